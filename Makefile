@@ -1,0 +1,33 @@
+# A thin front for the CMake presets (CMakePresets.json).
+PREFIX ?= /usr/local
+SECONDS ?= 60
+
+.PHONY: all build demo deps check install bench clean
+
+all: build
+
+build:
+	cmake --preset release
+	cmake --build --preset release
+
+demo: build
+	./build/release/uyvy2ppm 720 480 examples/colorbars_720x480.uyvy > demo.ppm
+	@echo "Wrote $(CURDIR)/demo.ppm: 75% colour bars, 720 x 480, converted from examples/colorbars_720x480.uyvy"
+
+# What the tests need, installed only where missing.
+deps:
+	./tests/install_deps.sh
+
+check: deps
+	cmake --preset check
+	cmake --build --preset check
+	ctest --preset check
+	cmake --preset sanitize
+	cmake --build --preset sanitize
+	ctest --preset sanitize
+
+install: build
+	cmake --install build/release --prefix "$(PREFIX)"
+
+clean:
+	rm -rf build demo.ppm

@@ -1,0 +1,76 @@
+// Tolvex: the small image library under uyvy2ppm.
+//
+// It owns everything a converter should not have to think about: the library's
+// own command-line options, reports that end the run, opening the input, pixel
+// rows and PPM output. Operations that report a failure end the process
+// themselves and never return it to the caller.
+#ifndef TOLVEX_H
+#define TOLVEX_H
+
+#include <cstdint>
+#include <cstdio>
+
+// One RGB pixel; each sample lies between 0 and the image's maxval.
+struct pixel {
+    int32_t r;
+    int32_t g;
+    int32_t b;
+};
+
+// What --help and --version say about the program; every program that links
+// the library defines this object.
+struct pm_program_info {
+    const char* name;         // canonical name, e.g. "uyvy2ppm"
+    const char* version;      // e.g. "1.0.0"
+    const char* description;  // one paragraph, no trailing newline
+};
+extern const pm_program_info pm_program;
+
+// Exit statuses of runs that the library ends.
+enum {
+    PM_EXIT_FAILURE = 1,  // pm_error: the run could not be completed
+    PM_EXIT_USAGE = 2,    // pm_usage: the command line is wrong
+};
+
+// Takes the library's own options (--help, --version, --plain, --quiet, and a
+// "--" that ends them) out of the argument vector, lowering *argcp; keeps the
+// program name for reports. Call first.
+void ppm_init(int* argcp, char* argv[]);
+
+// Reports the correct usage ("usage: <program> <usage>") and ends the run with
+// PM_EXIT_USAGE; after --help, prints the full help on standard output and
+// ends the run with status 0.
+[[noreturn]] void pm_usage(const char* usage);
+
+// Reports a printf-style message, prefixed with the program name, on standard
+// error and ends the run with PM_EXIT_FAILURE. Output not yet delivered to
+// standard output is discarded.
+[[noreturn]] void pm_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Reports a warning on standard error unless --quiet was given.
+void pm_warning(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Opens a file for reading in binary form; "-" is standard input. A name that
+// cannot be opened, or a directory, is reported and ends the run.
+FILE* pm_openr(const char* name);
+
+// Writes the header of a PPM image of cols x rows pixels. The plain (text)
+// form is written when forceplain is non-zero or --plain was given.
+void ppm_writeppminit(FILE* file, int cols, int rows, int maxval, int forceplain);
+
+// Returns storage for a row of cols items of size bytes each; ends the run
+// with an "out of memory" report if it cannot be had.
+void* pm_allocrow(int cols, int size);
+
+// Writes one row of cols pixels in the form the header was written in.
+// A write failure is reported and ends the run.
+void ppm_writeppmrow(FILE* file, const pixel* row, int cols, int maxval, int forceplain);
+
+// Releases a row from pm_allocrow.
+void pm_freerow(void* row);
+
+// Flushes and closes a stream; a failure to write or close standard output is
+// reported and ends the run.
+void pm_close(FILE* file);
+
+#endif

@@ -1,0 +1,139 @@
+#include "run_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+static void move_to(int from, int to) {
+    if (from != to) {
+        dup2(from, to);
+        close(from);
+    }
+}
+
+static void setup_child_stream(int fd, stream_setup setup, int pipe_end, const std::string& file, int flags) {
+    if (setup != stream_setup::pipe) close(pipe_end);
+    switch (setup) {
+    case stream_setup::pipe: move_to(pipe_end, fd); break;
+    case stream_setup::closed: close(fd); break;
+    case stream_setup::file: {
+        const int opened = open(file.c_str(), flags, 0644);
+        if (opened < 0) _exit(126);
+        move_to(opened, fd);
+        break;
+    }
+    }
+}
+
+process_result run_process(const std::string& program, const std::vector<std::string>& args,
+                           const process_options& options) {
+    int in_pipe[2], out_pipe[2], err_pipe[2];
+    if (pipe2(in_pipe, O_CLOEXEC) || pipe2(out_pipe, O_CLOEXEC) || pipe2(err_pipe, O_CLOEXEC))
+        throw std::runtime_error("pipe failed");
+
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+
+    const pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        signal(SIGPIPE, SIG_DFL);
+        // Every pipe end is close-on-exec; the ones the child keeps are
+        // duplicated onto 0, 1 and 2, which clears the flag.
+        setup_child_stream(STDIN_FILENO, options.stdin_setup, dup(in_pipe[0]), options.stdin_file, O_RDONLY);
+        setup_child_stream(STDOUT_FILENO, options.stdout_setup, dup(out_pipe[1]), options.stdout_file,
+                           O_WRONLY | O_CREAT | O_TRUNC);
+        move_to(dup(err_pipe[1]), STDERR_FILENO);
+        if (options.address_space_limit > 0) {
+            const rlimit limit = {static_cast<rlim_t>(options.address_space_limit),
+                                  static_cast<rlim_t>(options.address_space_limit)};
+            setrlimit(RLIMIT_AS, &limit);
+        }
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(in_pipe[0]);
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+
+    process_result result;
+    int in_fd = in_pipe[1];
+    if (options.stdin_setup != stream_setup::pipe || options.input.empty()) {
+        close(in_fd);
+        in_fd = -1;
+    } else {
+        fcntl(in_fd, F_SETFL, O_NONBLOCK);
+    }
+    size_t written = 0;
+    int out_fd = out_pipe[0], err_fd = err_pipe[0];
+    // The child may stop reading early; its standard input must then not
+    // kill the test with SIGPIPE.
+    struct sigaction ignore = {}, previous = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &previous);
+    while (in_fd >= 0 || out_fd >= 0 || err_fd >= 0) {
+        pollfd fds[3];
+        nfds_t count = 0;
+        if (in_fd >= 0) fds[count++] = {in_fd, POLLOUT, 0};
+        if (out_fd >= 0) fds[count++] = {out_fd, POLLIN, 0};
+        if (err_fd >= 0) fds[count++] = {err_fd, POLLIN, 0};
+        if (poll(fds, count, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        for (nfds_t i = 0; i < count; ++i) {
+            if (fds[i].revents == 0) continue;
+            if (fds[i].fd == in_fd) {
+                const ssize_t n = write(in_fd, options.input.data() + written, options.input.size() - written);
+                if (n > 0) written += static_cast<size_t>(n);
+                if (n < 0 && errno == EAGAIN) continue;
+                if (n <= 0 || written == options.input.size()) {
+                    close(in_fd);
+                    in_fd = -1;
+                }
+            } else {
+                char buffer[65536];
+                const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+                std::string& sink = fds[i].fd == out_fd ? result.out : result.err;
+                if (n > 0) {
+                    sink.append(buffer, static_cast<size_t>(n));
+                } else if (n == 0 || errno != EINTR) {
+                    close(fds[i].fd);
+                    (fds[i].fd == out_fd ? out_fd : err_fd) = -1;
+                }
+            }
+        }
+    }
+    sigaction(SIGPIPE, &previous, nullptr);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw std::runtime_error("cannot read " + path);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream file(path, std::ios::binary);
+    file << bytes;
+    if (!file) throw std::runtime_error("cannot write " + path);
+}
