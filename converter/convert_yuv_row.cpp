@@ -1,18 +1,25 @@
-// Video-range YCbCr to RGB in 16.16 fixed point, one pixel pair at a time.
+// Video-range YCbCr to RGB in 16.16 fixed point, one pixel pair at a time,
+// and the choice of kernel.
 //
 //   y = max(Y - 16, 0)   u = Cb - 128   v = Cr - 128
 //   R = 76310 y + 104635 v
 //   G = 76310 y -  53294 v - 25690 u
 //   B = 76310 y + 132278 u
 //
-// Each sum is turned into a sample by dropping the 16 fraction bits and
-// limiting to 0..255; no rounding term is added.
+// Each sum x is turned into a sample by dropping the 16 fraction bits and
+// limiting to 0..255; no rounding term is added. Above 0xFFFFFF gives 255,
+// 0xFFFF and below (negatives included) gives 0: the same as clamping the
+// arithmetic shift x >> 16 to 0..255, which is what the SIMD kernels do.
 #include "convert_yuv_row.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 static inline int32_t to_sample(int32_t x) {
     if (x > 0xFFFFFF) return 255;
     if (x > 0xFFFF) return x >> 16;
-    return 0;  // every x up to 65535, negatives included
+    return 0;
 }
 
 static inline void store_pixel(pixel* p, int32_t luma, int32_t red, int32_t green, int32_t blue) {
@@ -39,4 +46,41 @@ void convert_yuv_row_c(const uint8_t* yuv, int width, pixel* row) {
     }
 }
 
-void convert_yuv_row(const uint8_t* yuv, int width, pixel* row) { convert_yuv_row_c(yuv, width, row); }
+static bool always() { return true; }
+static bool cpu_has_avx2() { return __builtin_cpu_supports("avx2"); }
+static bool cpu_has_avx512bw() { return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"); }
+
+const yuv_row_kernel_info yuv_row_kernels[] = {
+    {"c", convert_yuv_row_c, always},
+    {"avx2", convert_yuv_row_avx2, cpu_has_avx2},
+    {"avx512bw", convert_yuv_row_avx512bw, cpu_has_avx512bw},
+};
+const int yuv_row_kernel_count = sizeof yuv_row_kernels / sizeof yuv_row_kernels[0];
+
+static const yuv_row_kernel_info* pick_kernel() {
+#ifdef UYVY2PPM_KERNEL_OVERRIDE
+    // Test builds only: UYVY2PPM_KERNEL names the kernel to run, so that every
+    // path of the program can be tried on a CPU that has them all.
+    if (const char* name = getenv("UYVY2PPM_KERNEL")) {
+        for (const yuv_row_kernel_info& kernel : yuv_row_kernels)
+            if (strcmp(kernel.name, name) == 0 && kernel.cpu_has()) return &kernel;
+        fprintf(stderr, "UYVY2PPM_KERNEL=%s: no such kernel on this CPU\n", name);
+        exit(2);
+    }
+#endif
+    const yuv_row_kernel_info* best = &yuv_row_kernels[0];
+    for (const yuv_row_kernel_info& kernel : yuv_row_kernels)
+        if (kernel.cpu_has()) best = &kernel;  // listed slowest first
+    return best;
+}
+
+// One thread: a plain pointer set at first use is enough, and keeps the
+// program free of the C++ runtime's guarded statics.
+static const yuv_row_kernel_info* chosen = nullptr;
+
+const yuv_row_kernel_info& chosen_yuv_row_kernel() {
+    if (chosen == nullptr) chosen = pick_kernel();
+    return *chosen;
+}
+
+void convert_yuv_row(const uint8_t* yuv, int width, pixel* row) { chosen_yuv_row_kernel().convert(yuv, width, row); }

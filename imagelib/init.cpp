@@ -48,6 +48,8 @@ void ppm_init(int* argcp, char* argv[]) {
     // silent death by SIGPIPE.
     signal(SIGPIPE, SIG_IGN);
 
+    pm_buffer_stream(stdin);
+
     pm_settings_now.progname = base_name(*argcp > 0 ? argv[0] : nullptr);
 
     bool version = false;

@@ -16,6 +16,7 @@ FILE* pm_openr(const char* name) {
     struct stat status;
     if (fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode))
         pm_error("%s: %s", name, strerror(EISDIR));
+    pm_buffer_stream(file);
     return file;
 }
 

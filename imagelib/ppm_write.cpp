@@ -1,81 +1,106 @@
 // ppm_writeppminit and ppm_writeppmrow: PPM output, in the binary (P6) or
 // plain (P3) form of the published format.
+//
+// Rows are packed straight into a large buffer of the library's, which goes
+// to the stream's descriptor in one write when the next row would not fit:
+// no row is copied after it is packed, and a row costs no system call of its
+// own. The buffer is made with the header, so writing a row allocates
+// nothing; pm_close delivers what is left.
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "pack_bytes.h"
 #include "state.h"
 #include "tolvex.h"
 
-// The row as it goes out, kept between rows so that rows after the first
-// allocate nothing.
-static unsigned char* out_row = nullptr;
-static size_t out_row_size = 0;
+// A plain sample takes at most 11 characters ("-2147483648"), whatever the
+// caller stored.
+enum { PLAIN_LINE_MAX = 70, PLAIN_SAMPLE_MAX = 11 };
+// As large as the input's buffer, for the same reason (see buffers.cpp).
+static const size_t MIN_BUFFER = 128 * 1024;
+
+// The image being written: where it goes, its form, and what is packed but
+// not yet delivered.
+static struct {
+    FILE* file;
+    int cols;
+    int maxval;
+    bool plain;
+    unsigned char* data;
+    size_t used;
+    size_t size;
+} image = {};
+
+static_assert(sizeof(pixel) == 3 * sizeof(int32_t), "a pixel row is a plain array of samples");
 
 static bool plain_form(int forceplain) { return forceplain != 0 || pm_settings_now.plain; }
 
-static void check_maxval(int maxval) {
-    if (maxval < 1 || maxval > 65535) pm_error("maxval %d is outside 1 to 65535", maxval);
+static size_t row_bytes(int cols, int maxval, bool plain) {
+    const size_t per_pixel = plain ? 3 * (PLAIN_SAMPLE_MAX + 1) : (maxval < 256 ? 3 : 6);
+    return static_cast<size_t>(cols) * per_pixel + 1;
 }
 
-static void write_out(FILE* file, const void* bytes, size_t count) {
-    if (fwrite(bytes, 1, count, file) != count)
-        pm_error("error writing %s: %s", pm_stream_name(file), strerror(errno));
-}
-
-static unsigned char* row_space(size_t bytes) {
-    if (bytes > out_row_size) {
-        free(out_row);
-        out_row = static_cast<unsigned char*>(malloc(bytes));
-        out_row_size = out_row != nullptr ? bytes : 0;
-        if (out_row == nullptr) pm_error("out of memory: cannot allocate an output row of %zu bytes", bytes);
+static void deliver() {
+    const int fd = fileno(image.file);
+    size_t done = 0;
+    while (done < image.used) {
+        const ssize_t n = write(fd, image.data + done, image.used - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) pm_error("error writing %s: %s", pm_stream_name(image.file), strerror(n < 0 ? errno : EIO));
+        done += static_cast<size_t>(n);
     }
-    return out_row;
+    image.used = 0;
 }
 
-void pm_release_output() {
-    free(out_row);
-    out_row = nullptr;
-    out_row_size = 0;
+void pm_flush_output(FILE* file) {
+    if (image.file != file || image.data == nullptr) return;
+    deliver();
+    free(image.data);
+    image = {};
 }
 
 void ppm_writeppminit(FILE* file, int cols, int rows, int maxval, int forceplain) {
-    check_maxval(maxval);
+    if (maxval < 1 || maxval > 65535) pm_error("maxval %d is outside 1 to 65535", maxval);
     if (cols <= 0 || rows <= 0) pm_error("cannot write an image of %d x %d pixels", cols, rows);
-    char header[64];
-    const int length = snprintf(header, sizeof header, "P%c\n%d %d\n%d\n", plain_form(forceplain) ? '3' : '6', cols,
-                                rows, maxval);
-    write_out(file, header, static_cast<size_t>(length));
+    if (image.data != nullptr) pm_flush_output(image.file);
+
+    const bool plain = plain_form(forceplain);
+    const size_t row = row_bytes(cols, maxval, plain);
+    const size_t size = row + 64 > MIN_BUFFER ? row + 64 : MIN_BUFFER;
+    unsigned char* data = static_cast<unsigned char*>(malloc(size));
+    if (data == nullptr) pm_error("out of memory: cannot allocate an output buffer of %zu bytes", size);
+    // Anything the stream holds already goes out before the image.
+    if (fflush(file) != 0) pm_error("error writing %s: %s", pm_stream_name(file), strerror(errno));
+    image = {file, cols, maxval, plain, data, 0, size};
+
+    const int length = snprintf(reinterpret_cast<char*>(data), 64, "P%c\n%d %d\n%d\n", plain ? '3' : '6', cols, rows,
+                                maxval);
+    image.used = static_cast<size_t>(length);
 }
 
-// Binary form: one byte per sample up to maxval 255, else two, most
-// significant first.
+// Binary form: one byte per sample up to maxval 255 (limited to 0..255),
+// else two, most significant first.
 static size_t pack_raw(unsigned char* out, const pixel* row, int cols, int maxval) {
-    unsigned char* p = out;
+    // A pixel row is one plain array of 3 * cols samples.
+    const int32_t* samples = reinterpret_cast<const int32_t*>(row);
+    const size_t count = 3 * static_cast<size_t>(cols);
     if (maxval < 256) {
-        for (int i = 0; i < cols; ++i) {
-            *p++ = static_cast<unsigned char>(row[i].r);
-            *p++ = static_cast<unsigned char>(row[i].g);
-            *p++ = static_cast<unsigned char>(row[i].b);
-        }
-    } else {
-        for (int i = 0; i < cols; ++i) {
-            const int32_t samples[3] = {row[i].r, row[i].g, row[i].b};
-            for (int32_t sample : samples) {
-                *p++ = static_cast<unsigned char>(sample >> 8);
-                *p++ = static_cast<unsigned char>(sample);
-            }
-        }
+        pm_pack_bytes(samples, count, out);
+        return count;
     }
-    return static_cast<size_t>(p - out);
+    for (size_t i = 0; i < count; ++i) {
+        out[2 * i] = static_cast<unsigned char>(samples[i] >> 8);
+        out[2 * i + 1] = static_cast<unsigned char>(samples[i]);
+    }
+    return 2 * count;
 }
 
 // Plain form: decimal samples separated by blanks, no line longer than 70
 // characters, each row starting on a line of its own.
-// A sample takes at most 11 characters ("-2147483648"), whatever the caller stored.
-enum { PLAIN_LINE_MAX = 70, PLAIN_SAMPLE_MAX = 11 };
-
 static size_t pack_plain(unsigned char* out, const pixel* row, int cols) {
     char* p = reinterpret_cast<char*>(out);
     int line = 0;
@@ -102,9 +127,10 @@ static size_t pack_plain(unsigned char* out, const pixel* row, int cols) {
 }
 
 void ppm_writeppmrow(FILE* file, const pixel* row, int cols, int maxval, int forceplain) {
-    const bool plain = plain_form(forceplain);
-    const size_t per_pixel = plain ? 3 * (PLAIN_SAMPLE_MAX + 1) : (maxval < 256 ? 3 : 6);
-    unsigned char* out = row_space(static_cast<size_t>(cols) * per_pixel + 1);
-    const size_t length = plain ? pack_plain(out, row, cols) : pack_raw(out, row, cols, maxval);
-    write_out(file, out, length);
+    if (file != image.file || image.data == nullptr || cols != image.cols || maxval != image.maxval ||
+        plain_form(forceplain) != image.plain)
+        pm_error("a row of %d pixels does not belong to the image being written", cols);
+    if (image.size - image.used < row_bytes(cols, maxval, image.plain)) deliver();
+    unsigned char* out = image.data + image.used;
+    image.used += image.plain ? pack_plain(out, row, cols) : pack_raw(out, row, cols, maxval);
 }

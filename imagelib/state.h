@@ -20,7 +20,16 @@ extern pm_settings pm_settings_now;
 // A stream's name in reports.
 const char* pm_stream_name(FILE* file);
 
-// Frees what the PPM writer keeps between rows.
-void pm_release_output();
+// Gives a stream a large stdio buffer of the library's, so that a row costs
+// no system call of its own (without one, glibc buffers a file's block
+// size, 4 KiB). Call before the stream's first read or write.
+void pm_buffer_stream(FILE* file);
+
+// Takes back the buffer that pm_buffer_stream gave a stream, or null; free
+// it once the stream is closed.
+char* pm_take_stream_buffer(FILE* file);
+
+// Delivers what the PPM writer holds for a stream, and frees its buffer.
+void pm_flush_output(FILE* file);
 
 #endif

@@ -73,6 +73,27 @@ TEST_F(cli, converts_four_by_two_from_standard_input) {
     EXPECT_EQ(result.err, "");
 }
 
+// Every row kernel this CPU has, forced in turn, gives the program the same
+// output as the reference kernel: the binary is correct whichever one a CPU
+// lets the dispatcher choose.
+TEST_F(cli, every_row_kernel_gives_the_same_image) {
+    std::string input;
+    for (int i = 0; i < 130 * 3 * 2; ++i) input.push_back(static_cast<char>(i * 97 + 5));
+    std::string expected;
+    for (int r = 0; r < 3; ++r) expected += expected_row(input.substr(static_cast<size_t>(r) * 260, 260));
+    expected = header(130, 3) + expected;
+    for (int i = 0; i < yuv_row_kernel_count; ++i) {
+        if (!yuv_row_kernels[i].cpu_has()) continue;
+        SCOPED_TRACE(yuv_row_kernels[i].name);
+        process_options options;
+        options.input = input;
+        options.environment = {std::string("UYVY2PPM_KERNEL=") + yuv_row_kernels[i].name};
+        const process_result result = run_process(program, {"130", "3"}, options);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_TRUE(result.out == expected);
+    }
+}
+
 TEST_F(cli, file_dash_and_standard_input_give_the_same_image) {
     const std::string path = file("road.yuv", road_input);
     for (const std::vector<std::string>& args :

@@ -21,12 +21,19 @@ std::ostream& operator<<(std::ostream& out, const rgb& p) {
 }
 rgb as_rgb(const pixel& p) { return {p.r, p.g, p.b}; }
 
-using row_function = void (*)(const uint8_t*, int, pixel*);
 struct named_function {
-    const char* name;
-    row_function convert;
+    std::string name;
+    yuv_row_kernel convert;
 };
-const named_function row_functions[] = {{"dispatched", convert_yuv_row}, {"reference", convert_yuv_row_c}};
+
+// Every kernel this CPU can run, and the dispatched entry.
+std::vector<named_function> runnable_kernels() {
+    std::vector<named_function> found = {{"dispatched", convert_yuv_row}};
+    for (int i = 0; i < yuv_row_kernel_count; ++i)
+        if (yuv_row_kernels[i].cpu_has()) found.push_back({yuv_row_kernels[i].name, yuv_row_kernels[i].convert});
+    return found;
+}
+const std::vector<named_function> row_functions = runnable_kernels();
 
 struct pair_case {
     uint8_t cb, y0, cr, y1;
@@ -59,7 +66,7 @@ TEST_P(pair_table, converts_pair_to_known_colours) {
 INSTANTIATE_TEST_SUITE_P(pairs, pair_table,
                          ::testing::Combine(::testing::ValuesIn(row_functions), ::testing::ValuesIn(pair_cases)),
                          [](const auto& test_info) {
-                             return std::string(std::get<0>(test_info.param).name) + "_" + std::to_string(test_info.index);
+                             return std::get<0>(test_info.param).name + "_" + std::to_string(test_info.index);
                          });
 
 // Memory whose last usable byte sits right before an inaccessible page, so
@@ -88,12 +95,12 @@ private:
 // Every pixel comes from its own pair alone: the row converts to the same
 // pixels as its pairs converted one at a time, both pixels of a pair share
 // the pair's chroma (swapping the two Y swaps the two pixels), and nothing
-// before or after the row is touched.
+// after the row is read or written (the rows end at an inaccessible page).
 TEST(convert_yuv_row, each_pixel_depends_on_its_own_pair_only) {
     std::mt19937 random(2024);
     for (const named_function& function : row_functions) {
         for (int width = 2; width <= 130; width += 2) {
-            SCOPED_TRACE(std::string(function.name) + " width " + std::to_string(width));
+            SCOPED_TRACE(function.name + " width " + std::to_string(width));
             guarded_block in_block(static_cast<size_t>(2 * width));
             guarded_block out_block(sizeof(pixel) * static_cast<size_t>(width));
             uint8_t* yuv = in_block.data();
@@ -107,15 +114,63 @@ TEST(convert_yuv_row, each_pixel_depends_on_its_own_pair_only) {
                 const uint8_t alone[4] = {p[0], p[1], p[2], p[3]};
                 const uint8_t swapped[4] = {p[0], p[3], p[2], p[1]};
                 pixel expected[2], mirrored[2];
-                function.convert(alone, 2, expected);
-                function.convert(swapped, 2, mirrored);
+                convert_yuv_row_c(alone, 2, expected);
+                convert_yuv_row_c(swapped, 2, mirrored);
                 ASSERT_EQ(as_rgb(row[2 * k]), as_rgb(expected[0])) << "pair " << k;
                 ASSERT_EQ(as_rgb(row[2 * k + 1]), as_rgb(expected[1])) << "pair " << k;
                 ASSERT_EQ(as_rgb(mirrored[0]), as_rgb(expected[1])) << "pair " << k;
                 ASSERT_EQ(as_rgb(mirrored[1]), as_rgb(expected[0])) << "pair " << k;
-                for (const pixel& px : {row[2 * k], row[2 * k + 1]}) {
-                    ASSERT_TRUE(px.r >= 0 && px.r <= 255 && px.g >= 0 && px.g <= 255 && px.b >= 0 && px.b <= 255);
-                }
+            }
+        }
+    }
+}
+
+// Every kernel against the reference, bit for bit: all 2^24 combinations of
+// (Y, Cb, Cr), as 65536 rows that each hold every Y under one Cb and Cr.
+TEST(convert_yuv_row, every_kernel_matches_the_reference_for_every_input) {
+    std::vector<uint8_t> yuv(512);
+    std::vector<pixel> expected(256), got(256);
+    for (const named_function& function : row_functions) {
+        SCOPED_TRACE(function.name);
+        for (int chroma = 0; chroma < 65536; ++chroma) {
+            for (size_t k = 0; k < 128; ++k) {
+                yuv[4 * k] = static_cast<uint8_t>(chroma & 0xFF);
+                yuv[4 * k + 1] = static_cast<uint8_t>(2 * k);
+                yuv[4 * k + 2] = static_cast<uint8_t>(chroma >> 8);
+                yuv[4 * k + 3] = static_cast<uint8_t>(2 * k + 1);
+            }
+            convert_yuv_row_c(yuv.data(), 256, expected.data());
+            function.convert(yuv.data(), 256, got.data());
+            if (memcmp(expected.data(), got.data(), 256 * sizeof(pixel)) != 0) {
+                for (int i = 0; i < 256; ++i)
+                    ASSERT_EQ(as_rgb(got[static_cast<size_t>(i)]), as_rgb(expected[static_cast<size_t>(i)]))
+                        << "Cb " << (chroma & 0xFF) << " Cr " << (chroma >> 8) << " Y " << i;
+            }
+        }
+    }
+}
+
+// Every width from 2 to 130, so that every tail length of every kernel is
+// met, at every alignment of the input and of the pixel row, with the ends
+// of both against an inaccessible page.
+TEST(convert_yuv_row, every_kernel_matches_the_reference_at_every_width_and_alignment) {
+    std::mt19937 random(7);
+    for (const named_function& function : row_functions) {
+        for (int width = 2; width <= 130; width += 2) {
+            for (size_t shift = 0; shift < 4; ++shift) {
+                SCOPED_TRACE(function.name + " width " + std::to_string(width) + " shift " + std::to_string(shift));
+                const size_t in_bytes = static_cast<size_t>(2 * width), out_bytes = sizeof(pixel) * static_cast<size_t>(width);
+                // The row starts `shift` bytes (input) or pixels (output) early
+                // within its block, so its alignment changes; with no shift it
+                // ends right against the guard page.
+                guarded_block in_block(in_bytes + shift), out_block(out_bytes + shift * sizeof(pixel));
+                uint8_t* in = in_block.data();
+                pixel* out = reinterpret_cast<pixel*>(out_block.data());
+                for (size_t i = 0; i < in_bytes; ++i) in[i] = static_cast<uint8_t>(random());
+                std::vector<pixel> expected(static_cast<size_t>(width));
+                convert_yuv_row_c(in, width, expected.data());
+                function.convert(in, width, out);
+                ASSERT_EQ(memcmp(out, expected.data(), out_bytes), 0);
             }
         }
     }

@@ -61,6 +61,7 @@ process_result run_process(const std::string& program, const std::vector<std::st
                                   static_cast<rlim_t>(options.address_space_limit)};
             setrlimit(RLIMIT_AS, &limit);
         }
+        for (const std::string& entry : options.environment) putenv(const_cast<char*>(entry.c_str()));
         execv(program.c_str(), argv.data());
         _exit(127);
     }

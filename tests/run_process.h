@@ -15,6 +15,7 @@ struct process_options {
     stream_setup stdout_setup = stream_setup::pipe;
     std::string stdout_file;                         // opened write-only for stream_setup::file
     long address_space_limit = 0;                    // bytes; 0 leaves the limit alone
+    std::vector<std::string> environment;            // NAME=VALUE entries added to the child's
 };
 
 struct process_result {
