@@ -26,6 +26,10 @@ check: deps
 	cmake --build --preset sanitize
 	ctest --preset sanitize
 
+# Not part of check: times uyvy2ppm beside ffmpeg, ImageMagick, libyuv and cat.
+bench:
+	./bench/run.sh
+
 install: build
 	cmake --install build/release --prefix "$(PREFIX)"
 
