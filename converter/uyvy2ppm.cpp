@@ -94,13 +94,15 @@ int main(int argc, char* argv[]) {
 
     // A short read leaves the rest of the buffer as the previous row left it;
     // every row is still written, and the shortfall is reported at the end.
-    int64_t bytes_read = 0;
+    int64_t bytes_read = 0, bytes_before_error = 0;
     int read_errno = 0;
     for (int r = 0; r < rows; ++r) {
         const size_t got = fread(yuv, 1, static_cast<size_t>(row_bytes), input);
-        bytes_read += static_cast<int64_t>(got);
-        if (got < static_cast<size_t>(row_bytes) && read_errno == 0 && ferror(input))
+        if (got < static_cast<size_t>(row_bytes) && read_errno == 0 && ferror(input)) {
             read_errno = errno != 0 ? errno : EIO;
+            bytes_before_error = bytes_read + static_cast<int64_t>(got);
+        }
+        bytes_read += static_cast<int64_t>(got);
         convert_yuv_row(yuv, cols, pixels);
         ppm_writeppmrow(stdout, pixels, cols, maxval, 0);
     }
@@ -111,7 +113,8 @@ int main(int argc, char* argv[]) {
     pm_close(stdout);
 
     if (read_errno != 0)
-        pm_error("error reading %s after %lld of %lld bytes: %s", input_name, static_cast<long long>(bytes_read),
+        pm_error("error reading %s after %lld of %lld bytes: %s", input_name,
+                 static_cast<long long>(bytes_before_error),
                  static_cast<long long>(image_bytes), strerror(read_errno));
     if (bytes_read < image_bytes)
         pm_error("short input: %s ended after %lld of %lld bytes (%d x %d x 2)", input_name, static_cast<long long>(bytes_read), static_cast<long long>(image_bytes), cols, rows);

@@ -82,8 +82,11 @@ TEST_F(cli, every_row_kernel_gives_the_same_image) {
     std::string expected;
     for (int r = 0; r < 3; ++r) expected += expected_row(input.substr(static_cast<size_t>(r) * 260, 260));
     expected = header(130, 3) + expected;
+    // valgrind runs no AVX-512, whatever the CPU has.
+    const bool under_valgrind = !test_wrapper().empty() && test_wrapper()[0].find("valgrind") != std::string::npos;
     for (int i = 0; i < yuv_row_kernel_count; ++i) {
         if (!yuv_row_kernels[i].cpu_has()) continue;
+        if (under_valgrind && std::string(yuv_row_kernels[i].name) == "avx512bw") continue;
         SCOPED_TRACE(yuv_row_kernels[i].name);
         process_options options;
         options.input = input;
@@ -163,6 +166,7 @@ TEST_F(cli, refuses_a_width_whose_rows_cannot_be_allocated) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
 #else
+    if (!test_wrapper().empty()) GTEST_SKIP() << "the wrapper needs more address space than the limit leaves";
     process_options options;
     options.address_space_limit = 512L << 20;
     const process_result result = run_process(program, {"1073741822", "1"}, options);

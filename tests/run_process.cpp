@@ -35,14 +35,32 @@ static void setup_child_stream(int fd, stream_setup setup, int pipe_end, const s
     }
 }
 
+std::vector<std::string> test_wrapper() {
+    std::vector<std::string> words;
+    const char* wrapper = getenv("UYVY2PPM_TEST_WRAPPER");
+    std::istringstream in(wrapper != nullptr ? wrapper : "");
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+// A child may stop reading early; writing its standard input must then fail
+// with EPIPE rather than kill the test.
+static const bool sigpipe_ignored = [] {
+    signal(SIGPIPE, SIG_IGN);
+    return true;
+}();
+
 process_result run_process(const std::string& program, const std::vector<std::string>& args,
                            const process_options& options) {
+    (void)sigpipe_ignored;
     int in_pipe[2], out_pipe[2], err_pipe[2];
     if (pipe2(in_pipe, O_CLOEXEC) || pipe2(out_pipe, O_CLOEXEC) || pipe2(err_pipe, O_CLOEXEC))
         throw std::runtime_error("pipe failed");
 
+    std::vector<std::string> words = options.wrapped ? test_wrapper() : std::vector<std::string>{};
+    words.push_back(program);
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
 
@@ -62,7 +80,7 @@ process_result run_process(const std::string& program, const std::vector<std::st
             setrlimit(RLIMIT_AS, &limit);
         }
         for (const std::string& entry : options.environment) putenv(const_cast<char*>(entry.c_str()));
-        execv(program.c_str(), argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     close(in_pipe[0]);
@@ -77,13 +95,11 @@ process_result run_process(const std::string& program, const std::vector<std::st
     } else {
         fcntl(in_fd, F_SETFL, O_NONBLOCK);
     }
+    // Bytes of the whole input fed so far; the input is fed input_repeat
+    // times without ever being copied.
     size_t written = 0;
+    const size_t total = options.input.size() * options.input_repeat;
     int out_fd = out_pipe[0], err_fd = err_pipe[0];
-    // The child may stop reading early; its standard input must then not
-    // kill the test with SIGPIPE.
-    struct sigaction ignore = {}, previous = {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &ignore, &previous);
     while (in_fd >= 0 || out_fd >= 0 || err_fd >= 0) {
         pollfd fds[3];
         nfds_t count = 0;
@@ -97,10 +113,11 @@ process_result run_process(const std::string& program, const std::vector<std::st
         for (nfds_t i = 0; i < count; ++i) {
             if (fds[i].revents == 0) continue;
             if (fds[i].fd == in_fd) {
-                const ssize_t n = write(in_fd, options.input.data() + written, options.input.size() - written);
+                const size_t offset = written % options.input.size();
+                const ssize_t n = write(in_fd, options.input.data() + offset, options.input.size() - offset);
                 if (n > 0) written += static_cast<size_t>(n);
                 if (n < 0 && errno == EAGAIN) continue;
-                if (n <= 0 || written == options.input.size()) {
+                if (n <= 0 || written == total) {
                     close(in_fd);
                     in_fd = -1;
                 }
@@ -108,19 +125,22 @@ process_result run_process(const std::string& program, const std::vector<std::st
                 char buffer[65536];
                 const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
                 std::string& sink = fds[i].fd == out_fd ? result.out : result.err;
-                if (n > 0) {
-                    sink.append(buffer, static_cast<size_t>(n));
-                } else if (n == 0 || errno != EINTR) {
+                if (n > 0) sink.append(buffer, static_cast<size_t>(n));
+                const bool finished = n == 0 || (n < 0 && errno != EINTR);
+                const bool enough = fds[i].fd == out_fd && options.stdout_close_after >= 0 &&
+                                    sink.size() >= static_cast<size_t>(options.stdout_close_after);
+                if (finished || enough) {
                     close(fds[i].fd);
                     (fds[i].fd == out_fd ? out_fd : err_fd) = -1;
                 }
             }
         }
     }
-    sigaction(SIGPIPE, &previous, nullptr);
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    rusage usage = {};
+    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
+    result.max_rss_kib = usage.ru_maxrss;
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
 }
