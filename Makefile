@@ -2,7 +2,7 @@
 PREFIX ?= /usr/local
 SECONDS ?= 60
 
-.PHONY: all build demo deps check install bench clean
+.PHONY: all build demo deps check fuzz install bench clean
 
 all: build
 
@@ -18,6 +18,8 @@ demo: build
 deps:
 	./tests/install_deps.sh
 
+# Every test, then the suite again under ASan and UBSan, then a fuzzing
+# session of a minute.
 check: deps
 	cmake --preset check
 	cmake --build --preset check
@@ -25,6 +27,14 @@ check: deps
 	cmake --preset sanitize
 	cmake --build --preset sanitize
 	ctest --preset sanitize
+	$(MAKE) fuzz SECONDS=60
+
+# The fuzzing harness under ASan and UBSan: every kept input, then SECONDS of
+# fuzzing.
+fuzz:
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+	./tests/fuzz/run.sh $(SECONDS)
 
 # Not part of check: times uyvy2ppm beside ffmpeg, ImageMagick, libyuv and cat.
 bench:

@@ -40,3 +40,11 @@ char* pm_take_stream_buffer(FILE* file) {
     }
     return nullptr;
 }
+
+void pm_discard_stream_buffers() {
+    for (int i = 0; i < STREAMS; ++i) {
+        free(buffers[i]);
+        buffered[i] = nullptr;
+        buffers[i] = nullptr;
+    }
+}

@@ -50,7 +50,7 @@ void ppm_init(int* argcp, char* argv[]) {
 
     pm_buffer_stream(stdin);
 
-    pm_settings_now.progname = base_name(*argcp > 0 ? argv[0] : nullptr);
+    pm_settings_now = {base_name(*argcp > 0 ? argv[0] : nullptr), false, false, false};
 
     bool version = false;
     int kept = *argcp > 0 ? 1 : 0;

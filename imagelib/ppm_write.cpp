@@ -63,6 +63,11 @@ void pm_flush_output(FILE* file) {
     image = {};
 }
 
+void pm_discard_output() {
+    free(image.data);
+    image = {};
+}
+
 void ppm_writeppminit(FILE* file, int cols, int rows, int maxval, int forceplain) {
     if (maxval < 1 || maxval > 65535) pm_error("maxval %d is outside 1 to 65535", maxval);
     if (cols <= 0 || rows <= 0) pm_error("cannot write an image of %d x %d pixels", cols, rows);

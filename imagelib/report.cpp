@@ -1,5 +1,5 @@
 // Reports: usage, help, errors and warnings. Every report that ends the run
-// goes through pm_exit.
+// goes through pm_exit (exit.cpp).
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,13 +12,6 @@
 
 static const char* progname() {
     return pm_settings_now.progname != nullptr ? pm_settings_now.progname : pm_program.name;
-}
-
-void pm_exit(int status) {
-    fflush(stderr);
-    // _exit, not exit: a run that ends in an error must not deliver a
-    // header or rows still waiting in the standard output buffer.
-    _exit(status);
 }
 
 static void print_help(const char* usage) {

@@ -32,4 +32,10 @@ char* pm_take_stream_buffer(FILE* file);
 // Delivers what the PPM writer holds for a stream, and frees its buffer.
 void pm_flush_output(FILE* file);
 
+// For a harness that runs the program many times in one process and ends
+// runs without ending the process: forget the output of a run that was cut
+// short (undelivered, unfreed) and the stream buffers it left.
+void pm_discard_output();
+void pm_discard_stream_buffers();
+
 #endif

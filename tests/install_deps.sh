@@ -2,7 +2,7 @@
 # Installs, where missing, the Debian packages that building and testing need.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ libgtest-dev imagemagick ffmpeg "$@")
+packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev valgrind imagemagick ffmpeg "$@")
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
