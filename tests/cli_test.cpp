@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "convert_yuv_row.h"
+#include "reference_image.h"
 #include "run_process.h"
 
 namespace {
@@ -35,14 +36,7 @@ std::string header(int width, int height, const char* magic = "P6") {
 }
 
 // The raw PPM row that the reference conversion makes of one input row.
-std::string expected_row(const std::string& yuv) {
-    const int width = static_cast<int>(yuv.size() / 2);
-    std::vector<pixel> row(static_cast<size_t>(width));
-    convert_yuv_row_c(reinterpret_cast<const uint8_t*>(yuv.data()), width, row.data());
-    std::string out;
-    for (const pixel& p : row) out += bytes({p.r, p.g, p.b});
-    return out;
-}
+std::string expected_row(const std::string& yuv) { return reference_rgb(yuv, static_cast<int>(yuv.size() / 2), 1); }
 
 class cli : public ::testing::Test {
 protected:

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "convert_yuv_row.h"
+#include "reference_image.h"
 #include "run_process.h"
 
 namespace {
@@ -22,19 +22,8 @@ struct sample {
 const sample samples[] = {{"colorbars_720x480.uyvy", 720, 480}, {"wizard_480x640.uyvy", 480, 640}};
 
 // The frame as packed RGB, from the reference conversion.
-std::string reference_rgb(const sample& s) {
-    const std::string yuv = read_file(examples + "/" + s.file);
-    std::vector<pixel> row(static_cast<size_t>(s.width));
-    std::string rgb;
-    for (int y = 0; y < s.height; ++y) {
-        convert_yuv_row_c(reinterpret_cast<const uint8_t*>(yuv.data()) + 2 * s.width * y, s.width, row.data());
-        for (const pixel& p : row) {
-            rgb.push_back(static_cast<char>(p.r));
-            rgb.push_back(static_cast<char>(p.g));
-            rgb.push_back(static_cast<char>(p.b));
-        }
-    }
-    return rgb;
+std::string sample_rgb(const sample& s) {
+    return reference_rgb(read_file(examples + "/" + s.file), s.width, s.height);
 }
 
 std::string tool(const char* path) {
@@ -56,7 +45,7 @@ TEST(consumer, imagemagick_decodes_both_forms_to_our_pixels) {
             write_file(ppm, ours.out);
             const process_result decoded = run_process(convert, {ppm, "-depth", "8", "rgb:-"});
             ASSERT_EQ(decoded.status, 0) << decoded.err;
-            EXPECT_TRUE(decoded.out == reference_rgb(s)) << "ImageMagick decodes other pixels";
+            EXPECT_TRUE(decoded.out == sample_rgb(s)) << "ImageMagick decodes other pixels";
         }
     }
     system(("rm -rf " + std::string(directory)).c_str());
@@ -74,7 +63,7 @@ TEST(consumer, ffmpeg_agrees_within_its_rounding) {
                              examples + "/" + s.file, "-sws_flags", "neighbor+accurate_rnd+full_chroma_int", "-f",
                              "rawvideo", "-pix_fmt", "rgb24", "-"});
     ASSERT_EQ(theirs.status, 0) << theirs.err;
-    const std::string ours = reference_rgb(s);
+    const std::string ours = sample_rgb(s);
     ASSERT_EQ(theirs.out.size(), ours.size());
     size_t rounded_up = 0;
     for (size_t i = 0; i < ours.size(); ++i) {

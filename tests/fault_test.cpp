@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "convert_yuv_row.h"
+#include "reference_image.h"
 #include "run_process.h"
 
 namespace {
@@ -30,22 +30,6 @@ const bool sanitized = false;
 std::string pattern(size_t bytes) {
     std::string out(bytes, '\0');
     for (size_t i = 0; i < bytes; ++i) out[i] = static_cast<char>((i * 131 + i / 997) & 0xFF);
-    return out;
-}
-
-// The whole PPM that the reference conversion makes of a complete input.
-std::string expected_ppm(const std::string& yuv, int width, int height) {
-    std::string out = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
-    std::vector<pixel> row(static_cast<size_t>(width));
-    for (int y = 0; y < height; ++y) {
-        convert_yuv_row_c(reinterpret_cast<const uint8_t*>(yuv.data()) + 2 * static_cast<size_t>(width) * y, width,
-                          row.data());
-        for (const pixel& p : row) {
-            out.push_back(static_cast<char>(p.r));
-            out.push_back(static_cast<char>(p.g));
-            out.push_back(static_cast<char>(p.b));
-        }
-    }
     return out;
 }
 
@@ -115,7 +99,7 @@ TEST(fault, device_errors_while_reading_or_writing_name_their_cause) {
             run_with({"64", "4"}, input, {"LD_PRELOAD=" + shim, preload(c.fault, c.at)});
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.err, c.err);
-        if (c.fault == "FAULT_FREAD_AT") EXPECT_EQ(result.out.size(), expected_ppm(input, 64, 4).size());
+        if (c.fault == "FAULT_FREAD_AT") EXPECT_EQ(result.out.size(), reference_ppm(input, 64, 4).size());
     }
 }
 
@@ -125,7 +109,7 @@ TEST(fault, device_errors_while_reading_or_writing_name_their_cause) {
 TEST(fault, every_failed_allocation_is_reported_or_survived) {
     if (sanitized) GTEST_SKIP() << "the fault shim cannot stand before AddressSanitizer's runtime";
     const std::string input = pattern(64 * 4 * 2);
-    const std::string expected = expected_ppm(input, 64, 4);
+    const std::string expected = reference_ppm(input, 64, 4);
     int reported = 0, completed_in_a_row = 0;
     for (long at = 1; completed_in_a_row < 5 && at < 200; ++at) {
         SCOPED_TRACE("allocation " + std::to_string(at));
@@ -190,7 +174,7 @@ TEST(fault, thirty_two_runs_at_once_agree) {
         cat.wrapped = false;
         input = run_process("/bin/cat", {file}, cat).out;
     }
-    const std::string expected = expected_ppm(input, 480, 640);
+    const std::string expected = reference_ppm(input, 480, 640);
     std::vector<process_result> results(32);
     std::vector<std::thread> runs;
     for (size_t i = 0; i < results.size(); ++i)

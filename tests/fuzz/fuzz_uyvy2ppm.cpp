@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "convert_yuv_row.h"
+#include "reference_image.h"
 #include "state.h"
 #include "tolvex.h"
 
@@ -99,22 +99,11 @@ command_line interpret(const std::vector<std::string>& raw) {
     return line;
 }
 
-// The PPM that a complete run must write.
+// The PPM that a complete run must write, in the form asked for.
 std::string expected_image(const std::string& yuv, int width, int height, bool plain) {
-    std::string out = std::string(plain ? "P3" : "P6") + "\n" + std::to_string(width) + " " +
-                      std::to_string(height) + "\n255\n";
-    std::vector<pixel> row(static_cast<size_t>(width));
-    for (int y = 0; y < height; ++y) {
-        convert_yuv_row_c(reinterpret_cast<const uint8_t*>(yuv.data()) + 2 * static_cast<size_t>(width * y), width,
-                          row.data());
-        for (const pixel& p : row) {
-            const int samples[3] = {p.r, p.g, p.b};
-            for (int s : samples) {
-                if (plain) out += std::to_string(s) + " ";
-                else out.push_back(static_cast<char>(s));
-            }
-        }
-    }
+    if (!plain) return reference_ppm(yuv, width, height);
+    std::string out = "P3\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+    for (char sample : reference_rgb(yuv, width, height)) out += std::to_string(static_cast<uint8_t>(sample)) + " ";
     return out;
 }
 
