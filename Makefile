@@ -18,16 +18,15 @@ demo: build
 deps:
 	./tests/install_deps.sh
 
-# Every test, then the suite again under ASan and UBSan, then a fuzzing
-# session of a minute.
+# Every test, a minute of fuzzing, then the suite again under ASan and UBSan.
 check: deps
 	cmake --preset check
 	cmake --build --preset check
 	ctest --preset check
+	$(MAKE) fuzz SECONDS=60
 	cmake --preset sanitize
 	cmake --build --preset sanitize
 	ctest --preset sanitize
-	$(MAKE) fuzz SECONDS=60
 
 # The fuzzing harness under ASan and UBSan: every kept input, then SECONDS of
 # fuzzing.
