@@ -13,7 +13,8 @@ static const int width = 3840;
 static std::vector<uint8_t> input_row() {
     std::vector<uint8_t> yuv(2 * width);
     std::mt19937 random(1);
-    for (size_t i = 0; i < yuv.size(); ++i) yuv[i] = static_cast<uint8_t>(i % 2 ? 16 + random() % 220 : 100 + random() % 56);
+    for (size_t i = 0; i < yuv.size(); ++i)
+        yuv[i] = static_cast<uint8_t>(i % 2 ? 16 + random() % 220 : 100 + random() % 56);
     return yuv;
 }
 

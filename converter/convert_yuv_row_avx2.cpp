@@ -40,8 +40,8 @@ void convert_yuv_row_avx2(const uint8_t* yuv, int width, pixel* row) {
         // bytes R0-3 G0-3 B0-3 B0-3, put in pixel order, then widened.
         const __m256i rg = _mm256_packs_epi32(_mm256_srai_epi32(r, 16), _mm256_srai_epi32(g, 16));
         const __m256i bb = _mm256_packs_epi32(_mm256_srai_epi32(b, 16), _mm256_srai_epi32(b, 16));
-        const __m256i bytes = _mm256_permutevar8x32_epi32(
-            _mm256_shuffle_epi8(_mm256_packus_epi16(rg, bb), to_rgb), gather_rgb);
+        const __m256i bytes =
+            _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(_mm256_packus_epi16(rg, bb), to_rgb), gather_rgb);
         const __m128i low = _mm256_castsi256_si128(bytes);
         __m256i* out = reinterpret_cast<__m256i*>(row + 2 * k);
         _mm256_storeu_si256(out, _mm256_cvtepu8_epi32(low));

@@ -17,13 +17,12 @@
 #error "UYVY2PPM_VERSION is set by the build"
 #endif
 
-const pm_program_info pm_program = {
-    "uyvy2ppm", UYVY2PPM_VERSION,
-    "Reads a raw, headerless image of packed 4:2:2 YUV (per pixel pair the bytes\n"
-    "Cb, Y, Cr, Y; video range) of the given width and height from yuvfile, or\n"
-    "from standard input when it is absent or \"-\", converts every pixel to RGB\n"
-    "with 16.16 fixed-point arithmetic and writes a PPM image, maxval 255, on\n"
-    "standard output. The width must be even."};
+const pm_program_info pm_program = {"uyvy2ppm", UYVY2PPM_VERSION,
+                                    "Reads a raw, headerless image of packed 4:2:2 YUV (per pixel pair the bytes\n"
+                                    "Cb, Y, Cr, Y; video range) of the given width and height from yuvfile, or\n"
+                                    "from standard input when it is absent or \"-\", converts every pixel to RGB\n"
+                                    "with 16.16 fixed-point arithmetic and writes a PPM image, maxval 255, on\n"
+                                    "standard output. The width must be even."};
 
 static const char usage[] = "<width> <height> [yuvfile]";
 static const int maxval = 255;
@@ -53,9 +52,10 @@ static void warn_if_size_mismatch(FILE* input, const char* name, int64_t frame_b
     if (fstat(fileno(input), &status) != 0 || !S_ISREG(status.st_mode)) return;
     const int64_t size = status.st_size;
     if (size > frame_bytes && size % frame_bytes != 0)
-        pm_warning("%s holds %lld bytes, not a whole number of frames of %lld bytes: "
-                   "the width or height may be wrong",
-                   name, static_cast<long long>(size), static_cast<long long>(frame_bytes));
+        pm_warning(
+            "%s holds %lld bytes, not a whole number of frames of %lld bytes: "
+            "the width or height may be wrong",
+            name, static_cast<long long>(size), static_cast<long long>(frame_bytes));
 }
 
 int main(int argc, char* argv[]) {
@@ -114,9 +114,9 @@ int main(int argc, char* argv[]) {
 
     if (read_errno != 0)
         pm_error("error reading %s after %lld of %lld bytes: %s", input_name,
-                 static_cast<long long>(bytes_before_error),
-                 static_cast<long long>(image_bytes), strerror(read_errno));
+                 static_cast<long long>(bytes_before_error), static_cast<long long>(image_bytes), strerror(read_errno));
     if (bytes_read < image_bytes)
-        pm_error("short input: %s ended after %lld of %lld bytes (%d x %d x 2)", input_name, static_cast<long long>(bytes_read), static_cast<long long>(image_bytes), cols, rows);
+        pm_error("short input: %s ended after %lld of %lld bytes (%d x %d x 2)", input_name,
+                 static_cast<long long>(bytes_read), static_cast<long long>(image_bytes), cols, rows);
     exit(0);
 }

@@ -20,12 +20,18 @@ static inline void lane_index(int8_t* out, pick what, int first) {
     for (int pixel = 0; pixel < 4; ++pixel) {
         int8_t* lane = out + 4 * pixel;
         switch (what) {
-        case pick::y: lane[0] = static_cast<int8_t>(first + 2 * pixel + 1); break;
-        case pick::cb: lane[0] = static_cast<int8_t>(first + 4 * (pixel / 2)); break;
-        case pick::cr: lane[0] = static_cast<int8_t>(first + 4 * (pixel / 2) + 2); break;
-        case pick::rgb:
-            for (int c = 0; c < 3; ++c) out[3 * pixel + c] = static_cast<int8_t>(4 * c + pixel);
-            break;
+            case pick::y:
+                lane[0] = static_cast<int8_t>(first + 2 * pixel + 1);
+                break;
+            case pick::cb:
+                lane[0] = static_cast<int8_t>(first + 4 * (pixel / 2));
+                break;
+            case pick::cr:
+                lane[0] = static_cast<int8_t>(first + 4 * (pixel / 2) + 2);
+                break;
+            case pick::rgb:
+                for (int c = 0; c < 3; ++c) out[3 * pixel + c] = static_cast<int8_t>(4 * c + pixel);
+                break;
         }
     }
 }

@@ -58,11 +58,26 @@ void ppm_init(int* argcp, char* argv[]) {
     for (int i = kept; i < *argcp; ++i) {
         const char* arg = argv[i];
         if (!options_ended) {
-            if (strcmp(arg, "--") == 0) { options_ended = true; continue; }
-            if (strcmp(arg, "--help") == 0) { pm_settings_now.help = true; continue; }
-            if (strcmp(arg, "--version") == 0) { version = true; continue; }
-            if (strcmp(arg, "--plain") == 0) { pm_settings_now.plain = true; continue; }
-            if (strcmp(arg, "--quiet") == 0) { pm_settings_now.quiet = true; continue; }
+            if (strcmp(arg, "--") == 0) {
+                options_ended = true;
+                continue;
+            }
+            if (strcmp(arg, "--help") == 0) {
+                pm_settings_now.help = true;
+                continue;
+            }
+            if (strcmp(arg, "--version") == 0) {
+                version = true;
+                continue;
+            }
+            if (strcmp(arg, "--plain") == 0) {
+                pm_settings_now.plain = true;
+                continue;
+            }
+            if (strcmp(arg, "--quiet") == 0) {
+                pm_settings_now.quiet = true;
+                continue;
+            }
         }
         argv[kept++] = argv[i];
     }

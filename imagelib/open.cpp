@@ -14,8 +14,7 @@ FILE* pm_openr(const char* name) {
     if (file == nullptr) pm_error("%s: %s", name, strerror(errno));
     // Opening a directory for reading succeeds; reading it does not.
     struct stat status;
-    if (fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode))
-        pm_error("%s: %s", name, strerror(EISDIR));
+    if (fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) pm_error("%s: %s", name, strerror(EISDIR));
     pm_buffer_stream(file);
     return file;
 }

@@ -82,8 +82,8 @@ void ppm_writeppminit(FILE* file, int cols, int rows, int maxval, int forceplain
     if (fflush(file) != 0) pm_error("error writing %s: %s", pm_stream_name(file), strerror(errno));
     image = {file, cols, maxval, plain, data, 0, size};
 
-    const int length = snprintf(reinterpret_cast<char*>(data), 64, "P%c\n%d %d\n%d\n", plain ? '3' : '6', cols, rows,
-                                maxval);
+    const int length =
+        snprintf(reinterpret_cast<char*>(data), 64, "P%c\n%d %d\n%d\n", plain ? '3' : '6', cols, rows, maxval);
     image.used = static_cast<size_t>(length);
 }
 

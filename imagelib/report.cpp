@@ -17,13 +17,14 @@ static const char* progname() {
 static void print_help(const char* usage) {
     const char* name = progname();
     printf("usage: %s %s\n\n%s\n\n", name, usage, pm_program.description);
-    printf("Library options (anywhere before a \"--\", which ends them):\n"
-           "  --help      print this help and exit\n"
-           "  --version   print the program's name and version and exit\n"
-           "  --plain     write the plain (text) form of PPM, P3, instead of P6\n"
-           "  --quiet     do not print warnings (errors are always printed)\n\n"
-           "Exit status: 0 when the image was written completely from complete input,\n"
-           "1 when the run failed (the message says why), 2 when the command line is wrong.\n");
+    printf(
+        "Library options (anywhere before a \"--\", which ends them):\n"
+        "  --help      print this help and exit\n"
+        "  --version   print the program's name and version and exit\n"
+        "  --plain     write the plain (text) form of PPM, P3, instead of P6\n"
+        "  --quiet     do not print warnings (errors are always printed)\n\n"
+        "Exit status: 0 when the image was written completely from complete input,\n"
+        "1 when the run failed (the message says why), 2 when the command line is wrong.\n");
     if (fflush(stdout) != 0 || ferror(stdout)) {
         fprintf(stderr, "%s: error writing standard output: %s\n", name, strerror(errno));
         pm_exit(PM_EXIT_FAILURE);

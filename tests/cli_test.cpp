@@ -57,8 +57,8 @@ std::string cli::dir;
 
 // The road of one run: 4 x 2 from standard input.
 const std::string road_input = bytes({128, 16, 128, 235, 0, 128, 0, 128, 255, 128, 255, 128, 100, 150, 160, 200});
-const std::string road_output = header(4, 2) + bytes({0, 0, 0, 255, 255, 255, 0, 255, 0, 0, 255, 0,
-                                                      255, 0, 255, 255, 0, 255, 207, 140, 99, 255, 199, 157});
+const std::string road_output = header(4, 2) + bytes({0,   0, 0,   255, 255, 255, 0,   255, 0,  0,   255, 0,
+                                                      255, 0, 255, 255, 0,   255, 207, 140, 99, 255, 199, 157});
 
 TEST_F(cli, converts_four_by_two_from_standard_input) {
     const process_result result = run({"4", "2"}, road_input);
@@ -93,9 +93,11 @@ TEST_F(cli, every_row_kernel_gives_the_same_image) {
 
 TEST_F(cli, file_dash_and_standard_input_give_the_same_image) {
     const std::string path = file("road.yuv", road_input);
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"4", "2", path}, {"4", "2", "-"}, {"4", "2", "--", "-"}, {"4x", "2", path},
-          {" 4", "+2", path}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"4", "2", path},
+                                                 {"4", "2", "-"},
+                                                 {"4", "2", "--", "-"},
+                                                 {"4x", "2", path},
+                                                 {" 4", "+2", path}}) {
         const process_result result = run(args, road_input);
         EXPECT_EQ(result.status, 0) << args[0];
         EXPECT_EQ(result.out, road_output) << args[0];
@@ -119,7 +121,8 @@ void expect_refused(const refusal& c, const process_result& result) {
 }
 
 TEST_F(cli, refuses_bad_command_lines_before_any_output) {
-    const std::string odd3 = "uyvy2ppm: Number of columns (3) is odd.  A YUV image must have an even number of columns.\n";
+    const std::string odd3 =
+        "uyvy2ppm: Number of columns (3) is odd.  A YUV image must have an even number of columns.\n";
     const std::string usage = usage_line + "uyvy2ppm: try 'uyvy2ppm --help' for more information\n";
     const std::string missing = dir + "/missing.yuv";
     const std::string existing = file("existing.yuv", road_input);
@@ -180,11 +183,20 @@ struct short_case {
 TEST_F(cli, short_input_writes_every_row_and_fails) {
     const short_case cases[] = {
         {2, 1, "", {bytes({0, 0, 0, 0})}, "0 of 4 bytes (2 x 1 x 2)"},
-        {2, 2, bytes({100, 150, 160, 200}), {bytes({100, 150, 160, 200}), bytes({100, 150, 160, 200})},
+        {2,
+         2,
+         bytes({100, 150, 160, 200}),
+         {bytes({100, 150, 160, 200}), bytes({100, 150, 160, 200})},
          "4 of 8 bytes (2 x 2 x 2)"},
-        {2, 2, bytes({100, 150, 160, 200, 128, 16}), {bytes({100, 150, 160, 200}), bytes({128, 16, 160, 200})},
+        {2,
+         2,
+         bytes({100, 150, 160, 200, 128, 16}),
+         {bytes({100, 150, 160, 200}), bytes({128, 16, 160, 200})},
          "6 of 8 bytes (2 x 2 x 2)"},
-        {4, 3, road_input + bytes({1, 2, 3}), {road_input.substr(0, 8), road_input.substr(8), bytes({1, 2, 3, 128, 100, 150, 160, 200})},
+        {4,
+         3,
+         road_input + bytes({1, 2, 3}),
+         {road_input.substr(0, 8), road_input.substr(8), bytes({1, 2, 3, 128, 100, 150, 160, 200})},
          "19 of 24 bytes (4 x 3 x 2)"},
     };
     for (const short_case& c : cases) {

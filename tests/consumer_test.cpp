@@ -22,9 +22,7 @@ struct sample {
 const sample samples[] = {{"colorbars_720x480.uyvy", 720, 480}, {"wizard_480x640.uyvy", 480, 640}};
 
 // The frame as packed RGB, from the reference conversion.
-std::string sample_rgb(const sample& s) {
-    return reference_rgb(read_file(examples + "/" + s.file), s.width, s.height);
-}
+std::string sample_rgb(const sample& s) { return reference_rgb(read_file(examples + "/" + s.file), s.width, s.height); }
 
 std::string tool(const char* path) {
     if (access(path, X_OK) != 0) ADD_FAILURE() << path << " is missing: `make check` installs it";

@@ -41,14 +41,14 @@ struct pair_case {
 };
 
 const pair_case pair_cases[] = {
-    {128, 16, 128, 16, {0, 0, 0}, {0, 0, 0}},                  // black
-    {128, 235, 128, 235, {255, 255, 255}, {255, 255, 255}},    // white: 16711890, middle band
-    {128, 128, 128, 128, {130, 130, 130}, {130, 130, 130}},    // 130.41: fraction dropped
-    {128, 0, 128, 255, {0, 0, 0}, {255, 255, 255}},            // Y below 16 counts as 16; above 235 not limited
+    {128, 16, 128, 16, {0, 0, 0}, {0, 0, 0}},                // black
+    {128, 235, 128, 235, {255, 255, 255}, {255, 255, 255}},  // white: 16711890, middle band
+    {128, 128, 128, 128, {130, 130, 130}, {130, 130, 130}},  // 130.41: fraction dropped
+    {128, 0, 128, 255, {0, 0, 0}, {255, 255, 255}},          // Y below 16 counts as 16; above 235 not limited
     {0, 128, 0, 128, {0, 255, 0}, {0, 255, 0}},
     {255, 128, 255, 128, {255, 0, 255}, {255, 0, 255}},
-    {90, 81, 240, 81, {254, 0, 0}, {254, 0, 0}},               // small negative green and blue give 0
-    {100, 150, 160, 200, {207, 140, 99}, {255, 199, 157}},     // shared chroma, luma differs
+    {90, 81, 240, 81, {254, 0, 0}, {254, 0, 0}},            // small negative green and blue give 0
+    {100, 150, 160, 200, {207, 140, 99}, {255, 199, 157}},  // shared chroma, luma differs
 };
 
 class pair_table : public ::testing::TestWithParam<std::tuple<named_function, pair_case>> {};
@@ -76,7 +76,8 @@ public:
     explicit guarded_block(size_t bytes) {
         const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
         pages_ = (bytes + page - 1) / page * page + page;
-        base_ = static_cast<uint8_t*>(mmap(nullptr, pages_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        base_ =
+            static_cast<uint8_t*>(mmap(nullptr, pages_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
         if (base_ == MAP_FAILED) throw std::runtime_error("mmap failed");
         mprotect(base_ + pages_ - page, page, PROT_NONE);
         data_ = base_ + pages_ - page - bytes;
@@ -159,7 +160,8 @@ TEST(convert_yuv_row, every_kernel_matches_the_reference_at_every_width_and_alig
         for (int width = 2; width <= 130; width += 2) {
             for (size_t shift = 0; shift < 4; ++shift) {
                 SCOPED_TRACE(function.name + " width " + std::to_string(width) + " shift " + std::to_string(shift));
-                const size_t in_bytes = static_cast<size_t>(2 * width), out_bytes = sizeof(pixel) * static_cast<size_t>(width);
+                const size_t in_bytes = static_cast<size_t>(2 * width),
+                             out_bytes = sizeof(pixel) * static_cast<size_t>(width);
                 // The row starts `shift` bytes (input) or pixels (output) early
                 // within its block, so its alignment changes; with no shift it
                 // ends right against the guard page.

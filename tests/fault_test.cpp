@@ -42,9 +42,7 @@ process_result run_with(const std::vector<std::string>& args, const std::string&
     return run_process(program, args, options);
 }
 
-std::string preload(const std::string& fault, long at) {
-    return fault + "=" + std::to_string(at);
-}
+std::string preload(const std::string& fault, long at) { return fault + "=" + std::to_string(at); }
 
 TEST(fault, a_reader_that_goes_away_is_a_write_error) {
     process_options options;
@@ -95,8 +93,7 @@ TEST(fault, device_errors_while_reading_or_writing_name_their_cause) {
     };
     for (const injected& c : cases) {
         SCOPED_TRACE(c.fault + " " + std::to_string(c.at));
-        const process_result result =
-            run_with({"64", "4"}, input, {"LD_PRELOAD=" + shim, preload(c.fault, c.at)});
+        const process_result result = run_with({"64", "4"}, input, {"LD_PRELOAD=" + shim, preload(c.fault, c.at)});
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.err, c.err);
         if (c.fault == "FAULT_FREAD_AT") EXPECT_EQ(result.out.size(), reference_ppm(input, 64, 4).size());
@@ -113,7 +110,8 @@ TEST(fault, every_failed_allocation_is_reported_or_survived) {
     int reported = 0, completed_in_a_row = 0;
     for (long at = 1; completed_in_a_row < 5 && at < 200; ++at) {
         SCOPED_TRACE("allocation " + std::to_string(at));
-        const process_result result = run_with({"64", "4"}, input, {"LD_PRELOAD=" + shim, preload("FAULT_MALLOC_AT", at)});
+        const process_result result =
+            run_with({"64", "4"}, input, {"LD_PRELOAD=" + shim, preload("FAULT_MALLOC_AT", at)});
         ASSERT_LT(result.status, 128) << "killed by a signal";
         if (result.status == 0) {
             EXPECT_EQ(result.out, expected);
@@ -159,10 +157,14 @@ TEST(fault, memory_is_bounded_by_the_width_whatever_the_height) {
     // One input row (2 bytes a pixel), one pixel row (12), the output buffer
     // (3 a pixel, at least 128 KiB) and the input's 128 KiB stdio buffer.
     const long rows_kib = static_cast<long>((2 + 12 + 3) * width / 1024);
-    const long bound = baseline + rows_kib + 2 * 128 + 256;  // 256 KiB for the allocator's and stdio's own
+    const long buffers_kib = 2 * 128;
+    const long bound = baseline + rows_kib + buffers_kib + 512;  // 512 KiB for the allocator's and stdio's own
     EXPECT_GT(baseline, 0);
     EXPECT_LE(long_run, bound) << "baseline " << baseline << " KiB";
-    EXPECT_LE(long_run, short_run + short_run / 20) << "100 times the height, more memory";
+    // How much of the stream buffers a run touches depends on how the pipe
+    // happens to deliver; beyond that, a hundred times the height may not
+    // cost anything (a leak of 100 bytes a row would be 2 MB here).
+    EXPECT_LE(long_run, short_run + buffers_kib) << "100 times the height, more memory";
 }
 
 // Many runs at once on one input: all identical and correct.

@@ -24,14 +24,18 @@ static void move_to(int from, int to) {
 static void setup_child_stream(int fd, stream_setup setup, int pipe_end, const std::string& file, int flags) {
     if (setup != stream_setup::pipe) close(pipe_end);
     switch (setup) {
-    case stream_setup::pipe: move_to(pipe_end, fd); break;
-    case stream_setup::closed: close(fd); break;
-    case stream_setup::file: {
-        const int opened = open(file.c_str(), flags, 0644);
-        if (opened < 0) _exit(126);
-        move_to(opened, fd);
-        break;
-    }
+        case stream_setup::pipe:
+            move_to(pipe_end, fd);
+            break;
+        case stream_setup::closed:
+            close(fd);
+            break;
+        case stream_setup::file: {
+            const int opened = open(file.c_str(), flags, 0644);
+            if (opened < 0) _exit(126);
+            move_to(opened, fd);
+            break;
+        }
     }
 }
 

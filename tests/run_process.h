@@ -9,16 +9,16 @@
 enum class stream_setup { pipe, closed, file };
 
 struct process_options {
-    std::string input;                               // fed through a pipe when stdin is stream_setup::pipe
-    size_t input_repeat = 1;                         // how many times input is fed, one after the other
+    std::string input;        // fed through a pipe when stdin is stream_setup::pipe
+    size_t input_repeat = 1;  // how many times input is fed, one after the other
     stream_setup stdin_setup = stream_setup::pipe;
-    std::string stdin_file;                          // opened read-only for stream_setup::file
+    std::string stdin_file;  // opened read-only for stream_setup::file
     stream_setup stdout_setup = stream_setup::pipe;
-    std::string stdout_file;                         // opened write-only for stream_setup::file
-    long address_space_limit = 0;                    // bytes; 0 leaves the limit alone
-    std::vector<std::string> environment;            // NAME=VALUE entries added to the child's
-    long stdout_close_after = -1;                    // stop reading and close the pipe after this many bytes
-    bool wrapped = true;                             // run under UYVY2PPM_TEST_WRAPPER when it is set
+    std::string stdout_file;               // opened write-only for stream_setup::file
+    long address_space_limit = 0;          // bytes; 0 leaves the limit alone
+    std::vector<std::string> environment;  // NAME=VALUE entries added to the child's
+    long stdout_close_after = -1;          // stop reading and close the pipe after this many bytes
+    bool wrapped = true;                   // run under UYVY2PPM_TEST_WRAPPER when it is set
 };
 
 struct process_result {

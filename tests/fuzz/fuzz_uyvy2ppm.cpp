@@ -89,12 +89,18 @@ command_line interpret(const std::vector<std::string>& raw) {
     command_line line;
     bool ended = false;
     for (const std::string& arg : raw) {
-        if (!ended && arg == "--") ended = true;
-        else if (!ended && arg == "--help") line.help = true;
-        else if (!ended && arg == "--version") line.version = true;
-        else if (!ended && arg == "--plain") line.plain = true;
-        else if (!ended && arg == "--quiet") line.quiet = true;
-        else line.args.push_back(arg);
+        if (!ended && arg == "--")
+            ended = true;
+        else if (!ended && arg == "--help")
+            line.help = true;
+        else if (!ended && arg == "--version")
+            line.version = true;
+        else if (!ended && arg == "--plain")
+            line.plain = true;
+        else if (!ended && arg == "--quiet")
+            line.quiet = true;
+        else
+            line.args.push_back(arg);
     }
     return line;
 }
@@ -128,8 +134,8 @@ bool has_long_lines(const std::string& text) {
     return text.size() - start > 70;
 }
 
-void check_promise(const command_line& line, const std::vector<std::string>& raw, const std::string& input,
-                   int status, const std::string& out, const std::string& err) {
+void check_promise(const command_line& line, const std::vector<std::string>& raw, const std::string& input, int status,
+                   const std::string& out, const std::string& err) {
     std::string context = "status " + std::to_string(status) + "; arguments:";
     for (const std::string& a : raw) context += " [" + a + "]";
     context += "\nstderr: " + err;
@@ -209,9 +215,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t at = 0; at <= arg_text.size() && raw.size() < 10;) {
         const size_t end = std::min(arg_text.find('\n', at), arg_text.size());
         std::string arg = arg_text.substr(at, std::min<size_t>(end - at, 40));
-        if (arg == "@file") arg = in_path;
-        else if (arg == "@missing") arg = "/nonexistent/uyvy2ppm-fuzz.uyvy";
-        else if (arg == "@dir") arg = "/tmp";
+        if (arg == "@file")
+            arg = in_path;
+        else if (arg == "@missing")
+            arg = "/nonexistent/uyvy2ppm-fuzz.uyvy";
+        else if (arg == "@dir")
+            arg = "/tmp";
         if (!(arg_text.empty() && raw.empty())) raw.push_back(arg);
         at = end + 1;
     }
@@ -238,8 +247,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     volatile int status = -1;
     in_run = true;
     const int ended = setjmp(run_end);
-    if (ended == 0) status = uyvy2ppm_main(static_cast<int>(argv.size() - 1), argv.data());
-    else status = ended - 1;
+    if (ended == 0)
+        status = uyvy2ppm_main(static_cast<int>(argv.size() - 1), argv.data());
+    else
+        status = ended - 1;
     in_run = false;
 
     fflush(stderr);
