@@ -318,6 +318,15 @@ TEST_F(cli, write_failures_are_reported_never_success) {
     }
 }
 
+TEST_F(cli, a_closed_standard_input_is_a_read_error) {
+    process_options options;
+    options.stdin_setup = stream_setup::closed;
+    const process_result result = run_process(program, {"2", "1"}, options);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, header(2, 1) + expected_row(bytes({0, 0, 0, 0})));
+    EXPECT_EQ(result.err, "uyvy2ppm: error reading standard input after 0 of 4 bytes: Bad file descriptor\n");
+}
+
 TEST_F(cli, a_read_error_is_reported_after_the_whole_image) {
     process_options options;
     options.stdin_setup = stream_setup::file;
