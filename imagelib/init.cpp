@@ -10,10 +10,6 @@
 #include "state.h"
 #include "tolvex.h"
 
-#ifdef _WIN32
-#include <io.h>
-#endif
-
 pm_settings pm_settings_now = {nullptr, false, false, false};
 
 static const char* base_name(const char* path) {
@@ -38,11 +34,8 @@ static void occupy_closed_std_descriptors() {
 }
 
 void ppm_init(int* argcp, char* argv[]) {
-#ifdef _WIN32
-    _setmode(_fileno(stdin), _O_BINARY);
-    _setmode(_fileno(stdout), _O_BINARY);
-    _fmode = _O_BINARY;
-#endif
+    // POSIX streams make no difference between text and binary: nothing read
+    // or written is translated.
     occupy_closed_std_descriptors();
     // A reader that goes away early is reported as a write error, not a
     // silent death by SIGPIPE.
@@ -53,33 +46,22 @@ void ppm_init(int* argcp, char* argv[]) {
     pm_settings_now = {base_name(*argcp > 0 ? argv[0] : nullptr), false, false, false};
 
     bool version = false;
+    const struct {
+        const char* name;
+        bool* flag;
+    } options[] = {{"--help", &pm_settings_now.help},
+                   {"--version", &version},
+                   {"--plain", &pm_settings_now.plain},
+                   {"--quiet", &pm_settings_now.quiet}};
     int kept = *argcp > 0 ? 1 : 0;
     bool options_ended = false;
     for (int i = kept; i < *argcp; ++i) {
-        const char* arg = argv[i];
-        if (!options_ended) {
-            if (strcmp(arg, "--") == 0) {
-                options_ended = true;
-                continue;
-            }
-            if (strcmp(arg, "--help") == 0) {
-                pm_settings_now.help = true;
-                continue;
-            }
-            if (strcmp(arg, "--version") == 0) {
-                version = true;
-                continue;
-            }
-            if (strcmp(arg, "--plain") == 0) {
-                pm_settings_now.plain = true;
-                continue;
-            }
-            if (strcmp(arg, "--quiet") == 0) {
-                pm_settings_now.quiet = true;
-                continue;
-            }
+        bool taken = false;
+        if (!options_ended && strcmp(argv[i], "--") == 0) options_ended = taken = true;
+        for (const auto& option : options) {
+            if (!options_ended && !taken && strcmp(argv[i], option.name) == 0) *option.flag = taken = true;
         }
-        argv[kept++] = argv[i];
+        if (!taken) argv[kept++] = argv[i];
     }
     // On a help request the program is left nothing but its name: it reports
     // its usage, and pm_usage prints the full help.
