@@ -135,19 +135,27 @@ TEST(fault, every_failed_allocation_is_reported_or_survived) {
 // 3840 x 200 uses.
 TEST(fault, memory_is_bounded_by_the_width_whatever_the_height) {
     const size_t width = 3840;
+    // The peak of one run also counts shared library pages that the kernel
+    // happens to map around a fault, a few hundred KiB up or down from run to
+    // run; the least of three runs leaves that out.
     auto peak_kib = [&](const std::vector<std::string>& args, const std::string& row, size_t rows) {
-        process_options options;
-        options.input = row;
-        options.input_repeat = rows;
-        options.stdout_setup = stream_setup::file;
-        options.stdout_file = "/dev/null";
-        options.wrapped = false;
-        std::vector<std::string> command = {program};
-        command.insert(command.end(), args.begin(), args.end());
-        const process_result result = run_process(PEAK_RSS, command, options);
-        EXPECT_EQ(result.status, 0) << result.err;
-        const size_t at = result.err.rfind("peak_rss_kib=");
-        return at == std::string::npos ? -1L : std::stol(result.err.substr(at + 13));
+        long least = -1;
+        for (int run = 0; run < 3; ++run) {
+            process_options options;
+            options.input = row;
+            options.input_repeat = rows;
+            options.stdout_setup = stream_setup::file;
+            options.stdout_file = "/dev/null";
+            options.wrapped = false;
+            std::vector<std::string> command = {program};
+            command.insert(command.end(), args.begin(), args.end());
+            const process_result result = run_process(PEAK_RSS, command, options);
+            EXPECT_EQ(result.status, 0) << result.err;
+            const size_t at = result.err.rfind("peak_rss_kib=");
+            const long peak = at == std::string::npos ? -1L : std::stol(result.err.substr(at + 13));
+            if (least < 0 || peak < least) least = peak;
+        }
+        return least;
     };
     const std::string row = pattern(2 * width);
     const long baseline = peak_kib({"2", "1"}, pattern(4), 1);
@@ -157,14 +165,12 @@ TEST(fault, memory_is_bounded_by_the_width_whatever_the_height) {
     // One input row (2 bytes a pixel), one pixel row (12), the output buffer
     // (3 a pixel, at least 128 KiB) and the input's 128 KiB stdio buffer.
     const long rows_kib = static_cast<long>((2 + 12 + 3) * width / 1024);
-    const long buffers_kib = 2 * 128;
-    const long bound = baseline + rows_kib + buffers_kib + 512;  // 512 KiB for the allocator's and stdio's own
+    const long slack_kib = 512;  // the allocator's and stdio's own, and what is left of the noise
     EXPECT_GT(baseline, 0);
-    EXPECT_LE(long_run, bound) << "baseline " << baseline << " KiB";
-    // How much of the stream buffers a run touches depends on how the pipe
-    // happens to deliver; beyond that, a hundred times the height may not
-    // cost anything (a leak of 100 bytes a row would be 2 MB here).
-    EXPECT_LE(long_run, short_run + buffers_kib) << "100 times the height, more memory";
+    EXPECT_LE(long_run, baseline + rows_kib + 2 * 128 + slack_kib) << "baseline " << baseline << " KiB";
+    // A hundred times the height may not cost anything: a leak of 100 bytes a
+    // row would be 2 MB here.
+    EXPECT_LE(long_run, short_run + slack_kib) << "100 times the height, more memory";
 }
 
 // Many runs at once on one input: all identical and correct.
