@@ -8,20 +8,19 @@
 #include "tolvex.h"
 
 void pm_close(FILE* file) {
-    if (file != stdout) {
-        pm_flush_output(file);
-        // Nothing read can be lost by closing an input, so a failure here
-        // changes nothing the run has produced.
-        char* buffer = pm_take_stream_buffer(file);
+    // What the library still holds for the stream goes out first.
+    const bool written = pm_flush_output(file) || file == stdout;
+    char* buffer = pm_take_stream_buffer(file);
+    if (!written) {
+        // Nothing can be lost by closing an input, so a failure here changes
+        // nothing the run has produced.
         fclose(file);
         free(buffer);
         return;
     }
-    pm_flush_output(file);
+    const char* name = pm_stream_name(file);
     errno = 0;
-    if (fflush(file) != 0 || ferror(file))
-        pm_error("error writing standard output: %s", strerror(errno != 0 ? errno : EIO));
-    char* buffer = pm_take_stream_buffer(file);
-    if (fclose(file) != 0) pm_error("error closing standard output: %s", strerror(errno));
+    if (fflush(file) != 0 || ferror(file)) pm_error("error writing %s: %s", name, strerror(errno != 0 ? errno : EIO));
+    if (fclose(file) != 0) pm_error("error closing %s: %s", name, strerror(errno));
     free(buffer);
 }

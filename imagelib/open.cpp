@@ -18,9 +18,3 @@ FILE* pm_openr(const char* name) {
     pm_buffer_stream(file);
     return file;
 }
-
-const char* pm_stream_name(FILE* file) {
-    if (file == stdin) return "standard input";
-    if (file == stdout) return "standard output";
-    return "the input file";
-}

@@ -56,11 +56,12 @@ static void deliver() {
     image.used = 0;
 }
 
-void pm_flush_output(FILE* file) {
-    if (image.file != file || image.data == nullptr) return;
+bool pm_flush_output(FILE* file) {
+    if (image.file != file || image.data == nullptr) return false;
     deliver();
     free(image.data);
     image = {};
+    return true;
 }
 
 void pm_discard_output() {

@@ -14,6 +14,12 @@ static const char* progname() {
     return pm_settings_now.progname != nullptr ? pm_settings_now.progname : pm_program.name;
 }
 
+const char* pm_stream_name(FILE* file) {
+    if (file == stdin) return "standard input";
+    if (file == stdout) return "standard output";
+    return "the output file";  // the library names only streams it writes
+}
+
 static void print_help(const char* usage) {
     const char* name = progname();
     printf("usage: %s %s\n\n%s\n\n", name, usage, pm_program.description);

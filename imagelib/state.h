@@ -29,8 +29,9 @@ void pm_buffer_stream(FILE* file);
 // it once the stream is closed.
 char* pm_take_stream_buffer(FILE* file);
 
-// Delivers what the PPM writer holds for a stream, and frees its buffer.
-void pm_flush_output(FILE* file);
+// Delivers what the PPM writer holds for a stream, and frees its buffer;
+// false when it holds nothing for that stream.
+bool pm_flush_output(FILE* file);
 
 // For a harness that runs the program many times in one process and ends
 // runs without ending the process: forget the output of a run that was cut
