@@ -143,6 +143,7 @@ TEST_F(cli, refuses_bad_command_lines_before_any_output) {
         {{"3", "2", existing}, 1, odd3},
         // Out of the 32-bit range: the nearest limit, not a wrapped-round 4.
         {{"4294967300", "2"}, 1, "Number of columns (2147483647) is odd..."},
+        {{"2147483647", "2"}, 1, "Number of columns (2147483647) is odd..."},
         // The file is opened before surplus arguments and parity are tested.
         {{"4", "2", missing, "extra"}, 1, "uyvy2ppm: " + missing + ": No such file or directory\n"},
         {{"3", "2", missing}, 1, "uyvy2ppm: " + missing + ": No such file or directory\n"},
