@@ -1,4 +1,5 @@
-// Large stdio buffers for the input and standard output.
+// Large stdio buffers for the input: standard input, and the file the
+// program names instead. (Output goes through the PPM writer's own buffer.)
 #include <cstdlib>
 
 #include "state.h"
@@ -6,7 +7,7 @@
 // Large enough that a 4K frame takes about a hundred reads, small enough to
 // stay in the core's L2 cache beside the rows: 256 KiB and more measured
 // slower, not faster.
-enum { BUFFER_SIZE = 128 * 1024, STREAMS = 3 };
+enum { BUFFER_SIZE = 128 * 1024, STREAMS = 2 };
 
 // The streams the library has given a buffer, and their buffers.
 static FILE* buffered[STREAMS] = {};
