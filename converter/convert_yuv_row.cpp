@@ -12,10 +12,6 @@
 // arithmetic shift x >> 16 to 0..255, which is what the SIMD kernels do.
 #include "convert_yuv_row.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
 static inline int32_t to_sample(int32_t x) {
     if (x > 0xFFFFFF) return 255;
     if (x > 0xFFFF) return x >> 16;
@@ -46,41 +42,14 @@ void convert_yuv_row_c(const uint8_t* yuv, int width, pixel* row) {
     }
 }
 
-static bool always() { return true; }
-static bool cpu_has_avx2() { return __builtin_cpu_supports("avx2"); }
-static bool cpu_has_avx512bw() { return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"); }
-
-const yuv_row_kernel_info yuv_row_kernels[] = {
-    {"c", convert_yuv_row_c, always},
-    {"avx2", convert_yuv_row_avx2, cpu_has_avx2},
-    {"avx512bw", convert_yuv_row_avx512bw, cpu_has_avx512bw},
-};
-const int yuv_row_kernel_count = sizeof yuv_row_kernels / sizeof yuv_row_kernels[0];
-
-static const yuv_row_kernel_info* pick_kernel() {
-#ifdef UYVY2PPM_KERNEL_OVERRIDE
-    // Test builds only: UYVY2PPM_KERNEL names the kernel to run, so that every
-    // path of the program can be tried on a CPU that has them all.
-    if (const char* name = getenv("UYVY2PPM_KERNEL")) {
-        for (const yuv_row_kernel_info& kernel : yuv_row_kernels)
-            if (strcmp(kernel.name, name) == 0 && kernel.cpu_has()) return &kernel;
-        fprintf(stderr, "UYVY2PPM_KERNEL=%s: no such kernel on this CPU\n", name);
-        exit(2);
-    }
-#endif
-    const yuv_row_kernel_info* best = &yuv_row_kernels[0];
-    for (const yuv_row_kernel_info& kernel : yuv_row_kernels)
-        if (kernel.cpu_has()) best = &kernel;  // listed slowest first
-    return best;
-}
+#define CONVERT_YUV_ROW_ENTRY(isa) convert_yuv_row_##isa,
+const yuv_row_kernel yuv_row_kernels[] = {convert_yuv_row_c, PM_SIMD_ISAS(CONVERT_YUV_ROW_ENTRY)};
 
 // One thread: a plain pointer set at first use is enough, and keeps the
 // program free of the C++ runtime's guarded statics.
-static const yuv_row_kernel_info* chosen = nullptr;
+static yuv_row_kernel chosen = nullptr;
 
-const yuv_row_kernel_info& chosen_yuv_row_kernel() {
-    if (chosen == nullptr) chosen = pick_kernel();
-    return *chosen;
+void convert_yuv_row(const uint8_t* yuv, int width, pixel* row) {
+    if (chosen == nullptr) chosen = yuv_row_kernels[pm_choose_kernel("UYVY2PPM_KERNEL")];
+    chosen(yuv, width, row);
 }
-
-void convert_yuv_row(const uint8_t* yuv, int width, pixel* row) { chosen_yuv_row_kernel().convert(yuv, width, row); }

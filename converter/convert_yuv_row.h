@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "cpu_features.h"
 #include "tolvex.h"
 
 // Converts width / 2 pixel pairs from yuv (2 * width bytes) into row (width
@@ -11,23 +12,16 @@
 // no state between calls. Runs the fastest kernel the CPU has.
 void convert_yuv_row(const uint8_t* yuv, int width, pixel* row);
 
-// The kernels, all with the signature and the results of convert_yuv_row.
-// The plain one is the reference the others are tested against.
-void convert_yuv_row_c(const uint8_t* yuv, int width, pixel* row);
-void convert_yuv_row_avx2(const uint8_t* yuv, int width, pixel* row);
-void convert_yuv_row_avx512bw(const uint8_t* yuv, int width, pixel* row);
-
+// The kernels, all with the signature and the results of convert_yuv_row:
+// the plain reference, which the others are tested against, and one for
+// each SIMD instruction set of the architecture.
 using yuv_row_kernel = void (*)(const uint8_t* yuv, int width, pixel* row);
+void convert_yuv_row_c(const uint8_t* yuv, int width, pixel* row);
+#define CONVERT_YUV_ROW_DECLARE(isa) void convert_yuv_row_##isa(const uint8_t* yuv, int width, pixel* row);
+PM_SIMD_ISAS(CONVERT_YUV_ROW_DECLARE)
+#undef CONVERT_YUV_ROW_DECLARE
 
-struct yuv_row_kernel_info {
-    const char* name;  // "c", "avx2", "avx512bw"
-    yuv_row_kernel convert;
-    bool (*cpu_has)();
-};
-
-// Every kernel built in, the plain one first, and the one convert_yuv_row runs.
-extern const yuv_row_kernel_info yuv_row_kernels[];
-extern const int yuv_row_kernel_count;
-const yuv_row_kernel_info& chosen_yuv_row_kernel();
+// Every kernel, in the order of pm_kernel_names.
+extern const yuv_row_kernel yuv_row_kernels[];
 
 #endif

@@ -1,8 +1,6 @@
 // uyvy2ppm: converts a raw packed 4:2:2 YUV image (Cb Y Cr Y per pixel pair),
 // whose width and height are given on the command line, into a PPM image on
 // standard output, one row at a time.
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -48,14 +46,12 @@ static int read_dimension(const char* text) {
 // A file that holds a whole number of frames is taken as a capture of
 // several; anything else larger than one frame is suspicious.
 static void warn_if_size_mismatch(FILE* input, const char* name, int64_t frame_bytes) {
-    struct stat status;
-    if (fstat(fileno(input), &status) != 0 || !S_ISREG(status.st_mode)) return;
-    const int64_t size = status.st_size;
+    const long long size = pm_regular_file_size(input);
     if (size > frame_bytes && size % frame_bytes != 0)
         pm_warning(
             "%s holds %lld bytes, not a whole number of frames of %lld bytes: "
             "the width or height may be wrong",
-            name, static_cast<long long>(size), static_cast<long long>(frame_bytes));
+            name, size, static_cast<long long>(frame_bytes));
 }
 
 int main(int argc, char* argv[]) {
@@ -97,6 +93,7 @@ int main(int argc, char* argv[]) {
     int64_t bytes_read = 0, bytes_before_error = 0;
     int read_errno = 0;
     for (int r = 0; r < rows; ++r) {
+        errno = 0;  // so that a failure's cause is this read's, not some earlier call's
         const size_t got = fread(yuv, 1, static_cast<size_t>(row_bytes), input);
         if (got < static_cast<size_t>(row_bytes) && read_errno == 0 && ferror(input)) {
             read_errno = errno != 0 ? errno : EIO;

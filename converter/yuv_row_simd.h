@@ -1,6 +1,10 @@
 // Byte-shuffle indices shared by the SIMD kernels. Within one 128-bit lane a
 // kernel converts four pixels (two pairs) whose eight input bytes start at
 // byte offset `first` of the lane.
+//
+// Everything here has internal linkage: each kernel's file is compiled for
+// its own instruction set, and a shared (weak) copy of a helper could be the
+// one the linker keeps for a file compiled for an older processor.
 #ifndef YUV_ROW_SIMD_H
 #define YUV_ROW_SIMD_H
 
@@ -8,6 +12,7 @@
 #include <cstdint>
 
 namespace yuv_simd {
+namespace {
 
 enum class pick { y, cb, cr, rgb };
 
@@ -15,7 +20,7 @@ enum class pick { y, cb, cr, rgb };
 //   y      Y of pixels 0-3, each zero-extended to 32 bits;
 //   cb/cr  the pair's Cb or Cr once for each of its two pixels, zero-extended;
 //   rgb    from R0-3 G0-3 B0-3 (bytes 0-11) to R0 G0 B0 R1 ... B3 (bytes 0-11).
-static inline void lane_index(int8_t* out, pick what, int first) {
+inline void lane_index(int8_t* out, pick what, int first) {
     for (int i = 0; i < 16; ++i) out[i] = -1;  // -1: a zero byte
     for (int pixel = 0; pixel < 4; ++pixel) {
         int8_t* lane = out + 4 * pixel;
@@ -45,6 +50,7 @@ struct index_table {
     }
 };
 
+}  // namespace
 }  // namespace yuv_simd
 
 #endif

@@ -1,5 +1,5 @@
-// Large stdio buffers for the input: standard input, and the file the
-// program names instead. (Output goes through the PPM writer's own buffer.)
+// Large stdio buffers for the input: standard input, or the file the program
+// names instead. (Output goes through the PPM writer's own buffer.)
 #include <cstdlib>
 
 #include "state.h"
@@ -7,19 +7,24 @@
 // Large enough that a 4K frame takes about a hundred reads, small enough to
 // stay in the core's L2 cache beside the rows: 256 KiB and more measured
 // slower, not faster.
-enum { BUFFER_SIZE = 128 * 1024, STREAMS = 2 };
+enum { LARGE_BUFFER = 128 * 1024, STREAMS = 2 };
 
 // The streams the library has given a buffer, and their buffers.
 static FILE* buffered[STREAMS] = {};
 static char* buffers[STREAMS] = {};
+
+static void forget(int slot) {
+    buffered[slot] = nullptr;
+    buffers[slot] = nullptr;
+}
 
 void pm_buffer_stream(FILE* file) {
     for (int i = 0; i < STREAMS; ++i) {
         if (buffered[i] == file) return;
         if (buffered[i] == nullptr) {
             // Without memory the stream keeps stdio's own small buffer.
-            char* buffer = static_cast<char*>(malloc(BUFFER_SIZE));
-            if (buffer == nullptr || setvbuf(file, buffer, _IOFBF, BUFFER_SIZE) != 0) {
+            char* buffer = static_cast<char*>(malloc(LARGE_BUFFER));
+            if (buffer == nullptr || setvbuf(file, buffer, _IOFBF, LARGE_BUFFER) != 0) {
                 free(buffer);
                 return;
             }
@@ -30,12 +35,28 @@ void pm_buffer_stream(FILE* file) {
     }
 }
 
+void pm_move_stream_buffer(FILE* from, FILE* to) {
+    for (int i = 0; i < STREAMS; ++i) {
+        if (buffered[i] != from) continue;
+        // Back to stdio's own buffer, which it makes only if the stream is
+        // ever used.
+        setvbuf(from, nullptr, _IOFBF, BUFSIZ);
+        if (setvbuf(to, buffers[i], _IOFBF, LARGE_BUFFER) != 0) {
+            free(buffers[i]);
+            forget(i);
+            return;
+        }
+        buffered[i] = to;
+        return;
+    }
+    pm_buffer_stream(to);
+}
+
 char* pm_take_stream_buffer(FILE* file) {
     for (int i = 0; i < STREAMS; ++i) {
         if (buffered[i] == file) {
             char* buffer = buffers[i];
-            buffered[i] = nullptr;
-            buffers[i] = nullptr;
+            forget(i);
             return buffer;
         }
     }
@@ -45,7 +66,6 @@ char* pm_take_stream_buffer(FILE* file) {
 void pm_discard_stream_buffers() {
     for (int i = 0; i < STREAMS; ++i) {
         free(buffers[i]);
-        buffered[i] = nullptr;
-        buffers[i] = nullptr;
+        forget(i);
     }
 }

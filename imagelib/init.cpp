@@ -1,49 +1,21 @@
-// ppm_init: the library's options and the program name.
-#include <fcntl.h>
-#include <unistd.h>
-
+// ppm_init: the standard streams, the library's options and the program name.
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 
+#include "platform.h"
 #include "state.h"
 #include "tolvex.h"
 
 pm_settings pm_settings_now = {nullptr, false, false, false};
 
-static const char* base_name(const char* path) {
-    if (path == nullptr || *path == '\0') return pm_program.name;
-    const char* slash = strrchr(path, '/');
-    return slash != nullptr && slash[1] != '\0' ? slash + 1 : path;
-}
-
-// A closed standard descriptor would be handed to the next file opened, so
-// that "standard output" could silently become the input file. Each closed one
-// is filled with /dev/null opened the wrong way round: reading a closed
-// standard input, or writing a closed standard output, still fails as it
-// would have, with EBADF.
-static void occupy_closed_std_descriptors() {
-    const int access_for[2] = {O_WRONLY, O_RDONLY};
-    for (int fd = 0; fd < 2; ++fd) {
-        if (fcntl(fd, F_GETFD) == -1) {
-            const int opened = open("/dev/null", access_for[fd]);
-            if (opened != -1 && opened != fd) close(opened);
-        }
-    }
-}
-
 void ppm_init(int* argcp, char* argv[]) {
-    // POSIX streams make no difference between text and binary: nothing read
-    // or written is translated.
-    occupy_closed_std_descriptors();
-    // A reader that goes away early is reported as a write error, not a
-    // silent death by SIGPIPE.
-    signal(SIGPIPE, SIG_IGN);
-
+    pm_prepare_standard_streams();
+    // Standard input is the input unless the program names a file, which
+    // then takes this buffer over (pm_openr).
     pm_buffer_stream(stdin);
 
-    pm_settings_now = {base_name(*argcp > 0 ? argv[0] : nullptr), false, false, false};
+    pm_settings_now = {pm_program_name_of(*argcp > 0 ? argv[0] : nullptr, pm_program.name), false, false, false};
 
     bool version = false;
     const struct {

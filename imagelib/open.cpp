@@ -1,20 +1,30 @@
 // pm_openr: opening the input.
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "platform.h"
 #include "state.h"
 #include "tolvex.h"
 
 FILE* pm_openr(const char* name) {
     if (strcmp(name, "-") == 0) return stdin;
     FILE* file = fopen(name, "rb");
-    if (file == nullptr) pm_error("%s: %s", name, strerror(errno));
-    // Opening a directory for reading succeeds; reading it does not.
-    struct stat status;
-    if (fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) pm_error("%s: %s", name, strerror(EISDIR));
-    pm_buffer_stream(file);
+    // Some systems refuse to open a directory (Windows, with EACCES); others
+    // open it, and only reading fails. Either way, say what it is.
+    if (file == nullptr) {
+        const int error = errno;
+        pm_error("%s: %s", name, strerror(pm_is_directory(name) ? EISDIR : error));
+    }
+    long long size = 0;
+    if (pm_stream_kind_of(file, &size) == PM_STREAM_DIRECTORY) pm_error("%s: %s", name, strerror(EISDIR));
+    // ppm_init gave standard input a large buffer, since it is the input
+    // unless a file is named; now one is.
+    pm_move_stream_buffer(stdin, file);
     return file;
+}
+
+long long pm_regular_file_size(FILE* file) {
+    long long size = -1;
+    return pm_stream_kind_of(file, &size) == PM_STREAM_REGULAR ? size : -1;
 }

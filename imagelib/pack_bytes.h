@@ -6,20 +6,19 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "cpu_features.h"
+
 // out[i] = samples[i] limited to 0..255, for i < count.
 void pm_pack_bytes(const int32_t* samples, size_t count, uint8_t* out);
 
+// The kernels: the plain one and one for each SIMD instruction set of the
+// architecture, in the order of pm_kernel_names.
 using pm_pack_kernel = void (*)(const int32_t* samples, size_t count, uint8_t* out);
 void pm_pack_bytes_c(const int32_t* samples, size_t count, uint8_t* out);
-void pm_pack_bytes_avx2(const int32_t* samples, size_t count, uint8_t* out);
-void pm_pack_bytes_avx512bw(const int32_t* samples, size_t count, uint8_t* out);
+#define PM_PACK_BYTES_DECLARE(isa) void pm_pack_bytes_##isa(const int32_t* samples, size_t count, uint8_t* out);
+PM_SIMD_ISAS(PM_PACK_BYTES_DECLARE)
+#undef PM_PACK_BYTES_DECLARE
 
-struct pm_pack_kernel_info {
-    const char* name;
-    pm_pack_kernel pack;
-    bool (*cpu_has)();
-};
-extern const pm_pack_kernel_info pm_pack_kernels[];
-extern const int pm_pack_kernel_count;
+extern const pm_pack_kernel pm_pack_kernels[];
 
 #endif

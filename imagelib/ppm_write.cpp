@@ -6,14 +6,14 @@
 // no row is copied after it is packed, and a row costs no system call of its
 // own. The buffer is made with the header, so writing a row allocates
 // nothing; pm_close delivers what is left.
-#include <unistd.h>
-
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "pack_bytes.h"
+#include "platform.h"
 #include "state.h"
 #include "tolvex.h"
 
@@ -39,20 +39,18 @@ static_assert(sizeof(pixel) == 3 * sizeof(int32_t), "a pixel row is a plain arra
 
 static bool plain_form(int forceplain) { return forceplain != 0 || pm_settings_now.plain; }
 
+// The most bytes a row of cols pixels takes, a newline included; 0 when the
+// buffer for it could not even be counted in a size_t (a 32-bit system and
+// a width in the hundreds of millions).
 static size_t row_bytes(int cols, int maxval, bool plain) {
-    const size_t per_pixel = plain ? 3 * (PLAIN_SAMPLE_MAX + 1) : (maxval < 256 ? 3 : 6);
-    return static_cast<size_t>(cols) * per_pixel + 1;
+    const unsigned long long per_pixel = plain ? 3 * (PLAIN_SAMPLE_MAX + 1) : (maxval < 256 ? 3 : 6);
+    const unsigned long long bytes = static_cast<unsigned long long>(cols) * per_pixel + 1;
+    return bytes <= SIZE_MAX - 64 ? static_cast<size_t>(bytes) : 0;
 }
 
 static void deliver() {
-    const int fd = fileno(image.file);
-    size_t done = 0;
-    while (done < image.used) {
-        const ssize_t n = write(fd, image.data + done, image.used - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) pm_error("error writing %s: %s", pm_stream_name(image.file), strerror(n < 0 ? errno : EIO));
-        done += static_cast<size_t>(n);
-    }
+    const int error = pm_write_descriptor(fileno(image.file), image.data, image.used);
+    if (error != 0) pm_error("error writing %s: %s", pm_stream_name(image.file), strerror(error));
     image.used = 0;
 }
 
@@ -76,6 +74,7 @@ void ppm_writeppminit(FILE* file, int cols, int rows, int maxval, int forceplain
 
     const bool plain = plain_form(forceplain);
     const size_t row = row_bytes(cols, maxval, plain);
+    if (row == 0) pm_error("out of memory: a row of %d pixels is more than this system can address", cols);
     const size_t size = row + 64 > MIN_BUFFER ? row + 64 : MIN_BUFFER;
     unsigned char* data = static_cast<unsigned char*>(malloc(size));
     if (data == nullptr) pm_error("out of memory: cannot allocate an output buffer of %zu bytes", size);

@@ -1,12 +1,11 @@
 // Reports: usage, help, errors and warnings. Every report that ends the run
 // goes through pm_exit (exit.cpp).
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
+#include "platform.h"
 #include "state.h"
 #include "tolvex.h"
 
@@ -61,8 +60,8 @@ static void report(const char* format, va_list args) {
     if (text > 0) used += static_cast<size_t>(text) < room - used ? static_cast<size_t>(text) : room - used - 1;
     line[used++] = '\n';
     fflush(stderr);
-    const ssize_t ignored = write(STDERR_FILENO, line, used);
-    (void)ignored;
+    // Nowhere is left to report a failure to write the report.
+    pm_write_descriptor(fileno(stderr), line, used);
 }
 
 void pm_error(const char* format, ...) {

@@ -26,6 +26,16 @@ struct pm_program_info {
 };
 extern const pm_program_info pm_program;
 
+// printf-style argument checking, for the C runtime's printf family; MinGW's
+// C++ uses its own ANSI one (%lld, %zu), which "printf" there does not mean.
+#if defined(__MINGW32__)
+#define PM_PRINTF(string_index, first_to_check) __attribute__((format(gnu_printf, string_index, first_to_check)))
+#elif defined(__GNUC__)
+#define PM_PRINTF(string_index, first_to_check) __attribute__((format(printf, string_index, first_to_check)))
+#else
+#define PM_PRINTF(string_index, first_to_check)
+#endif
+
 // Exit statuses of runs that the library ends.
 enum {
     PM_EXIT_FAILURE = 1,  // pm_error: the run could not be completed
@@ -45,14 +55,18 @@ void ppm_init(int* argcp, char* argv[]);
 // Reports a printf-style message, prefixed with the program name, on standard
 // error and ends the run with PM_EXIT_FAILURE. Output not yet delivered to
 // standard output is discarded.
-[[noreturn]] void pm_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void pm_error(const char* format, ...) PM_PRINTF(1, 2);
 
 // Reports a warning on standard error unless --quiet was given.
-void pm_warning(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void pm_warning(const char* format, ...) PM_PRINTF(1, 2);
 
 // Opens a file for reading in binary form; "-" is standard input. A name that
 // cannot be opened, or a directory, is reported and ends the run.
 FILE* pm_openr(const char* name);
+
+// The size in bytes of the regular file a stream reads, or -1 when it reads
+// something else (a pipe, a terminal, a device) or the size is unknown.
+long long pm_regular_file_size(FILE* file);
 
 // Writes the header of a PPM image of cols x rows pixels. The plain (text)
 // form is written when forceplain is non-zero or --plain was given.
@@ -69,8 +83,9 @@ void ppm_writeppmrow(FILE* file, const pixel* row, int cols, int maxval, int for
 // Releases a row from pm_allocrow.
 void pm_freerow(void* row);
 
-// Flushes and closes a stream; a failure to write or close standard output is
-// reported and ends the run.
+// Delivers what the library holds for a stream, then closes it. A failure to
+// write or close a stream the library wrote to is reported and ends the run;
+// closing an input cannot lose anything, so its failure is not.
 void pm_close(FILE* file);
 
 #endif

@@ -1,9 +1,22 @@
 // The program driven as a real process: its command line, its input and
 // output streams, and its exit statuses.
+//
+// The program is this build's, unless the environment names another build
+// of it for the same suite to drive:
+//   UYVY2PPM_TEST_PROGRAM        the program (a foreign build, an installed one)
+//   UYVY2PPM_TEST_WRAPPER        a command to run it under (valgrind, qemu, wine)
+//   UYVY2PPM_TEST_KERNELS        kernels it must offer through UYVY2PPM_KERNEL
+//                                and TOLVEX_PACK_KERNEL, or "none" for a build
+//                                without those test hooks (a release build)
+//   UYVY2PPM_TEST_NATIVE         this machine's build, whose output the
+//                                program's must equal byte for byte
+//   UYVY2PPM_TEST_ADDRESS_BITS   32 for a program on a 32-bit system
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,7 +29,12 @@
 
 namespace {
 
-const std::string program = UYVY2PPM;
+std::string setting(const char* name, const char* otherwise = "") {
+    const char* value = getenv(name);
+    return value != nullptr ? value : otherwise;
+}
+
+const std::string program = setting("UYVY2PPM_TEST_PROGRAM", UYVY2PPM);
 const std::string usage_line = "uyvy2ppm: usage: uyvy2ppm <width> <height> [yuvfile]\n";
 
 process_result run(const std::vector<std::string>& args, const std::string& input = "") {
@@ -37,6 +55,27 @@ std::string header(int width, int height, const char* magic = "P6") {
 
 // The raw PPM row that the reference conversion makes of one input row.
 std::string expected_row(const std::string& yuv) { return reference_rgb(yuv, static_cast<int>(yuv.size() / 2), 1); }
+
+// The binary image that a plain (P3) one holds: the same header with P6,
+// then each decimal sample as a byte. The text must keep to the form: no
+// line over 70 characters, each row starting a line of its own.
+std::string plain_as_raw(const std::string& plain, int width, int height) {
+    const std::string head = header(width, height, "P3");
+    EXPECT_EQ(plain.rfind(head, 0), 0u) << plain.substr(0, 40);
+    std::istringstream lines(plain.substr(head.size()));
+    std::string line, raw = header(width, height);
+    int samples = 0;
+    while (std::getline(lines, line)) {
+        EXPECT_LE(line.size(), 70u) << line;
+        const int first = samples;
+        std::istringstream numbers(line);
+        for (int sample; numbers >> sample; ++samples) raw.push_back(static_cast<char>(sample));
+        if (samples > first)
+            EXPECT_EQ(first / (3 * width), (samples - 1) / (3 * width)) << "two rows on one line: " << line;
+    }
+    EXPECT_EQ(samples, 3 * width * height);
+    return raw;
+}
 
 class cli : public ::testing::Test {
 protected:
@@ -67,27 +106,46 @@ TEST_F(cli, converts_four_by_two_from_standard_input) {
     EXPECT_EQ(result.err, "");
 }
 
-// Every row kernel this CPU has, forced in turn, gives the program the same
-// output as the reference kernel: the binary is correct whichever one a CPU
-// lets the dispatcher choose.
-TEST_F(cli, every_row_kernel_gives_the_same_image) {
+std::vector<std::string> words(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> out;
+    for (std::string word; in >> word;) out.push_back(word);
+    return out;
+}
+
+// Every conversion kernel and every packing kernel that the program offers,
+// forced in turn, gives the same image as the reference: the binary is
+// correct whichever ones a CPU lets it choose.
+TEST_F(cli, every_kernel_gives_the_same_image) {
+    const std::string required = setting("UYVY2PPM_TEST_KERNELS");
+    if (required == "none") GTEST_SKIP() << "this build takes no kernel overrides";
     std::string input;
     for (int i = 0; i < 130 * 3 * 2; ++i) input.push_back(static_cast<char>(i * 97 + 5));
-    std::string expected;
-    for (int r = 0; r < 3; ++r) expected += expected_row(input.substr(static_cast<size_t>(r) * 260, 260));
-    expected = header(130, 3) + expected;
-    // valgrind runs no AVX-512, whatever the CPU has.
-    const bool under_valgrind = !test_wrapper().empty() && test_wrapper()[0].find("valgrind") != std::string::npos;
-    for (int i = 0; i < yuv_row_kernel_count; ++i) {
-        if (!yuv_row_kernels[i].cpu_has()) continue;
-        if (under_valgrind && std::string(yuv_row_kernels[i].name) == "avx512bw") continue;
-        SCOPED_TRACE(yuv_row_kernels[i].name);
-        process_options options;
-        options.input = input;
-        options.environment = {std::string("UYVY2PPM_KERNEL=") + yuv_row_kernels[i].name};
-        const process_result result = run_process(program, {"130", "3"}, options);
-        EXPECT_EQ(result.status, 0) << result.err;
-        EXPECT_TRUE(result.out == expected);
+    const std::string expected = reference_ppm(input, 130, 3);
+
+    std::set<std::string> must = {"c"};
+    for (const std::string& name : words(required)) must.insert(name);
+    // Run directly, the program sees the CPU this test sees.
+    if (test_wrapper().empty())
+        for (int i = 0; i < pm_kernel_count; ++i)
+            if (pm_cpu_has(pm_kernel_isas[i])) must.insert(pm_kernel_names[i]);
+
+    for (const char* variable : {"UYVY2PPM_KERNEL", "TOLVEX_PACK_KERNEL"}) {
+        std::set<std::string> offered;
+        for (const char* name : {"c", "avx2", "avx512bw", "neon"}) {
+            SCOPED_TRACE(std::string(variable) + "=" + name);
+            process_options options;
+            options.input = input;
+            options.environment = {std::string(variable) + "=" + name};
+            const process_result result = run_process(program, {"130", "3"}, options);
+            if (result.status == 2 &&
+                result.err == std::string(variable) + "=" + name + ": no such kernel on this CPU\n")
+                continue;
+            offered.insert(name);
+            EXPECT_EQ(result.status, 0) << result.err;
+            EXPECT_TRUE(result.out == expected);
+        }
+        for (const std::string& name : must) EXPECT_EQ(offered.count(name), 1u) << variable << "=" << name;
     }
 }
 
@@ -102,6 +160,57 @@ TEST_F(cli, file_dash_and_standard_input_give_the_same_image) {
         EXPECT_EQ(result.status, 0) << args[0];
         EXPECT_EQ(result.out, road_output) << args[0];
         EXPECT_EQ(result.err, "") << args[0];
+    }
+}
+
+// Bytes that text streams translate or stop at (LF, CR, Ctrl-Z) pass
+// untouched both ways, whether the input comes through a pipe, a file on
+// standard input or a named file: the output samples include 10, 13 and 26.
+TEST_F(cli, every_byte_passes_untranslated) {
+    const std::string input =
+        bytes({128, 25, 128, 28, 128, 39, 128, 10, 0x1A, 0x0A, 0x0D, 0x1A, 0x0D, 0x0A, 0x1A, 0x0D});
+    const std::string expected = reference_ppm(input, 4, 2);
+    for (char byte : {'\n', '\r', '\x1a'})
+        ASSERT_NE(expected.find(byte, header(4, 2).size()), std::string::npos) << "a sample of " << int(byte);
+    const std::string path = file("text-bytes.yuv", input);
+    process_options through_pipe, through_file;
+    through_pipe.input = input;
+    through_file.stdin_setup = stream_setup::file;
+    through_file.stdin_file = path;
+    for (const process_result& result : {run_process(program, {"4", "2"}, through_pipe),
+                                         run_process(program, {"4", "2"}, through_file), run({"4", "2", path})}) {
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, expected);
+    }
+}
+
+// Arbitrary inputs give exactly what this machine's own build gives: the
+// same image, report and status, whatever the processor or system.
+TEST_F(cli, output_equals_the_native_build_on_random_inputs) {
+    const std::string native = setting("UYVY2PPM_TEST_NATIVE");
+    if (native.empty()) GTEST_SKIP() << "no native build to compare with";
+    std::mt19937 random(42);
+    for (int i = 0; i < 40; ++i) {
+        const int width = 2 * static_cast<int>(1 + random() % 80), height = static_cast<int>(1 + random() % 12);
+        const size_t full = 2 * static_cast<size_t>(width * height);
+        // One in three short, one in six longer than a frame.
+        const size_t length = random() % 3 == 0 ? random() % full : full + (random() % 2 ? random() % 100 : 0);
+        std::string input(length, '\0');
+        for (char& byte : input) byte = static_cast<char>(random());
+        std::vector<std::string> args = {std::to_string(width), std::to_string(height)};
+        if (random() % 4 == 0) args.insert(args.begin(), "--plain");
+        if (random() % 2 == 0) args.push_back(file("random.yuv", input));
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + ", " + std::to_string(length) + " bytes" +
+                     (args[0] == "--plain" ? ", plain" : "") + (args.size() > 3 ? ", file" : ""));
+
+        process_options options;
+        options.input = input;
+        const process_result ours = run_process(program, args, options);
+        options.wrapped = false;
+        const process_result theirs = run_process(native, args, options);
+        EXPECT_EQ(ours.status, theirs.status);
+        EXPECT_TRUE(ours.out == theirs.out);
+        EXPECT_EQ(ours.err, theirs.err);
     }
 }
 
@@ -161,15 +270,31 @@ TEST_F(cli, refuses_bad_command_lines_before_any_output) {
 }
 
 TEST_F(cli, refuses_a_width_whose_rows_cannot_be_allocated) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
-#else
+    if (under_address_sanitizer) GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
     if (!test_wrapper().empty()) GTEST_SKIP() << "the wrapper needs more address space than the limit leaves";
     process_options options;
     options.address_space_limit = 512L << 20;
     const process_result result = run_process(program, {"1073741822", "1"}, options);
     expect_refused({{}, 1, "out of memory..."}, result);
-#endif
+}
+
+// On a 32-bit system the byte counts of very wide rows pass what a size_t
+// holds: such widths are refused before any output, never wrapped round
+// into a small buffer that the rows then overrun.
+TEST_F(cli, refuses_rows_past_a_32_bit_address_space) {
+    if (setting("UYVY2PPM_TEST_ADDRESS_BITS") != "32") GTEST_SKIP() << "not a 32-bit program";
+    const std::vector<std::string> cases[] = {
+        {"--plain", "120000000", "1"},  // 36 bytes a pixel of text
+        {"400000000", "1"},             // 12 bytes a pixel in the pixel row
+        {"1073741822", "1"},            // the widest row that 2 x width bytes can count
+    };
+    for (const std::vector<std::string>& args : cases) {
+        SCOPED_TRACE(args[args.size() - 2]);
+        const process_result result = run(args, road_input);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, "") << "no byte may reach standard output";
+        EXPECT_EQ(result.err.rfind("uyvy2ppm: out of memory", 0), 0u) << result.err;
+    }
 }
 
 struct short_case {
@@ -212,6 +337,11 @@ TEST_F(cli, short_input_writes_every_row_and_fails) {
         const process_result quiet = run({"--quiet", std::to_string(c.width), std::to_string(c.height)}, c.input);
         EXPECT_EQ(quiet.status, 1);
         EXPECT_EQ(quiet.err, result.err);
+        // The plain form writes the same rows.
+        const process_result plain = run({"--plain", std::to_string(c.width), std::to_string(c.height)}, c.input);
+        EXPECT_EQ(plain.status, 1);
+        EXPECT_EQ(plain.err, result.err);
+        EXPECT_EQ(plain_as_raw(plain.out, c.width, c.height), expected);
     }
 }
 
@@ -265,47 +395,32 @@ TEST_F(cli, library_options_are_taken_out_wherever_they_stand) {
     EXPECT_EQ(quiet_in_the_middle.out, road_output);
 }
 
-// The plain form holds the same samples as decimal text, in lines of at most
-// 70 characters, each row starting a line of its own.
+// The plain form holds the same samples as the binary one, as decimal text.
 TEST_F(cli, plain_form_writes_the_same_samples_as_text) {
     std::string input;
     for (int i = 0; i < 40 * 3 * 2; ++i) input.push_back(static_cast<char>(i * 37 + 11));
-    const process_result raw = run({"40", "3"}, input);
     const process_result plain = run({"40", "--plain", "3"}, input);
-    ASSERT_EQ(raw.status, 0);
-    ASSERT_EQ(plain.status, 0);
-    ASSERT_EQ(plain.out.rfind(header(40, 3, "P3"), 0), 0u);
-
-    std::istringstream lines(plain.out.substr(header(40, 3).size()));
-    std::string line, raw_samples;
-    int samples_in_row = 0;
-    while (std::getline(lines, line)) {
-        EXPECT_LE(line.size(), 70u) << line;
-        std::istringstream numbers(line);
-        int sample;
-        while (numbers >> sample) {
-            raw_samples.push_back(static_cast<char>(sample));
-            ++samples_in_row;
-        }
-        if (samples_in_row == 40 * 3) samples_in_row = 0;
-        EXPECT_LT(samples_in_row, 40 * 3);
-    }
-    EXPECT_EQ(samples_in_row, 0) << "the last row is incomplete";
-    EXPECT_EQ(raw_samples, raw.out.substr(header(40, 3).size()));
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.err, "");
+    EXPECT_TRUE(plain_as_raw(plain.out, 40, 3) == reference_ppm(input, 40, 3));
 }
 
+// A disk that is full, a standard output that is closed, a reader that goes
+// away: each is reported with its cause, never taken for success.
 TEST_F(cli, write_failures_are_reported_never_success) {
-    std::string big_input(2000 * 100 * 2, '\x80');
+    const std::string big_input(2000 * 100 * 2, '\x80'), huge_input(3840 * 200 * 2, '\x80');
     struct {
         std::vector<std::string> args;
         const std::string& input;
         stream_setup setup;
+        long close_after;
         std::string reason;
     } cases[] = {
-        {{"2", "1"}, road_input, stream_setup::file, "No space left on device"},  // fails on the last flush
-        {{"2000", "100"}, big_input, stream_setup::file, "No space left on device"},
-        {{"2", "1"}, road_input, stream_setup::closed, "Bad file descriptor"},
-        {{"2000", "100"}, big_input, stream_setup::closed, "Bad file descriptor"},
+        {{"2", "1"}, road_input, stream_setup::file, -1, "No space left on device"},  // fails on the last flush
+        {{"2000", "100"}, big_input, stream_setup::file, -1, "No space left on device"},
+        {{"2", "1"}, road_input, stream_setup::closed, -1, "Bad file descriptor"},
+        {{"2000", "100"}, big_input, stream_setup::closed, -1, "Bad file descriptor"},
+        {{"3840", "200"}, huge_input, stream_setup::pipe, 1000, "Broken pipe"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reason + " " + c.args[0]);
@@ -313,29 +428,31 @@ TEST_F(cli, write_failures_are_reported_never_success) {
         options.input = c.input;
         options.stdout_setup = c.setup;
         options.stdout_file = "/dev/full";
+        options.stdout_close_after = c.close_after;
         const process_result result = run_process(program, c.args, options);
         EXPECT_EQ(result.status, 1);
         EXPECT_NE(result.err.find("error writing standard output: " + c.reason), std::string::npos) << result.err;
     }
 }
 
-TEST_F(cli, a_closed_standard_input_is_a_read_error) {
-    process_options options;
-    options.stdin_setup = stream_setup::closed;
-    const process_result result = run_process(program, {"2", "1"}, options);
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, header(2, 1) + expected_row(bytes({0, 0, 0, 0})));
-    EXPECT_EQ(result.err, "uyvy2ppm: error reading standard input after 0 of 4 bytes: Bad file descriptor\n");
-}
-
+// Standard input closed, or a directory: a read error, reported with the
+// system's cause (POSIX says "Bad file descriptor" and "Is a directory";
+// wine "Invalid argument" for both) after the whole image.
 TEST_F(cli, a_read_error_is_reported_after_the_whole_image) {
-    process_options options;
-    options.stdin_setup = stream_setup::file;
-    options.stdin_file = dir;
-    const process_result result = run_process(program, {"2", "2"}, options);
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, header(2, 2) + expected_row(bytes({0, 0, 0, 0})) + expected_row(bytes({0, 0, 0, 0})));
-    EXPECT_EQ(result.err, "uyvy2ppm: error reading standard input after 0 of 8 bytes: Is a directory\n");
+    process_options closed, directory;
+    closed.stdin_setup = stream_setup::closed;
+    directory.stdin_setup = stream_setup::file;
+    directory.stdin_file = dir;
+    const std::string blank_row = expected_row(bytes({0, 0, 0, 0}));
+    for (const process_options& options : {closed, directory}) {
+        const process_result result = run_process(program, {"2", "2"}, options);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, header(2, 2) + blank_row + blank_row);
+        const std::string report = "uyvy2ppm: error reading standard input after 0 of 8 bytes: ";
+        EXPECT_EQ(result.err.rfind(report, 0), 0u) << result.err;
+        EXPECT_GT(result.err.size(), report.size() + 1) << "no cause";
+        EXPECT_EQ(result.err.back(), '\n');
+    }
 }
 
 }  // namespace

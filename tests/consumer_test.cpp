@@ -24,15 +24,16 @@ const sample samples[] = {{"colorbars_720x480.uyvy", 720, 480}, {"wizard_480x640
 // The frame as packed RGB, from the reference conversion.
 std::string sample_rgb(const sample& s) { return reference_rgb(read_file(examples + "/" + s.file), s.width, s.height); }
 
-std::string tool(const char* path) {
-    if (access(path, X_OK) != 0) ADD_FAILURE() << path << " is missing: `make check` installs it";
+// A tool that the build found, or a failure that says how to get it.
+std::string tool(const char* name, const char* path) {
+    if (path[0] == '\0' || access(path, X_OK) != 0) ADD_FAILURE() << name << " is missing: `make check` installs it";
     return path;
 }
 
 TEST(consumer, imagemagick_decodes_both_forms_to_our_pixels) {
     char directory[] = "/tmp/uyvy2ppm-consumer-XXXXXX";
     ASSERT_NE(mkdtemp(directory), nullptr);
-    const std::string convert = tool("/usr/bin/convert");
+    const std::string convert = tool("ImageMagick's convert", IMAGEMAGICK_CONVERT);
     for (const sample& s : samples) {
         for (const char* form : {"--quiet", "--plain"}) {
             SCOPED_TRACE(s.file + " " + form);
@@ -53,7 +54,7 @@ TEST(consumer, imagemagick_decodes_both_forms_to_our_pixels) {
 // same coefficients but rounds where we drop the fraction: each of its
 // samples is ours or ours + 1, never anything else.
 TEST(consumer, ffmpeg_agrees_within_its_rounding) {
-    const std::string ffmpeg = tool("/usr/bin/ffmpeg");
+    const std::string ffmpeg = tool("ffmpeg", FFMPEG);
     const sample& s = samples[1];
     const std::string size = std::to_string(s.width) + "x" + std::to_string(s.height);
     const process_result theirs =

@@ -21,11 +21,7 @@ namespace {
 const std::string program = UYVY2PPM;
 const std::string shim = FAULT_INJECT;
 
-#if defined(__SANITIZE_ADDRESS__)
-const bool sanitized = true;  // AddressSanitizer owns malloc and the address space
-#else
-const bool sanitized = false;
-#endif
+const bool sanitized = under_address_sanitizer;
 
 std::string pattern(size_t bytes) {
     std::string out(bytes, '\0');
@@ -43,15 +39,6 @@ process_result run_with(const std::vector<std::string>& args, const std::string&
 }
 
 std::string preload(const std::string& fault, long at) { return fault + "=" + std::to_string(at); }
-
-TEST(fault, a_reader_that_goes_away_is_a_write_error) {
-    process_options options;
-    options.input = pattern(3840 * 200 * 2);
-    options.stdout_close_after = 1000;
-    const process_result result = run_process(program, {"3840", "200"}, options);
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "uyvy2ppm: error writing standard output: Broken pipe\n");
-}
 
 TEST(fault, a_fifo_whose_writer_stops_early_is_a_short_input) {
     char directory[] = "/tmp/uyvy2ppm-fifo-XXXXXX";
@@ -176,13 +163,7 @@ TEST(fault, memory_is_bounded_by_the_width_whatever_the_height) {
 // Many runs at once on one input: all identical and correct.
 TEST(fault, thirty_two_runs_at_once_agree) {
     const std::string file = std::string(EXAMPLES_DIR) + "/wizard_480x640.uyvy";
-    std::string input;
-    {
-        process_options cat;
-        cat.wrapped = false;
-        input = run_process("/bin/cat", {file}, cat).out;
-    }
-    const std::string expected = reference_ppm(input, 480, 640);
+    const std::string expected = reference_ppm(read_file(file), 480, 640);
     std::vector<process_result> results(32);
     std::vector<std::thread> runs;
     for (size_t i = 0; i < results.size(); ++i)

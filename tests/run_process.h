@@ -6,6 +6,20 @@
 #include <string>
 #include <vector>
 
+// Whether these tests run under AddressSanitizer, which owns malloc and the
+// address space: GCC says so with __SANITIZE_ADDRESS__, clang with
+// __has_feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(UNDER_ADDRESS_SANITIZER)
+constexpr bool under_address_sanitizer = true;
+#else
+constexpr bool under_address_sanitizer = false;
+#endif
+
 enum class stream_setup { pipe, closed, file };
 
 struct process_options {

@@ -1,0 +1,35 @@
+// The one place that knows about processors: the instruction sets that row
+// kernels are written for, which of them this build carries, which of them
+// this CPU runs, and the choice among them. Each kernel family (the
+// conversion, the packing) has a plain kernel `c` and one kernel per SIMD
+// instruction set of the architecture, in files named by instruction set and
+// compiled only for theirs, and a table of them in the order below.
+#ifndef TOLVEX_CPU_FEATURES_H
+#define TOLVEX_CPU_FEATURES_H
+
+enum class pm_isa { c, avx2, avx512bw, neon };
+
+// The SIMD instruction sets this build has kernels for, slowest first.
+#if defined(__x86_64__) || defined(_M_X64)
+#define PM_SIMD_ISAS(X) X(avx2) X(avx512bw)
+#elif defined(__aarch64__) || defined(_M_ARM64)
+#define PM_SIMD_ISAS(X) X(neon)
+#else
+#define PM_SIMD_ISAS(X)
+#endif
+
+// The instruction set and name of each entry of a family's table: `c` first,
+// then PM_SIMD_ISAS in order.
+extern const pm_isa pm_kernel_isas[];
+extern const char* const pm_kernel_names[];
+extern const int pm_kernel_count;
+
+// Whether this CPU, and the system under it, runs the instruction set.
+bool pm_cpu_has(pm_isa isa);
+
+// The table index of the kernel to run: the fastest this CPU has. Test
+// builds let the environment variable `variable` name another; a kernel the
+// CPU cannot run ends the run with status 2.
+int pm_choose_kernel(const char* variable);
+
+#endif

@@ -1,0 +1,157 @@
+// The library's platform layer: Windows, and everything POSIX (Linux, macOS).
+#include "platform.h"
+
+#include <cerrno>
+#include <cstring>
+
+#ifdef _WIN32
+
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <cstdint>
+
+void pm_prepare_standard_streams() {
+    // The C runtime opens every stream in text mode: CR LF for each LF
+    // written, and reading stops at a 0x1A byte. Images are bytes.
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    _fmode = _O_BINARY;
+    // Nothing more: the runtime keeps descriptors 0 to 2 for the standard
+    // streams whether or not a handle stands behind them, so a file opened
+    // later never takes their place; and there is no SIGPIPE, a write to a
+    // pipe without a reader simply fails.
+}
+
+// The cause of a failed WriteFile as an errno value. The C runtime's own
+// translation loses the one that matters most: a pipe whose reader went
+// away comes out of its _write as EINVAL.
+static int errno_of_write_error(DWORD error) {
+    switch (error) {
+        case ERROR_NO_DATA:  // Windows: the reader closed its end
+        case ERROR_BROKEN_PIPE:
+        case ERROR_PIPE_NOT_CONNECTED:  // wine: the same
+            return EPIPE;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return ENOSPC;
+        case ERROR_INVALID_HANDLE:
+        case ERROR_ACCESS_DENIED:  // a handle not open for writing
+            return EBADF;
+        default:
+            return EIO;
+    }
+}
+
+int pm_write_descriptor(int fd, const void* bytes, size_t count) {
+    const intptr_t handle = _get_osfhandle(fd);
+    if (handle == -1 || handle == -2) return EBADF;  // -2: no handle behind the descriptor
+    const char* at = static_cast<const char*>(bytes);
+    while (count > 0) {
+        const DWORD chunk = count > 0x40000000 ? 0x40000000 : static_cast<DWORD>(count);
+        DWORD written = 0;
+        if (!WriteFile(reinterpret_cast<HANDLE>(handle), at, chunk, &written, nullptr))
+            return errno_of_write_error(GetLastError());
+        if (written == 0) return EIO;
+        at += written;
+        count -= written;
+    }
+    return 0;
+}
+
+const char* pm_program_name_of(const char* path, const char* fallback) {
+    static char name[MAX_PATH];
+    if (path == nullptr) return fallback;
+    const char* start = path;
+    for (const char* p = path; *p != '\0'; ++p)
+        if (*p == '\\' || *p == '/' || *p == ':') start = p + 1;
+    size_t length = strlen(start);
+    if (length >= 4 && _stricmp(start + length - 4, ".exe") == 0) length -= 4;
+    if (length == 0 || length >= sizeof name) return fallback;
+    memcpy(name, start, length);
+    name[length] = '\0';
+    return name;
+}
+
+pm_stream_kind pm_stream_kind_of(FILE* file, long long* size) {
+    struct _stati64 status;
+    if (_fstati64(_fileno(file), &status) != 0) return PM_STREAM_UNKNOWN;
+    if ((status.st_mode & _S_IFMT) == _S_IFDIR) return PM_STREAM_DIRECTORY;
+    if ((status.st_mode & _S_IFMT) != _S_IFREG) return PM_STREAM_OTHER;
+    *size = status.st_size;
+    return PM_STREAM_REGULAR;
+}
+
+bool pm_is_directory(const char* path) {
+    struct _stati64 status;
+    return _stati64(path, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFDIR;
+}
+
+#else
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+
+// A closed standard descriptor would be handed to the next file opened, so
+// that "standard output" could silently become the input file, or reports
+// could land in it. Each closed one is filled with /dev/null opened the wrong
+// way round: reading a closed standard input, or writing a closed standard
+// output or error, still fails as it would have, with EBADF.
+static void occupy_closed_standard_descriptors() {
+    const int access_for[3] = {O_WRONLY, O_RDONLY, O_RDONLY};
+    for (int fd = 0; fd < 3; ++fd) {
+        if (fcntl(fd, F_GETFD) == -1) {
+            const int opened = open("/dev/null", access_for[fd]);
+            if (opened != -1 && opened != fd) close(opened);
+        }
+    }
+}
+
+void pm_prepare_standard_streams() {
+    // POSIX streams make no difference between text and binary: nothing read
+    // or written is translated.
+    occupy_closed_standard_descriptors();
+    signal(SIGPIPE, SIG_IGN);
+}
+
+int pm_write_descriptor(int fd, const void* bytes, size_t count) {
+    const char* at = static_cast<const char*>(bytes);
+    while (count > 0) {
+        const ssize_t n = write(fd, at, count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return EIO;
+        at += n;
+        count -= static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+const char* pm_program_name_of(const char* path, const char* fallback) {
+    if (path == nullptr || *path == '\0') return fallback;
+    const char* slash = strrchr(path, '/');
+    if (slash == nullptr) return path;
+    return slash[1] != '\0' ? slash + 1 : fallback;
+}
+
+pm_stream_kind pm_stream_kind_of(FILE* file, long long* size) {
+    struct stat status;
+    if (fstat(fileno(file), &status) != 0) return PM_STREAM_UNKNOWN;
+    if (S_ISDIR(status.st_mode)) return PM_STREAM_DIRECTORY;
+    if (!S_ISREG(status.st_mode)) return PM_STREAM_OTHER;
+    *size = static_cast<long long>(status.st_size);
+    return PM_STREAM_REGULAR;
+}
+
+bool pm_is_directory(const char* path) {
+    struct stat status;
+    return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+#endif

@@ -1,0 +1,32 @@
+// What differs between operating systems, for the library's own use: the
+// modes of the standard streams, descriptors, raw writes, program names and
+// what a stream is. Everything else in the library is plain standard C++.
+#ifndef TOLVEX_PLATFORM_H
+#define TOLVEX_PLATFORM_H
+
+#include <cstddef>
+#include <cstdio>
+
+// Makes the standard streams fit for binary images before anything is read
+// or written: no translation of line ends or end-of-file bytes, a closed
+// standard descriptor never taken over by a file opened later, and a reader
+// that goes away reported as a write error rather than killing the process.
+void pm_prepare_standard_streams();
+
+// Writes every byte to a descriptor, past stdio. Returns 0, or the errno
+// value of the failure.
+int pm_write_descriptor(int fd, const void* bytes, size_t count);
+
+// The program's name as reports give it: the last component of the path it
+// was started by, without an executable suffix where the platform has one.
+// A path without a name gives fallback.
+const char* pm_program_name_of(const char* path, const char* fallback);
+
+// What an open stream reads from. The size is set for a regular file only.
+enum pm_stream_kind { PM_STREAM_REGULAR, PM_STREAM_DIRECTORY, PM_STREAM_OTHER, PM_STREAM_UNKNOWN };
+pm_stream_kind pm_stream_kind_of(FILE* file, long long* size);
+
+// Whether a path names a directory.
+bool pm_is_directory(const char* path);
+
+#endif
