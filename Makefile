@@ -2,11 +2,12 @@
 PREFIX ?= /usr/local
 SECONDS ?= 60
 
-.PHONY: all build demo deps check fuzz install bench clean
+.PHONY: all build demo deps check cross package fuzz install bench clean
 
 all: build
 
 build:
+	./tests/install_deps.sh --build
 	cmake --preset release
 	cmake --build --preset release
 
@@ -18,15 +19,35 @@ demo: build
 deps:
 	./tests/install_deps.sh
 
-# Every test, a minute of fuzzing, then the suite again under ASan and UBSan.
+# Every test: the native suites, every foreign target, the packages, a minute
+# of fuzzing, then the native suites again under ASan and UBSan.
 check: deps
 	cmake --preset check
 	cmake --build --preset check
 	ctest --preset check
+	$(MAKE) cross
+	$(MAKE) package
+	./tests/package_test.sh
 	$(MAKE) fuzz SECONDS=60
 	cmake --preset sanitize
 	cmake --build --preset sanitize
 	ctest --preset sanitize
+
+# aarch64, armhf, Windows and x86-64 without AVX2, each built and tested
+# under its emulator.
+cross:
+	./tests/cross.sh
+
+# The packages, in build/packages: .deb for amd64 and arm64, .zip for Windows.
+package:
+	cmake --preset release
+	cmake --build --preset release
+	for preset in release aarch64 windows; do \
+	    cmake --preset $$preset >/dev/null && cmake --build --preset $$preset && \
+	    (cd build/$$preset && cpack -B $(CURDIR)/build/packages) || exit 1; \
+	done
+	rm -rf build/packages/_CPack_Packages
+	@ls -l build/packages
 
 # The fuzzing harness under ASan and UBSan: every kept input, then SECONDS of
 # fuzzing.

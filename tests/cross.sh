@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Builds and tests the program for every platform it ships on that this
+# machine can emulate, each with the kernels it has:
+#   x86-64               the release binary as `make install` installs it
+#   x86-64 without AVX2  the same binary under qemu-x86_64 on an older CPU
+#   aarch64              cross-built, run under qemu-aarch64
+#   armhf                cross-built, run under qemu-arm
+#   windows              cross-built with MinGW-w64, run under wine
+# For each: the kernel tests run on the target (every kernel over every
+# input), then the native command-line suite drives the target's program
+# through its emulator and holds its output to the native build's.
+# Run through `make cross`; `make check` runs it too.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+native=$root/build/check/uyvy2ppm
+suite=$root/build/check/tests/cli_test
+
+section() { printf '\n== %s\n' "$*"; }
+
+# The suite, and the native program it compares with.
+cmake --preset check >/dev/null
+cmake --build --preset check --target cli_test uyvy2ppm
+
+run_suite() {  # program wrapper [more VAR=value settings]
+    local program=$1 wrapper=$2
+    shift 2
+    env UYVY2PPM_TEST_PROGRAM="$program" UYVY2PPM_TEST_WRAPPER="$wrapper" UYVY2PPM_TEST_NATIVE="$native" \
+        UYVY2PPM_TEST_KERNELS=none "$@" "$suite" --gtest_brief=1
+}
+
+build_and_test() {  # preset
+    cmake --preset "$1" >/dev/null
+    cmake --build --preset "$1"
+    ctest --preset "$1" -j2 --timeout 300
+}
+
+section "x86-64: the release binary, installed by make install"
+installed=$root/build/installed
+rm -rf "$installed"
+make -s install PREFIX="$installed" >/dev/null
+run_suite "$installed/bin/uyvy2ppm" ""
+
+section "x86-64 without AVX2: the same binary, which must choose the plain kernels"
+# qemu raises SIGILL on any AVX instruction of a CPU model without it.
+run_suite "$installed/bin/uyvy2ppm" "qemu-x86_64 -cpu Nehalem"
+
+section "aarch64 (NEON)"
+build_and_test aarch64
+run_suite "$root/build/aarch64/uyvy2ppm" "qemu-aarch64"
+
+section "armhf (32 bits)"
+build_and_test armhf
+run_suite "$root/build/armhf/uyvy2ppm" "qemu-arm" UYVY2PPM_TEST_ADDRESS_BITS=32
+
+section "windows (x86-64, under wine)"
+export WINEPREFIX=$root/build/windows/wineprefix WINEDEBUG=-all
+mkdir -p "$WINEPREFIX"
+# One wine server for every run, and wine's own services started now, with
+# nothing of the tests' streams for them to inherit and hold open.
+wineserver -k 2>/dev/null || true
+wineserver -p
+trap 'wineserver -k 2>/dev/null || true' EXIT
+wine cmd /c exit </dev/null >/dev/null 2>&1
+build_and_test windows
+# A bare Windows has no MinGW runtime: the program may import system DLLs only.
+imports=$(x86_64-w64-mingw32-objdump -p build/windows/uyvy2ppm.exe | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z')
+echo "uyvy2ppm.exe imports:" $imports
+for dll in $imports; do
+    case $dll in
+        kernel32.dll | msvcrt.dll) ;;
+        *) echo "cross: uyvy2ppm.exe needs $dll, which a bare Windows lacks" >&2; exit 1 ;;
+    esac
+done
+run_suite "$root/build/windows/uyvy2ppm.exe" "wine"
+
+section "every target passed"
