@@ -7,7 +7,7 @@ root=$PWD
 work=$root/build/bench-data
 mkdir -p "$work"
 
-./tests/install_deps.sh libyuv-dev hyperfine valgrind gnuplot-nox libbenchmark-dev
+./tests/install_deps.sh libyuv-dev hyperfine valgrind gnuplot-nox libbenchmark-dev time python3 llvm
 
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DUYVY2PPM_TESTS=OFF -DUYVY2PPM_BENCH=ON \
     -DUYVY2PPM_STATIC=ON >/dev/null
@@ -67,6 +67,9 @@ instructions() {
 ir_ours=$(instructions "$ours" 3840 2160 "$big")
 ir_harness=$(instructions "$harness" 3840 2160 "$big")
 
+# Static throughput of every SIMD kernel's loop on CPUs this machine is not.
+python3 bench/mca.py > "$work/mca.md"
+
 python3 - "$json_big" "$json_small" "$rss_ours" "$rss_tall" "$rss_harness" "$rss_ffmpeg" "$rss_magick" "$rss_cat" \
     "$ir_ours" "$ir_harness" <<'PY'
 import json, subprocess, sys, datetime, re
@@ -120,6 +123,11 @@ out += ["", "## Targets", "", "| figure | measured | target | |", "|---|---|---|
 out += [f"| {name} | {value:.2f} | {op} {target} | {check(value, op, target)} |" for name, value, op, target in rows]
 out.append(f"| peak RSS, 3840 x 2160 and 3840 x 21600 | {rss['uyvy2ppm'] / 1024:.2f} and "
            f"{rss['uyvy2ppm 3840 x 21600'] / 1024:.2f} MiB | <= 4 MiB, equal within 5% | {'met' if rss_ok else 'missed'} |")
+out += ["", "## Static throughput of the SIMD kernels (llvm-mca)", "",
+        "Each kernel's inner loop as GCC compiles it, modelled by LLVM 14's llvm-mca (bench/mca.py). "
+        "LLVM 14 has no scheduling model of its own for Neoverse N1: it models it, like the Cortex-A72, with the "
+        "Cortex-A57's. Cortex-A55 (an in-order core of many boards) has its own model.", ""]
+out += open("build/bench-data/mca.md").read().splitlines()
 open("bench/RESULTS.md", "w").write("\n".join(out) + "\n")
 
 with open("build/bench-data/chart.dat", "w") as f:

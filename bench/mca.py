@@ -1,0 +1,92 @@
+#!/usr/bin/env python3
+"""Static throughput of each SIMD kernel's inner loop, from llvm-mca.
+
+Each kernel file is compiled as the build compiles it (GCC, -O3, its
+instruction set's flags; the aarch64 cross compiler for NEON), the loop
+body of its kernel function is taken from the assembly (the longest block
+from a label to the branch back to it), and llvm-mca models it on CPUs of
+several families. Prints a Markdown table: cycles per 16 pixels, and the
+busiest execution resource with its micro-operations per 16 pixels.
+
+Usage: bench/mca.py   (from anywhere; needs llvm-mca, g++ and, for NEON,
+g++-aarch64-linux-gnu)
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+X86 = ["skylake-avx512", "icelake-server", "znver3"]
+ARM = ["cortex-a72", "neoverse-n1", "cortex-a55"]
+
+# kernel, source, compiler and flags, function, pixels per loop iteration, CPUs
+KERNELS = [
+    ("convert avx2", "converter/convert_yuv_row_avx2.cpp", ["g++", "-mavx2"], "convert_yuv_row_avx2", 8, X86),
+    ("convert avx512bw", "converter/convert_yuv_row_avx512bw.cpp", ["g++", "-mavx512f", "-mavx512bw"],
+     "convert_yuv_row_avx512bw", 16, X86[:2]),
+    ("convert neon", "converter/convert_yuv_row_neon.cpp", ["aarch64-linux-gnu-g++"], "convert_yuv_row_neon", 16, ARM),
+    ("pack avx2", "imagelib/pack_bytes_avx2.cpp", ["g++", "-mavx2"], "pm_pack_bytes_avx2", 32 / 3, X86),
+    ("pack avx512bw", "imagelib/pack_bytes_avx512bw.cpp", ["g++", "-mavx512f", "-mavx512bw"], "pm_pack_bytes_avx512bw",
+     64 / 3, X86[:2]),
+    ("pack neon", "imagelib/pack_bytes_neon.cpp", ["aarch64-linux-gnu-g++"], "pm_pack_bytes_neon", 16 / 3, ARM),
+]
+
+
+def assembly(compiler, source):
+    command = compiler[:1] + ["-O3", "-std=c++17", "-S", "-o", "-", "-I", os.path.join(ROOT, "imagelib"),
+                              "-I", os.path.join(ROOT, "converter"), "-D_FILE_OFFSET_BITS=64"] + compiler[1:]
+    return subprocess.run(command + [os.path.join(ROOT, source)], check=True, capture_output=True, text=True).stdout
+
+
+def loop_body(asm, function):
+    """The instructions of the longest loop in the function: from a label to
+    the last branch back to it."""
+    lines = asm.splitlines()
+    start = next(i for i, line in enumerate(lines) if re.match(r"^_?\w*%s\w*:" % function, line))
+    end = next(i for i in range(start, len(lines)) if lines[i].strip().startswith((".cfi_endproc", ".size")))
+    body = lines[start:end]
+    labels = {m.group(1): i for i, line in enumerate(body) if (m := re.match(r"^(\.L\w+):", line))}
+    best = []
+    for i, line in enumerate(body):
+        m = re.match(r"^\s+(j\w+|b\.?\w*|cbn?z|tbn?z)\s+(?:.*,\s*)?(\.L\w+)\s*$", line)
+        if m and m.group(2) in labels and labels[m.group(2)] < i:
+            block = [l for l in body[labels[m.group(2)] + 1:i + 1] if l.startswith("\t") and not l.strip().startswith(".")]
+            if len(block) > len(best):
+                best = block
+    return "\n".join(best) + "\n"
+
+
+def model(body, triple, cpu):
+    out = subprocess.run(["llvm-mca", "-mtriple=" + triple, "-mcpu=" + cpu, "-iterations=200"], input=body,
+                         check=True, capture_output=True, text=True).stdout
+    throughput = float(re.search(r"Block RThroughput:\s*([\d.]+)", out).group(1))
+    names = dict(re.findall(r"^\[(\d+(?:\.\d+)?)\]\s+-\s+(\S+)", out, re.M))
+    header = re.search(r"Resource pressure per iteration:\n(.*)\n(.*)\n", out)
+    columns = re.findall(r"\[(\d+(?:\.\d+)?)\]", header.group(1))
+    values = [0.0 if v == "-" else float(v) for v in header.group(2).split()]
+    busiest = max(range(len(values)), key=lambda i: values[i])
+    return throughput, names.get(columns[busiest], columns[busiest]), values[busiest]
+
+
+def main():
+    if not shutil.which("llvm-mca"):
+        sys.exit("mca: llvm-mca is missing (it comes with LLVM: apt-get install --no-install-recommends llvm)")
+    rows = ["| kernel | CPU model (llvm-mca) | cycles per 16 pixels | busiest resource | its uops per 16 pixels |",
+            "|---|---|---|---|---|"]
+    for name, source, compiler, function, pixels, cpus in KERNELS:
+        if not shutil.which(compiler[0]):
+            rows.append(f"| {name} | | {compiler[0]} is missing | | |")
+            continue
+        body = loop_body(assembly(compiler, source), function)
+        triple = "aarch64-linux-gnu" if "aarch64" in compiler[0] else "x86_64-linux-gnu"
+        for cpu in cpus:
+            cycles, resource, pressure = model(body, triple, cpu)
+            scale = 16 / pixels
+            rows.append(f"| {name} | {cpu} | {cycles * scale:.1f} | {resource} | {pressure * scale:.1f} |")
+    print("\n".join(rows))
+
+
+if __name__ == "__main__":
+    main()
