@@ -3,19 +3,27 @@
 // An input is the argument text, one argument a line, then a NUL byte, then
 // the bytes the program reads. In the arguments, "@file" names a file that
 // holds those bytes, "@missing" a file that does not exist and "@dir" a
-// directory; the same bytes are standard input.
+// directory; the same bytes are standard input, unless an argument
+// "@stdin-dir" (which the program does not see) makes standard input a
+// directory, which cannot be read.
 //
 // The program runs in this process: its main is built as uyvy2ppm_main, its
 // exit(0) is caught by linking with --wrap=exit, and this harness provides
 // the library's pm_exit, so that a report that ends the run returns here
-// instead of ending the process. Then the promise is checked: either status
-// 0 and a well-formed PPM of exactly the dimensions the arguments give, every
-// row as the reference conversion makes it, or a report on standard error and
-// status 1 or 2. A broken promise aborts, which the fuzzer records.
+// instead of ending the process.
+//
+// Every run is held to a model of the command line written here from the
+// program's documented behaviour, not from its code: from the arguments and
+// the input it predicts the exit status, the whole of standard error and the
+// whole of standard output (the complete image, short inputs with their
+// stale rows included, or nothing). Any difference aborts, which the fuzzer
+// records.
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csetjmp>
@@ -46,9 +54,12 @@ std::vector<FILE*> open_streams;  // streams of the current run not yet closed
 
 // Larger images only take longer; the paths are the same.
 const long long most_pixels = 1 << 18;
+const std::string usage_report =
+    "uyvy2ppm: usage: uyvy2ppm <width> <height> [yuvfile]\n"
+    "uyvy2ppm: try 'uyvy2ppm --help' for more information\n";
 
 [[noreturn]] void broken(const char* what, const std::string& detail) {
-    fprintf(stderr, "broken promise: %s\n%s\n", what, detail.substr(0, 2000).c_str());
+    fprintf(stderr, "broken promise: %s\n%s\n", what, detail.substr(0, 3000).c_str());
     abort();
 }
 
@@ -72,12 +83,18 @@ FILE* track(FILE* file) {
     return file;
 }
 
-// The harness's own reading of a dimension: a decimal number after blanks
-// and a sign, limited to the int range; no digits read as 0.
+// A dimension as C's atoi reads it (blanks, one sign, digits up to the first
+// non-digit, none reading as 0), a value beyond the int range reading as the
+// nearest limit.
 long long number(const std::string& text) {
-    errno = 0;
-    const long long value = strtoll(text.c_str(), nullptr, 10);
-    return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : value;
+    size_t at = 0;
+    while (at < text.size() && (text[at] == ' ' || (text[at] >= '\t' && text[at] <= '\r'))) ++at;
+    const bool negative = at < text.size() && text[at] == '-';
+    if (at < text.size() && (text[at] == '-' || text[at] == '+')) ++at;
+    long long value = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
+        value = std::min(value * 10 + (text[at] - '0'), static_cast<long long>(INT_MAX) + 1);
+    return negative ? -value : std::min(value, static_cast<long long>(INT_MAX));
 }
 
 struct command_line {
@@ -105,67 +122,166 @@ command_line interpret(const std::vector<std::string>& raw) {
     return line;
 }
 
-// The PPM that a complete run must write, in the form asked for.
-std::string expected_image(const std::string& yuv, int width, int height, bool plain) {
-    if (!plain) return reference_ppm(yuv, width, height);
-    std::string out = "P3\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
-    for (char sample : reference_rgb(yuv, width, height)) out += std::to_string(static_cast<uint8_t>(sample)) + " ";
-    return out;
-}
+// What one run must do.
+struct outcome {
+    int status = 0;
+    std::string err, out, samples;
+    bool plain = false;          // out is the plain form's header; samples follow it as text
+    bool help = false;           // out is the help text, compared by its first line
+    long long image_pixels = 0;  // pixels the run converts
+    bool unpredictable = false;  // the input is something the model does not know
+};
 
-// Plain output compared sample by sample, whatever the line breaks.
-std::string normalise_plain(const std::string& ppm) {
-    std::string out;
+// The image that the rows give, read as the program reads them: one read of
+// 2 x width bytes a row into a buffer that starts zeroed; a short read
+// replaces only the start of the buffer, the rest keeps the previous row's
+// bytes. Returns the bytes delivered.
+long long stream_rows(const std::string& input, bool readable, int width, int height, std::string& rgb) {
+    const size_t row_bytes = 2 * static_cast<size_t>(width);
+    std::string buffer(row_bytes, '\0');
     size_t at = 0;
-    for (int field = 0; field < 4; ++field) {  // magic, width, height, maxval
-        const size_t end = ppm.find_first_of(" \n", at);
-        if (end == std::string::npos) return ppm;
-        out += ppm.substr(at, end - at) + (field == 0 || field == 2 || field == 3 ? "\n" : " ");
-        at = end + 1;
+    for (int r = 0; r < height; ++r) {
+        const size_t got = readable ? std::min(row_bytes, input.size() - at) : 0;
+        buffer.replace(0, got, input, at, got);
+        at += got;
+        rgb += reference_rgb(buffer, width, 1);
     }
-    for (size_t i = at; i < ppm.size(); ++i) out.push_back(ppm[i] == '\n' ? ' ' : ppm[i]);
-    return out;
+    return static_cast<long long>(at);
 }
 
-bool has_long_lines(const std::string& text) {
-    size_t start = 0;
-    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        if (end - start > 70) return true;
-    return text.size() - start > 70;
-}
-
-void check_promise(const command_line& line, const std::vector<std::string>& raw, const std::string& input, int status,
-                   const std::string& out, const std::string& err) {
-    std::string context = "status " + std::to_string(status) + "; arguments:";
-    for (const std::string& a : raw) context += " [" + a + "]";
-    context += "\nstderr: " + err;
-    if (status != 0) {
-        if (status != 1 && status != 2) broken("a failure status other than 1 or 2", context);
-        if (err.rfind("uyvy2ppm: ", 0) != 0 || err.back() != '\n') broken("a failure without a report", context);
-        return;
-    }
+outcome predict(const command_line& line, const std::string& input, const std::string& in_path,
+                bool stdin_is_directory) {
+    outcome expected;
+    auto refuse = [&](int status, const std::string& err) {
+        expected.status = status;
+        expected.err = err;
+        return expected;
+    };
     if (line.help) {
-        if (out.rfind("usage: uyvy2ppm <width> <height> [yuvfile]\n", 0) != 0) broken("help without usage", context);
-        return;
+        expected.help = true;
+        return expected;
     }
     if (line.version) {
-        if (out != "uyvy2ppm 1.0.0\n") broken("a wrong version", context);
-        return;
+        expected.out = "uyvy2ppm 1.0.0\n";
+        return expected;
     }
     const std::vector<std::string>& args = line.args;
-    if (args.size() != 2 && args.size() != 3) broken("success with a wrong argument count", context);
-    if (args.size() == 3 && args[2] != "-" && args[2].rfind("/proc/self/fd/", 0) != 0)
-        broken("success with an input that cannot be read", context);
+    if (args.size() < 2) return refuse(2, usage_report);
     const long long width = number(args[0]), height = number(args[1]);
-    if (width <= 0 || height <= 0 || width % 2 != 0) broken("success with bad dimensions", context);
-    if (static_cast<long long>(input.size()) < 2 * width * height) broken("success on a short input", context);
-    if (!err.empty() && (line.quiet || err.find("the width or height may be wrong") == std::string::npos))
-        broken("a report on a success", context);
-    const std::string expected = expected_image(input, static_cast<int>(width), static_cast<int>(height), line.plain);
-    if (line.plain && has_long_lines(out)) broken("a plain line over 70 characters", context + "\n" + out);
-    const std::string got = line.plain ? normalise_plain(out) : out;
-    const std::string want = line.plain ? normalise_plain(expected) : expected;
-    if (got != want) broken("an image other than the reference", context);
+    if (width <= 0 || height <= 0) return refuse(2, usage_report);
+
+    // The input: standard input, or the file the third argument names, as
+    // this machine's file system has it.
+    std::string name = "standard input", bytes = input;
+    bool readable = !stdin_is_directory, named = false;
+    if (args.size() > 2 && args[2] != "-") {
+        name = args[2];
+        named = true;
+        // What the system's special trees hold changes as the run goes (the
+        // harness's own streams among them); only the harness's input file
+        // is known.
+        if (name != in_path &&
+            (name.rfind("/proc/", 0) == 0 || name.rfind("/dev/", 0) == 0 || name.rfind("/sys/", 0) == 0)) {
+            expected.unpredictable = true;
+            return expected;
+        }
+        struct stat status;
+        if (stat(name.c_str(), &status) != 0) return refuse(1, "uyvy2ppm: " + name + ": " + strerror(errno) + "\n");
+        if (S_ISDIR(status.st_mode)) return refuse(1, "uyvy2ppm: " + name + ": " + strerror(EISDIR) + "\n");
+        if (!S_ISREG(status.st_mode)) {
+            expected.unpredictable = true;
+            return expected;
+        }
+        const int fd = open(name.c_str(), O_RDONLY);
+        bytes = read_all(fd);
+        close(fd);
+        readable = true;
+    }
+    if (args.size() > 3) return refuse(2, usage_report);
+    const std::string w = std::to_string(width);
+    if (width % 2 != 0)
+        return refuse(
+            1, "uyvy2ppm: Number of columns (" + w + ") is odd.  A YUV image must have an even number of columns.\n");
+    if (width > INT_MAX / 2)
+        return refuse(1, "uyvy2ppm: Number of columns (" + w + ") is too large: a row of 2 x " + w + " bytes exceeds " +
+                             std::to_string(INT_MAX) + " bytes.\n");
+
+    const long long frame = 2 * width * height;
+    expected.image_pixels = width * height;
+    if (expected.image_pixels > most_pixels) return expected;  // not run
+    if (named && !line.quiet && static_cast<long long>(bytes.size()) > frame &&
+        static_cast<long long>(bytes.size()) % frame != 0)
+        expected.err = "uyvy2ppm: " + name + " holds " + std::to_string(bytes.size()) +
+                       " bytes, not a whole number of frames of " + std::to_string(frame) +
+                       " bytes: the width or height may be wrong\n";
+    std::string rgb;
+    const long long delivered = stream_rows(bytes, readable, static_cast<int>(width), static_cast<int>(height), rgb);
+    const std::string h = std::to_string(height), f = std::to_string(frame);
+    if (!readable) {
+        expected.status = 1;
+        expected.err += "uyvy2ppm: error reading " + name + " after 0 of " + f + " bytes: " + strerror(EISDIR) + "\n";
+    } else if (delivered < frame) {
+        expected.status = 1;
+        expected.err += "uyvy2ppm: short input: " + name + " ended after " + std::to_string(delivered) + " of " + f +
+                        " bytes (" + w + " x " + h + " x 2)\n";
+    }
+    expected.plain = line.plain;
+    expected.out = std::string(line.plain ? "P3" : "P6") + "\n" + w + " " + h + "\n255\n";
+    if (line.plain)
+        expected.samples = rgb;
+    else
+        expected.out += rgb;
+    return expected;
+}
+
+// The samples of a plain image after its header, one byte each, whatever
+// the blanks and line breaks between them; "!" when the form is broken: a
+// sample that is no number of 0 to 255, a line over 70 characters, or a row
+// continuing on the line where another ends.
+std::string plain_samples(const std::string& text, size_t header, int width) {
+    std::string samples;
+    long long line_first = 0;
+    int value = -1;
+    size_t line_start = header;
+    for (size_t i = header; i <= text.size(); ++i) {
+        const char c = i < text.size() ? text[i] : '\n';
+        if (c >= '0' && c <= '9') {
+            value = (value < 0 ? 0 : value) * 10 + (c - '0');
+            if (value > 255) return "!";
+            continue;
+        }
+        if (c != ' ' && c != '\n') return "!";
+        if (value >= 0) samples.push_back(static_cast<char>(value));
+        value = -1;
+        if (c == '\n') {
+            const long long count = static_cast<long long>(samples.size());
+            if (i - line_start > 70) return "!";
+            if (count > line_first && line_first / (3 * width) != (count - 1) / (3 * width)) return "!";
+            line_first = count;
+            line_start = i + 1;
+        }
+    }
+    return samples;
+}
+
+void check(const outcome& expected, const std::vector<std::string>& raw, int status, const std::string& out,
+           const std::string& err, int width) {
+    std::string context =
+        "status " + std::to_string(status) + ", expected " + std::to_string(expected.status) + "; arguments:";
+    for (const std::string& a : raw) context += " [" + a + "]";
+    context += "\nstderr:   " + err + "expected: " + expected.err;
+    if (status != expected.status) broken("another exit status", context);
+    if (err != expected.err) broken("another report", context);
+    if (expected.help) {
+        if (out.rfind("usage: uyvy2ppm <width> <height> [yuvfile]\n", 0) != 0) broken("help without usage", context);
+    } else if (expected.plain) {
+        if (out.rfind(expected.out, 0) != 0) broken("another plain header", context);
+        const std::string got = plain_samples(out, expected.out.size(), width);
+        if (got == "!") broken("a plain image out of form", context + "\n" + out.substr(0, 2000));
+        if (got != expected.samples) broken("another plain image", context);
+    } else if (out != expected.out) {
+        broken(expected.out.empty() ? "output on a refusal" : "another image", context);
+    }
 }
 
 }  // namespace
@@ -200,6 +316,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Sanitizer reports go to the real standard error, which runs replace.
     static int report_fd = dup(STDERR_FILENO);
     __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<intptr_t>(report_fd)));
+    // Relative names the fuzzer makes up are looked up in an empty directory
+    // (which is why every path given to the fuzzer must be absolute).
+    static char directory[] = "/tmp/uyvy2ppm-fuzz-XXXXXX";
+    if (mkdtemp(directory) == nullptr || chdir(directory) != 0) abort();
+    atexit([] { rmdir(directory); });
     return 0;
 }
 
@@ -212,9 +333,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int in_fd = memory_file("in", input);
     const std::string in_path = "/proc/self/fd/" + std::to_string(in_fd);
     std::vector<std::string> raw;
+    bool stdin_is_directory = false;
     for (size_t at = 0; at <= arg_text.size() && raw.size() < 10;) {
         const size_t end = std::min(arg_text.find('\n', at), arg_text.size());
         std::string arg = arg_text.substr(at, std::min<size_t>(end - at, 40));
+        at = end + 1;
+        if (arg == "@stdin-dir") {
+            stdin_is_directory = true;
+            continue;
+        }
         if (arg == "@file")
             arg = in_path;
         else if (arg == "@missing")
@@ -222,18 +349,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         else if (arg == "@dir")
             arg = "/tmp";
         if (!(arg_text.empty() && raw.empty())) raw.push_back(arg);
-        at = end + 1;
     }
 
     const command_line line = interpret(raw);
-    if (line.args.size() >= 2 && number(line.args[0]) > 0 && number(line.args[1]) > 0 &&
-        number(line.args[0]) * number(line.args[1]) > most_pixels) {
+    const outcome expected = predict(line, input, in_path, stdin_is_directory);
+    if (expected.unpredictable || expected.image_pixels > most_pixels) {
         close(in_fd);
-        return -1;  // not worth the time: the same paths as smaller images
+        return -1;  // a device, or a large image: not worth the time
     }
 
     const int out_fd = memfd_create("out", 0), err_fd = memfd_create("err", 0);
-    stdin = track(fdopen(dup(in_fd), "rb"));
+    const int stdin_fd = stdin_is_directory ? open("/tmp", O_RDONLY | O_DIRECTORY) : dup(in_fd);
+    stdin = track(fdopen(stdin_fd, "rb"));
     stdout = track(fdopen(dup(out_fd), "wb"));
     const int saved_stderr = dup(STDERR_FILENO);
     dup2(err_fd, STDERR_FILENO);
@@ -264,6 +391,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     close(in_fd);
     close(out_fd);
     close(err_fd);
-    check_promise(line, raw, input, status, out, err);
+    check(expected, raw, status, out, err, line.args.size() >= 2 ? static_cast<int>(number(line.args[0])) : 1);
     return 0;
 }
