@@ -1,7 +1,11 @@
 // Per-row cost of each conversion kernel and each packing kernel, on a 4K row
-// of natural-looking input (hot in cache, as in the program's row loop).
+// of natural-looking input (hot in cache, as in the program's row loop),
+// beside the floor each is judged against, measured in the same run:
+//   store floor  memset of the 46 KB pixel row that a conversion writes
+//   copy floor   memcpy of the 46 KB pixel row that the packing reads
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -28,6 +32,16 @@ static void convert(benchmark::State& state, yuv_row_kernel kernel) {
     state.SetItemsProcessed(state.iterations() * width);
 }
 
+static void store_floor(benchmark::State& state) {
+    std::vector<pixel> row(width);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(row.data());
+        memset(row.data(), 0, row.size() * sizeof(pixel));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * width);
+}
+
 static void pack(benchmark::State& state, pm_pack_kernel kernel) {
     std::vector<pixel> row(width);
     convert_yuv_row_c(input_row().data(), width, row.data());
@@ -39,15 +53,26 @@ static void pack(benchmark::State& state, pm_pack_kernel kernel) {
     state.SetItemsProcessed(state.iterations() * width);
 }
 
+static void copy_floor(benchmark::State& state) {
+    std::vector<pixel> row(width), copy(width);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(row.data());
+        memcpy(copy.data(), row.data(), row.size() * sizeof(pixel));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * width);
+}
+
 static int register_all() {
-    for (int i = 0; i < yuv_row_kernel_count; ++i)
-        if (yuv_row_kernels[i].cpu_has())
-            benchmark::RegisterBenchmark((std::string("convert/") + yuv_row_kernels[i].name).c_str(), convert,
-                                         yuv_row_kernels[i].convert);
-    for (int i = 0; i < pm_pack_kernel_count; ++i)
-        if (pm_pack_kernels[i].cpu_has())
-            benchmark::RegisterBenchmark((std::string("pack/") + pm_pack_kernels[i].name).c_str(), pack,
-                                         pm_pack_kernels[i].pack);
+    benchmark::RegisterBenchmark("convert/floor", store_floor);
+    for (int i = 0; i < pm_kernel_count; ++i)
+        if (pm_cpu_has(pm_kernel_isas[i]))
+            benchmark::RegisterBenchmark((std::string("convert/") + pm_kernel_names[i]).c_str(), convert,
+                                         yuv_row_kernels[i]);
+    benchmark::RegisterBenchmark("pack/floor", copy_floor);
+    for (int i = 0; i < pm_kernel_count; ++i)
+        if (pm_cpu_has(pm_kernel_isas[i]))
+            benchmark::RegisterBenchmark((std::string("pack/") + pm_kernel_names[i]).c_str(), pack, pm_pack_kernels[i]);
     return 0;
 }
 static const int registered = register_all();

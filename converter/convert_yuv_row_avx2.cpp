@@ -1,52 +1,123 @@
-// AVX2 kernel: eight pixels (four pairs, 16 input bytes) a step, in 32-bit
-// lanes with the exact products of the reference; the tail goes to it.
+// AVX2 kernel: the arithmetic of the AVX-512 kernels (see
+// convert_yuv_row_avx512vbmi.cpp) on 256-bit vectors, 16 pixels (8 pairs)
+// a step with one pair to each 32-bit lane. AVX2 has no two-source permute,
+// so the samples are put in pixel order within each 128-bit lane (four
+// pairs, 24 bytes) and written to a small buffer, from which each output
+// vector widens eight of them to 32 bits. Each of those 8-byte loads lies
+// within the last store to its bytes, so the store forwards to it. The tail
+// goes to the reference.
 #include <immintrin.h>
 
 #include "convert_yuv_row.h"
-#include "yuv_row_simd.h"
+
+namespace {
+
+// After the packs, 128-bit lane L of p1 holds R0 G0 of its four pairs
+// (bytes 2m, 2m + 1 for pair m), then B0 R1 of them (8 + 2m, 9 + 2m); of p2,
+// G1 B1 of them (2m, 2m + 1). In pixel order the lane's 24 samples are
+// R0 G0 B0 R1 G1 B1 of pair 0, then of pair 1, and so on. For sample s of
+// the 24: whether it is in p2, and its byte there.
+struct lane_place {
+    bool in_p2;
+    int byte;
+};
+constexpr lane_place lane_source(int s) {
+    const int m = s / 6;
+    switch (s % 6) {
+        case 0:
+            return {false, 2 * m};
+        case 1:
+            return {false, 2 * m + 1};
+        case 2:
+            return {false, 8 + 2 * m};
+        case 3:
+            return {false, 9 + 2 * m};
+        case 4:
+            return {true, 2 * m};
+        default:
+            return {true, 2 * m + 1};
+    }
+}
+
+// Byte shuffles that gather the lane's samples 0-15 (first) and 16-23
+// (second) from p1 and from p2; -1 gives a zero byte, so that the two
+// halves can be joined with an or.
+struct interleave_tables {
+    alignas(32) signed char first_p1[32], first_p2[32], second_p1[32], second_p2[32];
+};
+constexpr interleave_tables make_interleave_tables() {
+    interleave_tables t{};
+    for (int lane = 0; lane < 2; ++lane)
+        for (int i = 0; i < 16; ++i) {
+            const int at = 16 * lane + i;
+            const lane_place first = lane_source(i);
+            t.first_p1[at] = static_cast<signed char>(first.in_p2 ? -1 : first.byte);
+            t.first_p2[at] = static_cast<signed char>(first.in_p2 ? first.byte : -1);
+            const lane_place second = lane_source(i < 8 ? 16 + i : 16);
+            t.second_p1[at] = static_cast<signed char>(i < 8 && !second.in_p2 ? second.byte : -1);
+            t.second_p2[at] = static_cast<signed char>(i < 8 && second.in_p2 ? second.byte : -1);
+        }
+    return t;
+}
+constexpr interleave_tables interleave = make_interleave_tables();
+
+}  // namespace
 
 void convert_yuv_row_avx2(const uint8_t* yuv, int width, pixel* row) {
     const int pairs = width / 2;
-    // Per 128-bit lane, four pixels' Y, Cb and Cr zero-extended to 32 bits:
-    // lane 0 takes pixels 0-3 (bytes 0-7), lane 1 pixels 4-7 (bytes 8-15).
-    using table = yuv_simd::index_table<2>;
-    const int firsts[2] = {0, 8}, in_place[2] = {0, 0};
-    const table y_table(yuv_simd::pick::y, firsts), u_table(yuv_simd::pick::cb, firsts),
-        v_table(yuv_simd::pick::cr, firsts), rgb_table(yuv_simd::pick::rgb, in_place);
-    const __m256i y_lanes = _mm256_load_si256(reinterpret_cast<const __m256i*>(y_table.bytes));
-    const __m256i u_lanes = _mm256_load_si256(reinterpret_cast<const __m256i*>(u_table.bytes));
-    const __m256i v_lanes = _mm256_load_si256(reinterpret_cast<const __m256i*>(v_table.bytes));
-    const __m256i to_rgb = _mm256_load_si256(reinterpret_cast<const __m256i*>(rgb_table.bytes));
-    const __m256i black = _mm256_set1_epi16(0x1000);  // 16 under each Y byte, 0 under Cb and Cr
-    const __m256i centre = _mm256_set1_epi32(128);
-    const __m256i gather_rgb = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
+    const __m256i black = _mm256_set1_epi32(0x10001000);  // 16 under each Y byte, 0 under Cb and Cr
+    const __m256i chroma_bytes = _mm256_set1_epi32(0x00FF00FF);
+    const __m256i centre = _mm256_set1_epi16(128);
+    const __m256i high_word = _mm256_set1_epi32(static_cast<int>(0xFFFF0000u));
+    const __m256i low_word = _mm256_set1_epi32(0xFFFF);
+    const __m256i red_v = _mm256_set1_epi32(static_cast<int>((0x10000u - 26437u) << 16));
+    const __m256i green_uv = _mm256_set1_epi32(static_cast<int>((12242u << 16) | (0x10000u - 25690u)));
+    const __m256i blue_u = _mm256_set1_epi32(1206);
+    const __m256i luma = _mm256_set1_epi32(76310);
+    const auto table = [](const signed char* bytes) {
+        return _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes));
+    };
+    const __m256i first_p1 = table(interleave.first_p1), first_p2 = table(interleave.first_p2);
+    const __m256i second_p1 = table(interleave.second_p1), second_p2 = table(interleave.second_p2);
+    alignas(32) unsigned char buffer[16 + 64];
+    unsigned char* samples = buffer + 16;
 
     int k = 0;
-    for (; k + 4 <= pairs; k += 4) {
-        const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(yuv + 4 * k));
-        // Y below 16 counts as 16: y = max(Y - 16, 0) in one saturating step.
-        const __m256i src = _mm256_subs_epu8(_mm256_broadcastsi128_si256(in), black);
-        const __m256i y = _mm256_shuffle_epi8(src, y_lanes);
-        const __m256i u = _mm256_sub_epi32(_mm256_shuffle_epi8(src, u_lanes), centre);
-        const __m256i v = _mm256_sub_epi32(_mm256_shuffle_epi8(src, v_lanes), centre);
+    for (; k + 8 <= pairs; k += 8) {
+        const __m256i src = _mm256_subs_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(yuv + 4 * k)), black);
+        const __m256i uv = _mm256_sub_epi16(_mm256_and_si256(src, chroma_bytes), centre);
+        const __m256i v_high = _mm256_and_si256(uv, high_word);
+        const __m256i yy = _mm256_srli_epi16(src, 8);
 
-        const __m256i luma = _mm256_mullo_epi32(y, _mm256_set1_epi32(76310));
-        const __m256i r = _mm256_add_epi32(luma, _mm256_mullo_epi32(v, _mm256_set1_epi32(104635)));
-        const __m256i g = _mm256_add_epi32(_mm256_add_epi32(luma, _mm256_mullo_epi32(v, _mm256_set1_epi32(-53294))),
-                                           _mm256_mullo_epi32(u, _mm256_set1_epi32(-25690)));
-        const __m256i b = _mm256_add_epi32(luma, _mm256_mullo_epi32(u, _mm256_set1_epi32(132278)));
+        const __m256i red = _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(uv, red_v), v_high), v_high);
+        const __m256i green = _mm256_sub_epi32(_mm256_madd_epi16(uv, green_uv), v_high);
+        const __m256i blue = _mm256_add_epi32(_mm256_madd_epi16(uv, blue_u), _mm256_slli_epi32(uv, 17));
+        const __m256i luma0 = _mm256_mullo_epi32(_mm256_and_si256(yy, low_word), luma);
+        const __m256i luma1 = _mm256_mullo_epi32(_mm256_srli_epi32(yy, 16), luma);
 
-        // x >> 16, then saturating packs limit it to 0..255: per lane the
-        // bytes R0-3 G0-3 B0-3 B0-3, put in pixel order, then widened.
-        const __m256i rg = _mm256_packs_epi32(_mm256_srai_epi32(r, 16), _mm256_srai_epi32(g, 16));
-        const __m256i bb = _mm256_packs_epi32(_mm256_srai_epi32(b, 16), _mm256_srai_epi32(b, 16));
-        const __m256i bytes =
-            _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(_mm256_packus_epi16(rg, bb), to_rgb), gather_rgb);
-        const __m128i low = _mm256_castsi256_si128(bytes);
+        // The high word of a beside the high word of b.
+        const auto high_words = [&](__m256i a, __m256i b) {
+            return _mm256_or_si256(_mm256_srli_epi32(a, 16), _mm256_and_si256(b, high_word));
+        };
+        const __m256i red0_green0 = high_words(_mm256_add_epi32(luma0, red), _mm256_add_epi32(luma0, green));
+        const __m256i blue0_red1 = high_words(_mm256_add_epi32(luma0, blue), _mm256_add_epi32(luma1, red));
+        const __m256i green1_blue1 = high_words(_mm256_add_epi32(luma1, green), _mm256_add_epi32(luma1, blue));
+        const __m256i p1 = _mm256_packus_epi16(red0_green0, blue0_red1);
+        const __m256i p2 = _mm256_packus_epi16(green1_blue1, green1_blue1);
+
+        // Per lane, its 24 samples in order: 16 in the first, 8 in the second.
+        const __m256i first = _mm256_or_si256(_mm256_shuffle_epi8(p1, first_p1), _mm256_shuffle_epi8(p2, first_p2));
+        const __m256i second = _mm256_or_si256(_mm256_shuffle_epi8(p1, second_p1), _mm256_shuffle_epi8(p2, second_p2));
+        // In this order, so that each lane's 8 bytes of junk are overwritten.
+        _mm_store_si128(reinterpret_cast<__m128i*>(samples), _mm256_castsi256_si128(first));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(samples + 16), _mm256_castsi256_si128(second));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(samples + 24), _mm256_extracti128_si256(first, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(samples + 40), _mm256_extracti128_si256(second, 1));
+
         __m256i* out = reinterpret_cast<__m256i*>(row + 2 * k);
-        _mm256_storeu_si256(out, _mm256_cvtepu8_epi32(low));
-        _mm256_storeu_si256(out + 1, _mm256_cvtepu8_epi32(_mm_srli_si128(low, 8)));
-        _mm256_storeu_si256(out + 2, _mm256_cvtepu8_epi32(_mm256_extracti128_si256(bytes, 1)));
+        for (int j = 0; j < 6; ++j)
+            _mm256_storeu_si256(
+                out + j, _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(samples + 8 * j))));
     }
     if (k < pairs) convert_yuv_row_c(yuv + 4 * k, 2 * (pairs - k), row + 2 * k);
 }

@@ -1,5 +1,11 @@
-// AVX-512BW kernel: sixteen pixels (eight pairs, 32 input bytes) a step, in
-// 32-bit lanes with the exact products of the reference; the tail goes to it.
+// AVX-512BW kernel (Skylake-SP, Cascade Lake): the arithmetic of the VBMI
+// kernel (see convert_yuv_row_avx512vbmi.cpp), 32 pixels a step with one
+// pair to each 32-bit lane, but without its byte permutes: each output
+// vector gathers the 32-bit words that hold its samples into the right
+// 128-bit lanes, then an in-lane byte shuffle picks each sample and zeroes
+// the rest of its lane. The high words of two sums are joined with a shift
+// and a bitwise select, which Intel cores run on more ports than a word
+// permute. The tail goes to the reference.
 // GCC 12's AVX-512 intrinsics start some results from _mm512_undefined_*(),
 // which its own uninitialised-use analysis then reports (GCC bug 105593).
 #if defined(__GNUC__) && !defined(__clang__)
@@ -9,50 +15,105 @@
 #include <immintrin.h>
 
 #include "convert_yuv_row.h"
-#include "yuv_row_simd.h"
+
+namespace {
+
+// After the packs, for 16 pairs with pair 4L + m in 128-bit lane L, the
+// 32-bit words of p1 (0 to 15) and p2 (16 to 31) hold:
+//   p1 lane L: R0 G0 of pairs 4L, 4L+1 | of 4L+2, 4L+3 | B0 R1 of 4L, 4L+1 | of 4L+2, 4L+3
+//   p2 lane L: G1 B1 of pairs 4L, 4L+1 | of 4L+2, 4L+3 | (copies)
+// The 32-bit word and the byte within it of each sample:
+struct place {
+    int word, byte;
+};
+constexpr place source_of(int sample) {
+    const int pair = sample / 6, lane = pair / 4, m = pair % 4;
+    const int in_word = 2 * (m % 2), word = 4 * lane + m / 2;
+    switch (sample % 6) {
+        case 0:
+            return {word, in_word};  // R0
+        case 1:
+            return {word, in_word + 1};  // G0
+        case 2:
+            return {word + 2, in_word};  // B0
+        case 3:
+            return {word + 2, in_word + 1};  // R1
+        case 4:
+            return {16 + word, in_word};  // G1
+        default:
+            return {16 + word, in_word + 1};  // B1
+    }
+}
+
+// For output vector j (samples 16j to 16j + 15): which source words go to
+// the four 32-bit slots of each 128-bit lane, and the byte shuffle that then
+// puts each sample in the low byte of its 32-bit lane with zeros above.
+struct output_tables {
+    alignas(64) int words[6][16];
+    alignas(64) signed char bytes[6][64];
+};
+constexpr output_tables make_output_tables() {
+    output_tables t{};
+    for (int j = 0; j < 6; ++j) {
+        for (int lane = 0; lane < 4; ++lane) {
+            int slots = 0;
+            for (int q = 0; q < 4; ++q) {
+                const place p = source_of(16 * j + 4 * lane + q);
+                int slot = 0;
+                while (slot < slots && t.words[j][4 * lane + slot] != p.word) ++slot;
+                if (slot == slots) t.words[j][4 * lane + slots++] = p.word;
+                for (int b = 0; b < 4; ++b)
+                    t.bytes[j][16 * lane + 4 * q + b] = static_cast<signed char>(b == 0 ? 4 * slot + p.byte : -1);
+            }
+        }
+    }
+    return t;
+}
+constexpr output_tables to_pixels = make_output_tables();
+
+}  // namespace
 
 void convert_yuv_row_avx512bw(const uint8_t* yuv, int width, pixel* row) {
     const int pairs = width / 2;
-    // The 32 input bytes stand in both halves of the register, so the four
-    // 128-bit lanes hold pixels 0-7, 8-15, 0-7, 8-15; each lane converts four
-    // of them: pixels 0-3, 8-11, 4-7 and 12-15.
-    using table = yuv_simd::index_table<4>;
-    const int firsts[4] = {0, 0, 8, 8}, in_place[4] = {0, 0, 0, 0};
-    const table y_table(yuv_simd::pick::y, firsts), u_table(yuv_simd::pick::cb, firsts),
-        v_table(yuv_simd::pick::cr, firsts), rgb_table(yuv_simd::pick::rgb, in_place);
-    const __m512i y_lanes = _mm512_load_si512(y_table.bytes);
-    const __m512i u_lanes = _mm512_load_si512(u_table.bytes);
-    const __m512i v_lanes = _mm512_load_si512(v_table.bytes);
-    const __m512i to_rgb = _mm512_load_si512(rgb_table.bytes);
-    const __m512i black = _mm512_set1_epi16(0x1000);  // 16 under each Y byte, 0 under Cb and Cr
-    const __m512i centre = _mm512_set1_epi32(128);
-    // Twelve bytes of RGB per lane, gathered in pixel order: lanes 0, 2, 1, 3.
-    const __m512i gather_rgb = _mm512_setr_epi32(0, 1, 2, 8, 9, 10, 4, 5, 6, 12, 13, 14, 3, 7, 11, 15);
+    const __m512i black = _mm512_set1_epi32(0x10001000);  // 16 under each Y byte, 0 under Cb and Cr
+    const __m512i chroma_bytes = _mm512_set1_epi32(0x00FF00FF);
+    const __m512i centre = _mm512_set1_epi16(128);
+    const __m512i high_word = _mm512_set1_epi32(static_cast<int>(0xFFFF0000u));
+    const __m512i low_word = _mm512_set1_epi32(0xFFFF);
+    const __m512i red_v = _mm512_set1_epi32(static_cast<int>((0x10000u - 26437u) << 16));
+    const __m512i green_uv = _mm512_set1_epi32(static_cast<int>((12242u << 16) | (0x10000u - 25690u)));
+    const __m512i blue_u = _mm512_set1_epi32(1206);
+    const __m512i luma = _mm512_set1_epi32(76310);
 
     int k = 0;
-    for (; k + 8 <= pairs; k += 8) {
-        const __m256i in = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(yuv + 4 * k));
-        // Y below 16 counts as 16: y = max(Y - 16, 0) in one saturating step.
-        const __m512i src = _mm512_subs_epu8(_mm512_broadcast_i64x4(in), black);
-        const __m512i y = _mm512_shuffle_epi8(src, y_lanes);
-        const __m512i u = _mm512_sub_epi32(_mm512_shuffle_epi8(src, u_lanes), centre);
-        const __m512i v = _mm512_sub_epi32(_mm512_shuffle_epi8(src, v_lanes), centre);
+    for (; k + 16 <= pairs; k += 16) {
+        const __m512i src = _mm512_subs_epu8(_mm512_loadu_si512(yuv + 4 * k), black);
+        const __m512i uv = _mm512_sub_epi16(_mm512_and_si512(src, chroma_bytes), centre);
+        const __m512i v_high = _mm512_and_si512(uv, high_word);
+        const __m512i yy = _mm512_srli_epi16(src, 8);
 
-        const __m512i luma = _mm512_mullo_epi32(y, _mm512_set1_epi32(76310));
-        const __m512i r = _mm512_add_epi32(luma, _mm512_mullo_epi32(v, _mm512_set1_epi32(104635)));
-        const __m512i g = _mm512_add_epi32(_mm512_add_epi32(luma, _mm512_mullo_epi32(v, _mm512_set1_epi32(-53294))),
-                                           _mm512_mullo_epi32(u, _mm512_set1_epi32(-25690)));
-        const __m512i b = _mm512_add_epi32(luma, _mm512_mullo_epi32(u, _mm512_set1_epi32(132278)));
+        const __m512i red = _mm512_add_epi32(_mm512_add_epi32(_mm512_madd_epi16(uv, red_v), v_high), v_high);
+        const __m512i green = _mm512_sub_epi32(_mm512_madd_epi16(uv, green_uv), v_high);
+        const __m512i blue = _mm512_add_epi32(_mm512_madd_epi16(uv, blue_u), _mm512_slli_epi32(uv, 17));
+        const __m512i luma0 = _mm512_mullo_epi32(_mm512_and_si512(yy, low_word), luma);
+        const __m512i luma1 = _mm512_mullo_epi32(_mm512_srli_epi32(yy, 16), luma);
 
-        // x >> 16, then saturating packs limit it to 0..255.
-        const __m512i rg = _mm512_packs_epi32(_mm512_srai_epi32(r, 16), _mm512_srai_epi32(g, 16));
-        const __m512i bb = _mm512_packs_epi32(_mm512_srai_epi32(b, 16), _mm512_srai_epi32(b, 16));
-        const __m512i bytes =
-            _mm512_permutexvar_epi32(gather_rgb, _mm512_shuffle_epi8(_mm512_packus_epi16(rg, bb), to_rgb));
+        // The high word of a beside the high word of b: (a >> 16) where the
+        // mask is clear, b where it is set.
+        const auto high_words = [&](__m512i a, __m512i b) {
+            return _mm512_ternarylogic_epi32(_mm512_srli_epi32(a, 16), b, high_word, 0xD8);
+        };
+        const __m512i red0_green0 = high_words(_mm512_add_epi32(luma0, red), _mm512_add_epi32(luma0, green));
+        const __m512i blue0_red1 = high_words(_mm512_add_epi32(luma0, blue), _mm512_add_epi32(luma1, red));
+        const __m512i green1_blue1 = high_words(_mm512_add_epi32(luma1, green), _mm512_add_epi32(luma1, blue));
+        const __m512i p1 = _mm512_packus_epi16(red0_green0, blue0_red1);
+        const __m512i p2 = _mm512_packus_epi16(green1_blue1, green1_blue1);
+
         __m512i* out = reinterpret_cast<__m512i*>(row + 2 * k);
-        _mm512_storeu_si512(out, _mm512_cvtepu8_epi32(_mm512_castsi512_si128(bytes)));
-        _mm512_storeu_si512(out + 1, _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(bytes, 1)));
-        _mm512_storeu_si512(out + 2, _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(bytes, 2)));
+        for (int j = 0; j < 6; ++j) {
+            const __m512i words = _mm512_permutex2var_epi32(p1, _mm512_load_si512(to_pixels.words[j]), p2);
+            _mm512_storeu_si512(out + j, _mm512_shuffle_epi8(words, _mm512_load_si512(to_pixels.bytes[j])));
+        }
     }
     if (k < pairs) convert_yuv_row_c(yuv + 4 * k, 2 * (pairs - k), row + 2 * k);
 }

@@ -23,6 +23,10 @@ bool pm_cpu_has(pm_isa isa) {
         case pm_isa::avx512bw:
             __builtin_cpu_init();
             return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+        case pm_isa::avx512vbmi:
+            __builtin_cpu_init();
+            return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                   __builtin_cpu_supports("avx512vbmi");
 #endif
 #if defined(__aarch64__) || defined(_M_ARM64)
         case pm_isa::neon:

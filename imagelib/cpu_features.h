@@ -7,11 +7,11 @@
 #ifndef TOLVEX_CPU_FEATURES_H
 #define TOLVEX_CPU_FEATURES_H
 
-enum class pm_isa { c, avx2, avx512bw, neon };
+enum class pm_isa { c, avx2, avx512bw, avx512vbmi, neon };
 
 // The SIMD instruction sets this build has kernels for, slowest first.
 #if defined(__x86_64__) || defined(_M_X64)
-#define PM_SIMD_ISAS(X) X(avx2) X(avx512bw)
+#define PM_SIMD_ISAS(X) X(avx2) X(avx512bw) X(avx512vbmi)
 #elif defined(__aarch64__) || defined(_M_ARM64)
 #define PM_SIMD_ISAS(X) X(neon)
 #else

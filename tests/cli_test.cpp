@@ -132,7 +132,7 @@ TEST_F(cli, every_kernel_gives_the_same_image) {
 
     for (const char* variable : {"UYVY2PPM_KERNEL", "TOLVEX_PACK_KERNEL"}) {
         std::set<std::string> offered;
-        for (const char* name : {"c", "avx2", "avx512bw", "neon"}) {
+        for (const char* name : {"c", "avx2", "avx512bw", "avx512vbmi", "neon"}) {
             SCOPED_TRACE(std::string(variable) + "=" + name);
             process_options options;
             options.input = input;
