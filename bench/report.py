@@ -1,0 +1,137 @@
+#!/usr/bin/env python3
+"""Writes the figures of one `make bench` run into bench/RESULTS.md.
+
+RESULTS.md keeps one section per CPU model the benchmark has run on: this
+run replaces its own machine's section and leaves the others. The llvm-mca
+table at the end is the same on every machine and is rewritten each time.
+Prints this machine's section, ratios and targets included.
+
+Usage: bench/report.py WORK JSON_4K JSON_VGA RSS_OURS RSS_TALL RSS_HARNESS RSS_FFMPEG RSS_MAGICK RSS_CAT IR_OURS IR_HARNESS
+(run.sh passes them; the JSON arguments are comma-separated lists of hyperfine exports, one a round)
+"""
+import datetime
+import json
+import os
+import re
+import statistics
+import subprocess
+import sys
+
+RESULTS = "bench/RESULTS.md"
+BEGIN, END = "<!-- cpu: ", "<!-- end cpu -->"
+
+
+def medians(files):
+    """command -> the median over the rounds of its median time, in ms"""
+    rounds = [json.load(open(p))["results"] for p in files.strip(",").split(",")]
+    return {r["command"]: 1000 * statistics.median(next(x["median"] for x in rnd if x["command"] == r["command"])
+                                                   for rnd in rounds) for r in rounds[0]}
+
+
+def kernel_times(path):
+    """benchmark name -> median ns per 4K row"""
+    data = json.load(open(path))["benchmarks"]
+    return {b["run_name"]: b["real_time"] for b in data if b.get("aggregate_name") == "median"}
+
+
+def cpu_description():
+    cpu = open("/proc/cpuinfo").read()
+    field = lambda name: re.search(r"^%s\s*:\s*(.*)$" % name, cpu, re.M).group(1).strip()
+    vendor, family, model = field("vendor_id"), int(field("cpu family")), int(field("model"))
+    names = {("AuthenticAMD", 23): "Zen, Zen 2", ("AuthenticAMD", 25): "Zen 3, Zen 4",
+             ("AuthenticAMD", 26): "Zen 5", ("GenuineIntel", 6): "Intel Core family"}
+    flags = sorted(f for f in field("flags").split() if re.match(r"(avx2|avx512(f|bw|vbmi)$)", f))
+    return (f"{field('model name')} (family {family}, model {model}: {names.get((vendor, family), vendor)})",
+            vendor, flags)
+
+
+def check(value, op, target):
+    return "met" if (value <= target if op == "<=" else value >= target) else "missed"
+
+
+def main():
+    work = sys.argv[1]
+    t, s = medians(sys.argv[2]), medians(sys.argv[3])
+    rss = dict(zip(["uyvy2ppm", "uyvy2ppm 3840 x 21600", "libyuv harness", "ffmpeg", "ImageMagick", "cat"],
+                   map(int, sys.argv[4:10])))
+    ir_ours, ir_harness = map(int, sys.argv[10:12])
+    kernels = kernel_times(os.path.join(work, "kernels.json"))
+    pixels = 3840 * 2160
+    model, vendor, flags = cpu_description()
+    cores = subprocess.getoutput("nproc")
+
+    out = [f"{BEGIN}{model} -->", f"## {model}", "",
+           f"{cores} cores; SIMD flags: {' '.join(flags)}. Run on {datetime.date.today()}.", "",
+           "### Row kernels (bench/kernels_bench, one 4K row of 3840 pixels hot in cache, median of 5)", "",
+           "| kernel | ns per row | floor | ratio to floor |", "|---|---|---|---|"]
+    best = {}
+    for name, ns in kernels.items():
+        family, kernel = name.split("/")
+        if kernel == "floor":
+            continue
+        floor = kernels[f"{family}/floor"]
+        floor_name = "memset of the pixel row" if family == "convert" else "memcpy of the pixel row"
+        out.append(f"| {name} | {ns:.0f} | {floor:.0f} ({floor_name}) | {ns / floor:.2f} |")
+        if family not in best or ns < kernels[best[family]]:
+            best[family] = name
+
+    out += ["", "### Whole program: wall time (median of three rounds' medians)", "",
+            "| command | 3840 x 2160 | ratio to uyvy2ppm | 640 x 480 | ratio to uyvy2ppm |", "|---|---|---|---|---|"]
+    for name in t:
+        out.append(f"| {name} | {t[name]:.2f} ms | {t[name] / t['uyvy2ppm']:.2f} | {s[name]:.2f} ms | "
+                   f"{s[name] / s['uyvy2ppm']:.2f} |")
+    out += ["", "### Peak resident memory (3840 x 2160 unless said)", "", "| command | peak RSS |", "|---|---|"]
+    out += [f"| {name} | {kib / 1024:.2f} MiB |" for name, kib in rss.items()]
+    out += ["", "### Instructions (callgrind, whole process, 3840 x 2160; valgrind runs the AVX2 kernels)", "",
+            "| program | instructions | per pixel |", "|---|---|---|",
+            f"| uyvy2ppm | {ir_ours:,} | {ir_ours / pixels:.2f} |",
+            f"| libyuv harness | {ir_harness:,} | {ir_harness / pixels:.2f} |"]
+
+    cat_target = 1.5 if vendor == "AuthenticAMD" else 2.2
+    rows = [(f"best conversion kernel ({best['convert'].split('/')[1]}) / store floor",
+             kernels[best["convert"]] / kernels["convert/floor"], "<=", 1.3),
+            (f"best packing kernel ({best['pack'].split('/')[1]}) / copy floor",
+             kernels[best["pack"]] / kernels["pack/floor"], "<=", 1.3),
+            ("4K wall time / `cat FILE`", t["uyvy2ppm"] / t["cat"], "<=", cat_target),
+            ("640 x 480 wall time / `cat FILE`", s["uyvy2ppm"] / s["cat"], "<=", 1.3),
+            ("4K wall time / libyuv streaming harness", t["uyvy2ppm"] / t["libyuv harness"], "<=", 0.6),
+            ("ffmpeg / uyvy2ppm, 4K wall time", t["ffmpeg"] / t["uyvy2ppm"], ">=", 30),
+            ("ImageMagick / uyvy2ppm, 4K wall time", t["ImageMagick"] / t["uyvy2ppm"], ">=", 60),
+            ("instructions per pixel, whole process (AVX2 under callgrind)", ir_ours / pixels, "<=", 3.0)]
+    rss_ok = max(rss["uyvy2ppm"], rss["uyvy2ppm 3840 x 21600"]) <= 4096 and \
+        abs(rss["uyvy2ppm"] - rss["uyvy2ppm 3840 x 21600"]) <= 0.05 * rss["uyvy2ppm"]
+    out += ["", "### Targets", "", "| figure | measured | target | |", "|---|---|---|---|"]
+    out += [f"| {name} | {value:.2f} | {op} {target} | {check(value, op, target)} |" for name, value, op, target in rows]
+    out.append(f"| peak RSS, 3840 x 2160 and 3840 x 21600 | {rss['uyvy2ppm'] / 1024:.2f} and "
+               f"{rss['uyvy2ppm 3840 x 21600'] / 1024:.2f} MiB | <= 4 MiB, equal within 5% | "
+               f"{'met' if rss_ok else 'missed'} |")
+    out.append(END)
+    section = "\n".join(out)
+
+    # The other machines' sections, as the earlier runs left them.
+    old = open(RESULTS).read() if os.path.exists(RESULTS) else ""
+    sections = {m.group(1): m.group(0) for m in re.finditer(re.escape(BEGIN) + r"(.*?) -->.*?" + re.escape(END),
+                                                            old, re.S)}
+    sections[model] = section
+    head = ["# Benchmark results", "",
+            "Made by `make bench` (bench/run.sh, bench/report.py): one section for each CPU model the benchmark "
+            "has run on, each replaced only by a run on that model. Inputs: ImageMagick's `wizard:` picture resized "
+            "and encoded to UYVY by ffmpeg; files in the page cache, output to /dev/null; hyperfine runs the commands "
+            "side by side, 5 warm-up runs then at least 10 runs, in three rounds.", ""]
+    mca = ["## Static throughput of the SIMD kernels (llvm-mca)", "",
+           "Each kernel's inner loop as GCC compiles it, modelled by llvm-mca (bench/mca.py): the same on every "
+           "machine. LLVM 14 has no scheduling model of its own for Neoverse N1: it models it, like the Cortex-A72, "
+           "with the Cortex-A57's; the Cortex-A55 (an in-order core of many boards) has its own. It has no Zen 4 "
+           "model either, so the AMD row is Zen 3, which runs AVX2 only.", ""]
+    mca += open(os.path.join(work, "mca.md")).read().splitlines()
+    body = "\n\n".join(sections[k] for k in sorted(sections))
+    open(RESULTS, "w").write("\n".join(head) + "\n" + body + "\n\n" + "\n".join(mca) + "\n")
+
+    with open(os.path.join(work, "chart.dat"), "w") as f:
+        for name in t:
+            f.write(f'"{name}" {t[name]:.3f}\n')
+    print(section)
+
+
+if __name__ == "__main__":
+    main()
