@@ -1,6 +1,6 @@
-// AVX-512BW kernel (Skylake-SP, Cascade Lake): the arithmetic of the VBMI
-// kernel (see convert_yuv_row_avx512vbmi.cpp), 32 pixels a step with one
-// pair to each 32-bit lane, but without its byte permutes: each output
+// AVX-512BW kernel (Skylake-SP, Cascade Lake): 32 pixels (16 pairs) a step,
+// with the arithmetic of convert_yuv_row_avx512.h, but without the byte
+// permutes of the VBMI kernel: each output
 // vector gathers the 32-bit words that hold its samples into the right
 // 128-bit lanes, then an in-lane byte shuffle picks each sample and zeroes
 // the rest of its lane. The high words of two sums are joined with a shift
@@ -15,6 +15,7 @@
 #include <immintrin.h>
 
 #include "convert_yuv_row.h"
+#include "convert_yuv_row_avx512.h"
 
 namespace {
 
@@ -75,37 +76,20 @@ constexpr output_tables to_pixels = make_output_tables();
 
 void convert_yuv_row_avx512bw(const uint8_t* yuv, int width, pixel* row) {
     const int pairs = width / 2;
-    const __m512i black = _mm512_set1_epi32(0x10001000);  // 16 under each Y byte, 0 under Cb and Cr
-    const __m512i chroma_bytes = _mm512_set1_epi32(0x00FF00FF);
-    const __m512i centre = _mm512_set1_epi16(128);
-    const __m512i high_word = _mm512_set1_epi32(static_cast<int>(0xFFFF0000u));
-    const __m512i low_word = _mm512_set1_epi32(0xFFFF);
-    const __m512i red_v = _mm512_set1_epi32(static_cast<int>((0x10000u - 26437u) << 16));
-    const __m512i green_uv = _mm512_set1_epi32(static_cast<int>((12242u << 16) | (0x10000u - 25690u)));
-    const __m512i blue_u = _mm512_set1_epi32(1206);
-    const __m512i luma = _mm512_set1_epi32(76310);
+    const avx512_constants c = make_avx512_constants();
 
     int k = 0;
     for (; k + 16 <= pairs; k += 16) {
-        const __m512i src = _mm512_subs_epu8(_mm512_loadu_si512(yuv + 4 * k), black);
-        const __m512i uv = _mm512_sub_epi16(_mm512_and_si512(src, chroma_bytes), centre);
-        const __m512i v_high = _mm512_and_si512(uv, high_word);
-        const __m512i yy = _mm512_srli_epi16(src, 8);
-
-        const __m512i red = _mm512_add_epi32(_mm512_add_epi32(_mm512_madd_epi16(uv, red_v), v_high), v_high);
-        const __m512i green = _mm512_sub_epi32(_mm512_madd_epi16(uv, green_uv), v_high);
-        const __m512i blue = _mm512_add_epi32(_mm512_madd_epi16(uv, blue_u), _mm512_slli_epi32(uv, 17));
-        const __m512i luma0 = _mm512_mullo_epi32(_mm512_and_si512(yy, low_word), luma);
-        const __m512i luma1 = _mm512_mullo_epi32(_mm512_srli_epi32(yy, 16), luma);
+        const avx512_terms t = avx512_pair_terms(yuv + 4 * k, c);
 
         // The high word of a beside the high word of b: (a >> 16) where the
         // mask is clear, b where it is set.
         const auto high_words = [&](__m512i a, __m512i b) {
-            return _mm512_ternarylogic_epi32(_mm512_srli_epi32(a, 16), b, high_word, 0xD8);
+            return _mm512_ternarylogic_epi32(_mm512_srli_epi32(a, 16), b, c.high_word, 0xD8);
         };
-        const __m512i red0_green0 = high_words(_mm512_add_epi32(luma0, red), _mm512_add_epi32(luma0, green));
-        const __m512i blue0_red1 = high_words(_mm512_add_epi32(luma0, blue), _mm512_add_epi32(luma1, red));
-        const __m512i green1_blue1 = high_words(_mm512_add_epi32(luma1, green), _mm512_add_epi32(luma1, blue));
+        const __m512i red0_green0 = high_words(_mm512_add_epi32(t.luma0, t.red), _mm512_add_epi32(t.luma0, t.green));
+        const __m512i blue0_red1 = high_words(_mm512_add_epi32(t.luma0, t.blue), _mm512_add_epi32(t.luma1, t.red));
+        const __m512i green1_blue1 = high_words(_mm512_add_epi32(t.luma1, t.green), _mm512_add_epi32(t.luma1, t.blue));
         const __m512i p1 = _mm512_packus_epi16(red0_green0, blue0_red1);
         const __m512i p2 = _mm512_packus_epi16(green1_blue1, green1_blue1);
 

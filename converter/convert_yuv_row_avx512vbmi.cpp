@@ -1,14 +1,9 @@
 // AVX-512 VBMI kernel (Ice Lake and later, Zen 4 and later): 32 pixels (16
-// pairs, 64 input bytes) a step, one pair to each 32-bit lane, so that the
-// chroma terms are computed once a pair. The multipliers do not fit 16 bits,
-// so each is a multiple of 65536 (added as a shift or a mask) plus what
-// vpmaddwd multiplies exactly:
-//   104635 v = 131072 v - 26437 v      -53294 v = -65536 v + 12242 v
-//   132278 u = 131072 u + 1206 u       (76310 y by vpmulld)
-// Each sample is the high word of its sum, clamped to 0..255 by saturating
-// packs; two-source byte permutes then put the samples of the six sums in
-// pixel order and widen them to 32 bits in one step each. The tail goes to
-// the reference.
+// pairs) a step, with the arithmetic of convert_yuv_row_avx512.h. A word
+// permute puts the high words of two sums side by side, saturating packs
+// clamp them to bytes, and two-source byte permutes put the samples of the
+// six sums in pixel order and widen them to 32 bits in one step each. The
+// tail goes to the reference.
 // GCC 12's AVX-512 intrinsics start some results from _mm512_undefined_*(),
 // which its own uninitialised-use analysis then reports (GCC bug 105593).
 #if defined(__GNUC__) && !defined(__clang__)
@@ -18,6 +13,7 @@
 #include <immintrin.h>
 
 #include "convert_yuv_row.h"
+#include "convert_yuv_row_avx512.h"
 
 namespace {
 
@@ -61,16 +57,7 @@ constexpr output_indices to_pixels = make_output_indices();
 
 void convert_yuv_row_avx512vbmi(const uint8_t* yuv, int width, pixel* row) {
     const int pairs = width / 2;
-    const __m512i black = _mm512_set1_epi32(0x10001000);  // 16 under each Y byte, 0 under Cb and Cr
-    const __m512i chroma_bytes = _mm512_set1_epi32(0x00FF00FF);
-    const __m512i centre = _mm512_set1_epi16(128);
-    const __m512i high_word = _mm512_set1_epi32(static_cast<int>(0xFFFF0000u));
-    const __m512i low_word = _mm512_set1_epi32(0xFFFF);
-    // vpmaddwd multipliers for the (u, v) words of each lane.
-    const __m512i red_v = _mm512_set1_epi32(static_cast<int>((0x10000u - 26437u) << 16));
-    const __m512i green_uv = _mm512_set1_epi32(static_cast<int>((12242u << 16) | (0x10000u - 25690u)));
-    const __m512i blue_u = _mm512_set1_epi32(1206);
-    const __m512i luma = _mm512_set1_epi32(76310);
+    const avx512_constants c = make_avx512_constants();
     // Word 2i of the result is the high word of lane i of a, word 2i + 1 that of b.
     const __m512i high_words = _mm512_set_epi16(63, 31, 61, 29, 59, 27, 57, 25, 55, 23, 53, 21, 51, 19, 49, 17, 47, 15,
                                                 45, 13, 43, 11, 41, 9, 39, 7, 37, 5, 35, 3, 33, 1);
@@ -81,27 +68,16 @@ void convert_yuv_row_avx512vbmi(const uint8_t* yuv, int width, pixel* row) {
     int k = 0;
 #pragma GCC unroll 2
     for (; k + 16 <= pairs; k += 16) {
-        // Y below 16 counts as 16: y = max(Y - 16, 0) in one saturating step.
-        const __m512i src = _mm512_subs_epu8(_mm512_loadu_si512(yuv + 4 * k), black);
-        // Words (u, v) = (Cb - 128, Cr - 128); 65536 v; words (y0, y1).
-        const __m512i uv = _mm512_sub_epi16(_mm512_and_si512(src, chroma_bytes), centre);
-        const __m512i v_high = _mm512_and_si512(uv, high_word);
-        const __m512i yy = _mm512_srli_epi16(src, 8);
-
-        const __m512i red = _mm512_add_epi32(_mm512_add_epi32(_mm512_madd_epi16(uv, red_v), v_high), v_high);
-        const __m512i green = _mm512_sub_epi32(_mm512_madd_epi16(uv, green_uv), v_high);
-        const __m512i blue = _mm512_add_epi32(_mm512_madd_epi16(uv, blue_u), _mm512_slli_epi32(uv, 17));
-        const __m512i luma0 = _mm512_mullo_epi32(_mm512_and_si512(yy, low_word), luma);
-        const __m512i luma1 = _mm512_mullo_epi32(_mm512_srli_epi32(yy, 16), luma);
+        const avx512_terms t = avx512_pair_terms(yuv + 4 * k, c);
 
         // x >> 16 of each sum is its high word: two sums' high words side by
         // side, then saturating packs limit them to 0..255.
         const __m512i red0_green0 =
-            _mm512_permutex2var_epi16(_mm512_add_epi32(luma0, red), high_words, _mm512_add_epi32(luma0, green));
+            _mm512_permutex2var_epi16(_mm512_add_epi32(t.luma0, t.red), high_words, _mm512_add_epi32(t.luma0, t.green));
         const __m512i blue0_red1 =
-            _mm512_permutex2var_epi16(_mm512_add_epi32(luma0, blue), high_words, _mm512_add_epi32(luma1, red));
-        const __m512i green1_blue1 =
-            _mm512_permutex2var_epi16(_mm512_add_epi32(luma1, green), high_words, _mm512_add_epi32(luma1, blue));
+            _mm512_permutex2var_epi16(_mm512_add_epi32(t.luma0, t.blue), high_words, _mm512_add_epi32(t.luma1, t.red));
+        const __m512i green1_blue1 = _mm512_permutex2var_epi16(_mm512_add_epi32(t.luma1, t.green), high_words,
+                                                               _mm512_add_epi32(t.luma1, t.blue));
         const __m512i p1 = _mm512_packus_epi16(red0_green0, blue0_red1);
         const __m512i p2 = _mm512_packus_epi16(green1_blue1, green1_blue1);
 
