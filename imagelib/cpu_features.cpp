@@ -12,21 +12,20 @@ const char* const pm_kernel_names[] = {"c", PM_SIMD_ISAS(PM_NAME_ENTRY)};
 const int pm_kernel_count = sizeof pm_kernel_isas / sizeof pm_kernel_isas[0];
 
 bool pm_cpu_has(pm_isa isa) {
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+#endif
     switch (isa) {
         case pm_isa::c:
             return true;
 #if defined(__x86_64__)
         // These also ask whether the system saves the wide registers.
         case pm_isa::avx2:
-            __builtin_cpu_init();
             return __builtin_cpu_supports("avx2");
         case pm_isa::avx512bw:
-            __builtin_cpu_init();
             return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
         case pm_isa::avx512vbmi:
-            __builtin_cpu_init();
-            return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                   __builtin_cpu_supports("avx512vbmi");
+            return pm_cpu_has(pm_isa::avx512bw) && __builtin_cpu_supports("avx512vbmi");
 #endif
 #if defined(__aarch64__) || defined(_M_ARM64)
         case pm_isa::neon:
