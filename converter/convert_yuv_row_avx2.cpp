@@ -1,5 +1,5 @@
 // AVX2 kernel: the arithmetic of the AVX-512 kernels (see
-// convert_yuv_row_avx512vbmi.cpp) on 256-bit vectors, 16 pixels (8 pairs)
+// convert_yuv_row_avx512.h) on 256-bit vectors, 16 pixels (8 pairs)
 // a step with one pair to each 32-bit lane. AVX2 has no two-source permute,
 // so the samples are put in pixel order within each 128-bit lane (four
 // pairs, 24 bytes) and written to a small buffer, from which each output
@@ -65,17 +65,22 @@ constexpr interleave_tables interleave = make_interleave_tables();
 
 void convert_yuv_row_avx2(const uint8_t* yuv, int width, pixel* row) {
     const int pairs = width / 2;
-    const __m256i black = _mm256_set1_epi32(0x10001000);  // 16 under each Y byte, 0 under Cb and Cr
-    const __m256i chroma_bytes = _mm256_set1_epi32(0x00FF00FF);
-    const __m256i centre = _mm256_set1_epi16(128);
-    const __m256i high_word = _mm256_set1_epi32(static_cast<int>(0xFFFF0000u));
-    const __m256i low_word = _mm256_set1_epi32(0xFFFF);
-    const __m256i red_v = _mm256_set1_epi32(static_cast<int>((0x10000u - 26437u) << 16));
-    const __m256i green_uv = _mm256_set1_epi32(static_cast<int>((12242u << 16) | (0x10000u - 25690u)));
-    const __m256i blue_u = _mm256_set1_epi32(1206);
-    const __m256i luma = _mm256_set1_epi32(76310);
-    const auto table = [](const signed char* bytes) {
-        return _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes));
+    // Constants as in convert_yuv_row_avx512.h: input bytes Cb Y0 Cr Y1 in
+    // each lane, byte multipliers, then word multipliers.
+    const auto bytes = [](int b0, int b1, int b2, int b3) {
+        return _mm256_set1_epi32(static_cast<int>(static_cast<unsigned>(b0) | static_cast<unsigned>(b1) << 8 |
+                                                  static_cast<unsigned>(b2) << 16 | static_cast<unsigned>(b3) << 24));
+    };
+    const auto words = [](int low, int high) {
+        return _mm256_set1_epi32(static_cast<int>(static_cast<unsigned>(high) << 16 | (static_cast<unsigned>(low) & 0xFFFF)));
+    };
+    const __m256i black = bytes(0, 16, 0, 16), sign = bytes(128, 0, 128, 0);
+    const __m256i luma_bytes = bytes(0, 10, 0, 10), red_blue_bytes = bytes(38, 0, 5, 0), green_bytes = bytes(1, 0, 2, 0);
+    const __m256i luma0_words = words(7631, 0), luma1_words = words(0, 7631);
+    const __m256i red_words = words(0, 20927), blue_words = words(3481, 0), green_words = words(-25690, -26647);
+    const __m256i high_word = words(0, 0xFFFF);
+    const auto table = [](const signed char* entries) {
+        return _mm256_load_si256(reinterpret_cast<const __m256i*>(entries));
     };
     const __m256i first_p1 = table(interleave.first_p1), first_p2 = table(interleave.first_p2);
     const __m256i second_p1 = table(interleave.second_p1), second_p2 = table(interleave.second_p2);
@@ -84,16 +89,15 @@ void convert_yuv_row_avx2(const uint8_t* yuv, int width, pixel* row) {
 
     int k = 0;
     for (; k + 8 <= pairs; k += 8) {
-        const __m256i src = _mm256_subs_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(yuv + 4 * k)), black);
-        const __m256i uv = _mm256_sub_epi16(_mm256_and_si256(src, chroma_bytes), centre);
-        const __m256i v_high = _mm256_and_si256(uv, high_word);
-        const __m256i yy = _mm256_srli_epi16(src, 8);
-
-        const __m256i red = _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(uv, red_v), v_high), v_high);
-        const __m256i green = _mm256_sub_epi32(_mm256_madd_epi16(uv, green_uv), v_high);
-        const __m256i blue = _mm256_add_epi32(_mm256_madd_epi16(uv, blue_u), _mm256_slli_epi32(uv, 17));
-        const __m256i luma0 = _mm256_mullo_epi32(_mm256_and_si256(yy, low_word), luma);
-        const __m256i luma1 = _mm256_mullo_epi32(_mm256_srli_epi32(yy, 16), luma);
+        const __m256i src = _mm256_xor_si256(
+            _mm256_subs_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(yuv + 4 * k)), black), sign);
+        const __m256i luma_terms = _mm256_maddubs_epi16(src, luma_bytes);
+        const __m256i red_blue_terms = _mm256_maddubs_epi16(red_blue_bytes, src);
+        const __m256i luma0 = _mm256_madd_epi16(luma_terms, luma0_words);
+        const __m256i luma1 = _mm256_madd_epi16(luma_terms, luma1_words);
+        const __m256i red = _mm256_madd_epi16(red_blue_terms, red_words);
+        const __m256i green = _mm256_madd_epi16(_mm256_maddubs_epi16(green_bytes, src), green_words);
+        const __m256i blue = _mm256_madd_epi16(red_blue_terms, blue_words);
 
         // The high word of a beside the high word of b.
         const auto high_words = [&](__m256i a, __m256i b) {

@@ -1,9 +1,11 @@
 // The arithmetic of the AVX-512 kernels, 16 pairs (64 input bytes) a step,
 // one pair to each 32-bit lane, so that the chroma terms are computed once a
-// pair. The multipliers do not fit 16 bits, so each is a multiple of 65536
-// (added as a shift or a mask) plus what vpmaddwd multiplies exactly:
-//   104635 v = 131072 v - 26437 v      -53294 v = -65536 v + 12242 v
-//   132278 u = 131072 u + 1206 u       (76310 y by vpmulld)
+// pair. Every term comes from multiply-adds of 16-bit words, exact in 32
+// bits. The multipliers do not fit 16 bits, so each is split into a small
+// factor, applied to the input bytes as they are widened to words, and a
+// factor that does fit:
+//   76310 y = 7631 (10 y)      104635 v = 20927 (5 v)
+//   132278 u = 3481 (38 u)     -53294 v - 25690 u = -26647 (2 v) - 25690 u
 // A pixel's sum for a channel is its luma plus the pair's chroma term, and
 // its sample is the sum's high word, clamped to 0..255.
 //
@@ -20,21 +22,34 @@
 namespace {
 
 struct avx512_constants {
-    __m512i black, chroma_bytes, centre, high_word, low_word, red_v, green_uv, blue_u, luma;
+    __m512i black, sign, luma_bytes, red_blue_bytes, green_bytes, luma0, luma1, red, green, blue, high_word;
 };
+
+// The same 32 bits in every lane: four bytes, or two 16-bit words.
+inline __m512i every_lane_bytes(int b0, int b1, int b2, int b3) {
+    return _mm512_set1_epi32(static_cast<int>(static_cast<unsigned>(b0) | static_cast<unsigned>(b1) << 8 |
+                                              static_cast<unsigned>(b2) << 16 | static_cast<unsigned>(b3) << 24));
+}
+inline __m512i every_lane_words(int low, int high) {
+    return _mm512_set1_epi32(static_cast<int>(static_cast<unsigned>(high) << 16 | (static_cast<unsigned>(low) & 0xFFFF)));
+}
 
 inline avx512_constants make_avx512_constants() {
     avx512_constants c;
-    c.black = _mm512_set1_epi32(0x10001000);  // 16 under each Y byte, 0 under Cb and Cr
-    c.chroma_bytes = _mm512_set1_epi32(0x00FF00FF);
-    c.centre = _mm512_set1_epi16(128);
-    c.high_word = _mm512_set1_epi32(static_cast<int>(0xFFFF0000u));
-    c.low_word = _mm512_set1_epi32(0xFFFF);
-    // vpmaddwd multipliers for the (u, v) words of each lane.
-    c.red_v = _mm512_set1_epi32(static_cast<int>((0x10000u - 26437u) << 16));
-    c.green_uv = _mm512_set1_epi32(static_cast<int>((12242u << 16) | (0x10000u - 25690u)));
-    c.blue_u = _mm512_set1_epi32(1206);
-    c.luma = _mm512_set1_epi32(76310);
+    // Input bytes are Cb Y0 Cr Y1 in each lane.
+    c.black = every_lane_bytes(0, 16, 0, 16);
+    c.sign = every_lane_bytes(128, 0, 128, 0);
+    // Byte multipliers, giving the words (10 y0, 10 y1), (38 u, 5 v) and (u, 2 v).
+    c.luma_bytes = every_lane_bytes(0, 10, 0, 10);
+    c.red_blue_bytes = every_lane_bytes(38, 0, 5, 0);
+    c.green_bytes = every_lane_bytes(1, 0, 2, 0);
+    // Word multipliers for those words.
+    c.luma0 = every_lane_words(7631, 0);
+    c.luma1 = every_lane_words(0, 7631);
+    c.red = every_lane_words(0, 20927);
+    c.blue = every_lane_words(3481, 0);
+    c.green = every_lane_words(-25690, -26647);
+    c.high_word = every_lane_words(0, 0xFFFF);
     return c;
 }
 
@@ -45,18 +60,21 @@ struct avx512_terms {
 };
 
 inline avx512_terms avx512_pair_terms(const uint8_t* pairs, const avx512_constants& c) {
-    // Y below 16 counts as 16: y = max(Y - 16, 0) in one saturating step.
-    const __m512i src = _mm512_subs_epu8(_mm512_loadu_si512(pairs), c.black);
-    // Words (u, v) = (Cb - 128, Cr - 128); 65536 v; words (y0, y1).
-    const __m512i uv = _mm512_sub_epi16(_mm512_and_si512(src, c.chroma_bytes), c.centre);
-    const __m512i v_high = _mm512_and_si512(uv, c.high_word);
-    const __m512i yy = _mm512_srli_epi16(src, 8);
+    // y = max(Y - 16, 0) in one saturating step, as an unsigned byte; u and v
+    // as signed bytes (Cb - 128 flips the top bit).
+    const __m512i src = _mm512_xor_si512(_mm512_subs_epu8(_mm512_loadu_si512(pairs), c.black), c.sign);
+    // vpmaddubsw multiplies its first operand's bytes as unsigned and its
+    // second's as signed, and adds neighbours: the zero multipliers drop
+    // the bytes of the other kind.
+    const __m512i luma_words = _mm512_maddubs_epi16(src, c.luma_bytes);
+    const __m512i red_blue_words = _mm512_maddubs_epi16(c.red_blue_bytes, src);
+    const __m512i green_words = _mm512_maddubs_epi16(c.green_bytes, src);
     avx512_terms t;
-    t.red = _mm512_add_epi32(_mm512_add_epi32(_mm512_madd_epi16(uv, c.red_v), v_high), v_high);
-    t.green = _mm512_sub_epi32(_mm512_madd_epi16(uv, c.green_uv), v_high);
-    t.blue = _mm512_add_epi32(_mm512_madd_epi16(uv, c.blue_u), _mm512_slli_epi32(uv, 17));
-    t.luma0 = _mm512_mullo_epi32(_mm512_and_si512(yy, c.low_word), c.luma);
-    t.luma1 = _mm512_mullo_epi32(_mm512_srli_epi32(yy, 16), c.luma);
+    t.luma0 = _mm512_madd_epi16(luma_words, c.luma0);
+    t.luma1 = _mm512_madd_epi16(luma_words, c.luma1);
+    t.red = _mm512_madd_epi16(red_blue_words, c.red);
+    t.green = _mm512_madd_epi16(green_words, c.green);
+    t.blue = _mm512_madd_epi16(red_blue_words, c.blue);
     return t;
 }
 
