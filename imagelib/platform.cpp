@@ -2,12 +2,14 @@
 #include "platform.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #ifdef _WIN32
 
 #include <fcntl.h>
 #include <io.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <windows.h>
 
@@ -90,6 +92,10 @@ bool pm_is_directory(const char* path) {
     return _stati64(path, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFDIR;
 }
 
+void* pm_aligned_malloc(size_t size, size_t alignment) { return _aligned_malloc(size > 0 ? size : 1, alignment); }
+
+void pm_aligned_free(void* block) { _aligned_free(block); }
+
 #else
 
 #include <fcntl.h>
@@ -153,5 +159,17 @@ bool pm_is_directory(const char* path) {
     struct stat status;
     return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
 }
+
+void* pm_aligned_malloc(size_t size, size_t alignment) {
+    void* block = nullptr;
+    const int error = posix_memalign(&block, alignment, size > 0 ? size : 1);
+    if (error != 0) {
+        errno = error;
+        return nullptr;
+    }
+    return block;
+}
+
+void pm_aligned_free(void* block) { free(block); }
 
 #endif

@@ -1,6 +1,6 @@
 // What differs between operating systems, for the library's own use: the
-// modes of the standard streams, descriptors, raw writes, program names and
-// what a stream is. Everything else in the library is plain standard C++.
+// modes of the standard streams, descriptors, raw writes, program names,
+// what a stream is and aligned memory. Everything else in the library is plain standard C++.
 #ifndef TOLVEX_PLATFORM_H
 #define TOLVEX_PLATFORM_H
 
@@ -28,5 +28,11 @@ pm_stream_kind pm_stream_kind_of(FILE* file, long long* size);
 
 // Whether a path names a directory.
 bool pm_is_directory(const char* path);
+
+// Memory starting on a multiple of alignment (a power of two, at least the
+// size of a pointer), or nullptr with errno set; released by pm_aligned_free
+// only.
+void* pm_aligned_malloc(size_t size, size_t alignment);
+void pm_aligned_free(void* block);
 
 #endif

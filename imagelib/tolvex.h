@@ -72,8 +72,9 @@ long long pm_regular_file_size(FILE* file);
 // form is written when forceplain is non-zero or --plain was given.
 void ppm_writeppminit(FILE* file, int cols, int rows, int maxval, int forceplain);
 
-// Returns storage for a row of cols items of size bytes each; ends the run
-// with an "out of memory" report if it cannot be had.
+// Returns storage for a row of cols items of size bytes each, starting on a
+// 64-byte boundary; ends the run with an "out of memory" report if it cannot
+// be had.
 void* pm_allocrow(int cols, int size);
 
 // Writes one row of cols pixels in the form the header was written in.

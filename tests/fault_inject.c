@@ -1,7 +1,7 @@
 /* Fault injection for the program's tests, loaded with LD_PRELOAD: makes the
- * N-th call of malloc (calloc counted with it), write or fread fail, as a
- * full memory, a failing device or a failing disk would.
- *   FAULT_MALLOC_AT=N  that allocation returns NULL with ENOMEM
+ * N-th call of malloc (calloc and posix_memalign counted with it), write or
+ * fread fail, as a full memory, a failing device or a failing disk would.
+ *   FAULT_MALLOC_AT=N  that allocation fails with ENOMEM
  *   FAULT_WRITE_AT=N   that write returns -1 with EIO
  *   FAULT_FREAD_AT=N   that fread delivers nothing, with EIO and the
  *                      stream's error indicator set
@@ -41,6 +41,15 @@ void* calloc(size_t count, size_t size) {
         return NULL;
     }
     return __libc_calloc(count, size);
+}
+
+int posix_memalign(void** block, size_t alignment, size_t size) {
+    static int (*real)(void**, size_t, size_t);
+    static long at = -1;
+    if (real == NULL) real = (int (*)(void**, size_t, size_t))dlsym(RTLD_NEXT, "posix_memalign");
+    if (at < 0) at = setting("FAULT_MALLOC_AT");
+    if (++malloc_calls == at) return ENOMEM;
+    return real(block, alignment, size);
 }
 
 ssize_t write(int fd, const void* bytes, size_t count) {
