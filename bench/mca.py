@@ -8,6 +8,10 @@ from a label to the branch back to it), and llvm-mca models it on CPUs of
 several families. Prints a Markdown table: cycles per 16 pixels, and the
 busiest execution resource with its micro-operations per 16 pixels.
 
+The newest llvm-mca installed is used (llvm-mca-NN, else llvm-mca): LLVM
+14 has no model of Zen 4, Zen 5 or Sapphire Rapids, LLVM 19 has. CPUs that
+the llvm-mca at hand does not know are left out.
+
 Usage: bench/mca.py   (from anywhere; needs llvm-mca, g++ and, for NEON,
 g++-aarch64-linux-gnu)
 """
@@ -18,20 +22,22 @@ import subprocess
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-X86 = ["skylake-avx512", "icelake-server", "znver3"]
+AVX2 = ["skylake-avx512", "icelake-server", "sapphirerapids", "znver3", "znver4", "znver5"]
+AVX512BW = [cpu for cpu in AVX2 if cpu != "znver3"]
+VBMI = [cpu for cpu in AVX512BW if cpu != "skylake-avx512"]
 ARM = ["cortex-a72", "neoverse-n1", "cortex-a55"]
 
 # kernel, source, compiler and flags, function, pixels per loop iteration, CPUs
 KERNELS = [
-    ("convert avx2", "converter/convert_yuv_row_avx2.cpp", ["g++", "-mavx2"], "convert_yuv_row_avx2", 16, X86),
+    ("convert avx2", "converter/convert_yuv_row_avx2.cpp", ["g++", "-mavx2"], "convert_yuv_row_avx2", 16, AVX2),
     ("convert avx512bw", "converter/convert_yuv_row_avx512bw.cpp", ["g++", "-mavx512f", "-mavx512bw"],
-     "convert_yuv_row_avx512bw", 32, X86[:2]),
+     "convert_yuv_row_avx512bw", 32, AVX512BW),
     ("convert avx512vbmi", "converter/convert_yuv_row_avx512vbmi.cpp", ["g++", "-mavx512f", "-mavx512bw", "-mavx512vbmi"],
-     "convert_yuv_row_avx512vbmi", 64, X86[1:2]),
+     "convert_yuv_row_avx512vbmi", 64, VBMI),
     ("convert neon", "converter/convert_yuv_row_neon.cpp", ["aarch64-linux-gnu-g++"], "convert_yuv_row_neon", 16, ARM),
-    ("pack avx2", "imagelib/pack_bytes_avx2.cpp", ["g++", "-mavx2"], "pm_pack_bytes_avx2", 32 / 3, X86),
+    ("pack avx2", "imagelib/pack_bytes_avx2.cpp", ["g++", "-mavx2"], "pm_pack_bytes_avx2", 32 / 3, AVX2),
     ("pack avx512bw", "imagelib/pack_bytes_avx512bw.cpp", ["g++", "-mavx512f", "-mavx512bw"], "pm_pack_bytes_avx512bw",
-     64 / 3, X86[:2]),
+     64 / 3, AVX512BW),
     ("pack neon", "imagelib/pack_bytes_neon.cpp", ["aarch64-linux-gnu-g++"], "pm_pack_bytes_neon", 16 / 3, ARM),
 ]
 
@@ -60,8 +66,24 @@ def loop_body(asm, function):
     return "\n".join(best) + "\n"
 
 
-def model(body, triple, cpu):
-    out = subprocess.run(["llvm-mca", "-mtriple=" + triple, "-mcpu=" + cpu, "-iterations=200"], input=body,
+def newest_mca():
+    """The llvm-mca of the newest LLVM on PATH, or None."""
+    found = []
+    for directory in os.environ.get("PATH", "").split(os.pathsep):
+        if os.path.isdir(directory):
+            found += [int(m.group(1)) for name in os.listdir(directory) if (m := re.match(r"^llvm-mca-(\d+)$", name))]
+    if found:
+        return "llvm-mca-%d" % max(found)
+    return shutil.which("llvm-mca") and "llvm-mca"
+
+
+def known_cpus(mca, triple):
+    out = subprocess.run([mca, "-mtriple=" + triple, "-mcpu=help"], capture_output=True, text=True)
+    return set(re.findall(r"^\s+(\S+)\s+- Select", out.stdout + out.stderr, re.M))
+
+
+def model(mca, body, triple, cpu):
+    out = subprocess.run([mca, "-mtriple=" + triple, "-mcpu=" + cpu, "-iterations=200"], input=body,
                          check=True, capture_output=True, text=True).stdout
     throughput = float(re.search(r"Block RThroughput:\s*([\d.]+)", out).group(1))
     names = dict(re.findall(r"^\[(\d+(?:\.\d+)?)\]\s+-\s+(\S+)", out, re.M))
@@ -73,7 +95,8 @@ def model(body, triple, cpu):
 
 
 def main():
-    if not shutil.which("llvm-mca"):
+    mca = newest_mca()
+    if not mca:
         sys.exit("mca: llvm-mca is missing (it comes with LLVM: apt-get install --no-install-recommends llvm)")
     rows = ["| kernel | CPU model (llvm-mca) | cycles per 16 pixels | busiest resource | its uops per 16 pixels |",
             "|---|---|---|---|---|"]
@@ -83,10 +106,14 @@ def main():
             continue
         body = loop_body(assembly(compiler, source), function)
         triple = "aarch64-linux-gnu" if "aarch64" in compiler[0] else "x86_64-linux-gnu"
-        for cpu in cpus:
-            cycles, resource, pressure = model(body, triple, cpu)
+        known = known_cpus(mca, triple)
+        for cpu in [cpu for cpu in cpus if cpu in known]:
+            cycles, resource, pressure = model(mca, body, triple, cpu)
             scale = 16 / pixels
             rows.append(f"| {name} | {cpu} | {cycles * scale:.1f} | {resource} | {pressure * scale:.1f} |")
+    version = subprocess.run([mca, "--version"], capture_output=True, text=True).stdout
+    release = re.search(r"LLVM version (\S+)", version)
+    print("Modelled by llvm-mca of LLVM %s.\n" % (release.group(1) if release else "(unknown release)"))
     print("\n".join(rows))
 
 

@@ -28,10 +28,11 @@ def medians(files):
                                                    for rnd in rounds) for r in rounds[0]}
 
 
-def kernel_times(path):
-    """benchmark name -> median ns per 4K row"""
+def kernel_times(path, statistic):
+    """benchmark name -> ns per 4K row: the fastest ("min") or the median
+    of its repetitions"""
     data = json.load(open(path))["benchmarks"]
-    return {b["run_name"]: b["real_time"] for b in data if b.get("aggregate_name") == "median"}
+    return {b["run_name"]: b["real_time"] for b in data if b.get("aggregate_name") == statistic}
 
 
 def cpu_description():
@@ -55,23 +56,32 @@ def main():
     rss = dict(zip(["uyvy2ppm", "uyvy2ppm 3840 x 21600", "libyuv harness", "ffmpeg", "ImageMagick", "cat"],
                    map(int, sys.argv[4:10])))
     ir_ours, ir_harness = map(int, sys.argv[10:12])
-    kernels = kernel_times(os.path.join(work, "kernels.json"))
+    kernels = kernel_times(os.path.join(work, "kernels.json"), "min")
+    kernel_medians = kernel_times(os.path.join(work, "kernels.json"), "median")
     pixels = 3840 * 2160
     model, vendor, flags = cpu_description()
     cores = subprocess.getoutput("nproc")
 
     out = [f"{BEGIN}{model} -->", f"## {model}", "",
            f"{cores} cores; SIMD flags: {' '.join(flags)}. Run on {datetime.date.today()}.", "",
-           "### Row kernels (bench/kernels_bench, one 4K row of 3840 pixels hot in cache, median of 5)", "",
-           "| kernel | ns per row | floor | ratio to floor |", "|---|---|---|---|"]
+           "### Row kernels (bench/kernels_bench, one 4K row of 3840 pixels hot in cache)", "",
+           "Fastest of 50 repetitions, all benchmarks' repetitions interleaved at random; the medians, which "
+           "carry the load that other users of the machine add, are given beside them.", "",
+           "| kernel | ns per row | floor | ratio to floor | medians: ns, floor, ratio |", "|---|---|---|---|---|"]
     best = {}
-    for name, ns in kernels.items():
+    # The repetitions ran interleaved; list each family's kernels from the
+    # slowest (the plain one) down.
+    order = sorted(kernels, key=lambda name: (name.split("/")[0] != "convert", -kernels[name]))
+    for name in order:
+        ns = kernels[name]
         family, kernel = name.split("/")
         if kernel == "floor":
             continue
         floor = kernels[f"{family}/floor"]
         floor_name = "memset of the pixel row" if family == "convert" else "memcpy of the pixel row"
-        out.append(f"| {name} | {ns:.0f} | {floor:.0f} ({floor_name}) | {ns / floor:.2f} |")
+        median, floor_median = kernel_medians[name], kernel_medians[f"{family}/floor"]
+        out.append(f"| {name} | {ns:.0f} | {floor:.0f} ({floor_name}) | {ns / floor:.2f} | "
+                   f"{median:.0f}, {floor_median:.0f}, {median / floor_median:.2f} |")
         if family not in best or ns < kernels[best[family]]:
             best[family] = name
 

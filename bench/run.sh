@@ -7,7 +7,10 @@ root=$PWD
 work=$root/build/bench-data
 mkdir -p "$work"
 
-./tests/install_deps.sh libyuv-dev hyperfine valgrind gnuplot-nox libbenchmark-dev time python3 llvm
+# llvm-mca: the release's default LLVM, and its newest one if that is newer,
+# for the models of recent CPUs (Zen 4 and 5, Sapphire Rapids).
+newest_llvm=$(apt-cache pkgnames llvm- 2>/dev/null | grep -E '^llvm-[0-9]+$' | sort -t- -k2 -n | tail -n 1 || true)
+./tests/install_deps.sh libyuv-dev hyperfine valgrind gnuplot-nox libbenchmark-dev time python3 llvm $newest_llvm
 convert=$(type -P convert)
 gnu_time=$(type -P time)
 
@@ -69,9 +72,12 @@ instructions() {
 ir_ours=$(instructions "$ours" 3840 2160 "$big")
 ir_harness=$(instructions "$harness" 3840 2160 "$big")
 
-# Each row kernel beside its floor, in one run: five repetitions, medians.
-"$root/build/bench/bench/kernels_bench" --benchmark_repetitions=5 --benchmark_min_time=0.2 \
-    --benchmark_report_aggregates_only=true --benchmark_format=json > "$work/kernels.json"
+# Each row kernel beside its floor, in one run: 50 short repetitions of each,
+# all interleaved at random, so that kernels and floors share the machine's
+# quiet and busy spells; the report compares the fastest repetitions.
+"$root/build/bench/bench/kernels_bench" --benchmark_repetitions=50 --benchmark_min_time=0.01 \
+    --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
+    --benchmark_format=json > "$work/kernels.json"
 
 # Static throughput of every SIMD kernel's loop on CPUs this machine is not.
 python3 bench/mca.py > "$work/mca.md"
