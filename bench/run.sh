@@ -55,7 +55,17 @@ for round in $(seq $rounds); do
     json_small+="$(time_all 640 480 "$small" "vga_$round"),"
 done
 
-peak_rss() { "$gnu_time" -f %M "$@" 2>&1 >/dev/null | tail -n 1; }  # KiB
+# KiB, the largest of five runs: Linux gathers its count of a process's
+# resident pages in batches, so a short run can be reported a few hundred KiB
+# low (one run of ours once read 645 KiB against the usual 844).
+peak_rss() {
+    local run largest=0 kib
+    for run in 1 2 3 4 5; do
+        kib=$("$gnu_time" -f %M "$@" 2>&1 >/dev/null | tail -n 1)
+        [ "$kib" -gt "$largest" ] && largest=$kib
+    done
+    echo "$largest"
+}
 rss_ours=$(peak_rss "$ours" 3840 2160 "$big")
 rss_tall=$(peak_rss "$ours" 3840 21600 "$tall")
 rss_harness=$(peak_rss "$harness" 3840 2160 "$big")
