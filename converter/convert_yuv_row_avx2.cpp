@@ -2,19 +2,19 @@
 // convert_yuv_row_avx512.h) on 256-bit vectors, 16 pixels (8 pairs)
 // a step with one pair to each 32-bit lane. AVX2 has no two-source permute,
 // so the samples are put in pixel order within each 128-bit lane (four
-// pairs, 24 bytes) and written to a small buffer, from which each output
-// vector widens eight of them to 32 bits. Each of those 8-byte loads lies
-// within the last store to its bytes, so the store forwards to it. The tail
-// goes to the reference.
+// pairs, 24 bytes), and each output vector widens eight of them to 32 bits.
+// (Going through a small buffer instead, with 8-byte widening loads, took a
+// fifth longer on Zen 5.) The tail goes to the reference.
 #include <immintrin.h>
 
 #include "convert_yuv_row.h"
 
 namespace {
 
-// After the packs, 128-bit lane L of p1 holds R0 G0 of its four pairs
-// (bytes 2m, 2m + 1 for pair m), then B0 R1 of them (8 + 2m, 9 + 2m); of p2,
-// G1 B1 of them (2m, 2m + 1). In pixel order the lane's 24 samples are
+// After the packs and the join (see the loop), 128-bit lane L of p1 holds,
+// for its four pairs m = 0..3, B0 R0 of pair m in bytes 2m, 2m + 1 and R1 G0
+// in 8 + 2m, 9 + 2m; p2 holds G1 of pair m in byte 2m + 1 and B1 in 9 + 2m
+// (its even bytes are not samples). In pixel order the lane's 24 samples are
 // R0 G0 B0 R1 G1 B1 of pair 0, then of pair 1, and so on. For sample s of
 // the 24: whether it is in p2, and its byte there.
 struct lane_place {
@@ -25,17 +25,17 @@ constexpr lane_place lane_source(int s) {
     const int m = s / 6;
     switch (s % 6) {
         case 0:
-            return {false, 2 * m};
+            return {false, 2 * m + 1};  // R0
         case 1:
-            return {false, 2 * m + 1};
+            return {false, 9 + 2 * m};  // G0
         case 2:
-            return {false, 8 + 2 * m};
+            return {false, 2 * m};  // B0
         case 3:
-            return {false, 9 + 2 * m};
+            return {false, 8 + 2 * m};  // R1
         case 4:
-            return {true, 2 * m};
+            return {true, 2 * m + 1};  // G1
         default:
-            return {true, 2 * m + 1};
+            return {true, 9 + 2 * m};  // B1
     }
 }
 
@@ -72,20 +72,20 @@ void convert_yuv_row_avx2(const uint8_t* yuv, int width, pixel* row) {
                                                   static_cast<unsigned>(b2) << 16 | static_cast<unsigned>(b3) << 24));
     };
     const auto words = [](int low, int high) {
-        return _mm256_set1_epi32(static_cast<int>(static_cast<unsigned>(high) << 16 | (static_cast<unsigned>(low) & 0xFFFF)));
+        return _mm256_set1_epi32(
+            static_cast<int>(static_cast<unsigned>(high) << 16 | (static_cast<unsigned>(low) & 0xFFFF)));
     };
     const __m256i black = bytes(0, 16, 0, 16), sign = bytes(128, 0, 128, 0);
-    const __m256i luma_bytes = bytes(0, 10, 0, 10), red_blue_bytes = bytes(38, 0, 5, 0), green_bytes = bytes(1, 0, 2, 0);
+    const __m256i luma_bytes = bytes(0, 10, 0, 10), red_blue_bytes = bytes(38, 0, 5, 0),
+                  green_bytes = bytes(1, 0, 2, 0);
     const __m256i luma0_words = words(7631, 0), luma1_words = words(0, 7631);
     const __m256i red_words = words(0, 20927), blue_words = words(3481, 0), green_words = words(-25690, -26647);
-    const __m256i high_word = words(0, 0xFFFF);
+    const __m256i high_byte = _mm256_set1_epi16(static_cast<short>(0xFF00));
     const auto table = [](const signed char* entries) {
         return _mm256_load_si256(reinterpret_cast<const __m256i*>(entries));
     };
     const __m256i first_p1 = table(interleave.first_p1), first_p2 = table(interleave.first_p2);
     const __m256i second_p1 = table(interleave.second_p1), second_p2 = table(interleave.second_p2);
-    alignas(32) unsigned char buffer[16 + 64];
-    unsigned char* samples = buffer + 16;
 
     int k = 0;
     for (; k + 8 <= pairs; k += 8) {
@@ -99,29 +99,28 @@ void convert_yuv_row_avx2(const uint8_t* yuv, int width, pixel* row) {
         const __m256i green = _mm256_madd_epi16(_mm256_maddubs_epi16(green_bytes, src), green_words);
         const __m256i blue = _mm256_madd_epi16(red_blue_terms, blue_words);
 
-        // The high word of a beside the high word of b.
-        const auto high_words = [&](__m256i a, __m256i b) {
-            return _mm256_or_si256(_mm256_srli_epi32(a, 16), _mm256_and_si256(b, high_word));
-        };
-        const __m256i red0_green0 = high_words(_mm256_add_epi32(luma0, red), _mm256_add_epi32(luma0, green));
-        const __m256i blue0_red1 = high_words(_mm256_add_epi32(luma0, blue), _mm256_add_epi32(luma1, red));
-        const __m256i green1_blue1 = high_words(_mm256_add_epi32(luma1, green), _mm256_add_epi32(luma1, blue));
-        const __m256i p1 = _mm256_packus_epi16(red0_green0, blue0_red1);
-        const __m256i p2 = _mm256_packus_epi16(green1_blue1, green1_blue1);
+        // Saturating packs of the whole sums clamp each sample, the sum's
+        // high word, into the odd bytes. The odd bytes of two packs are then
+        // joined into one vector.
+        const __m256i red0_green0 = _mm256_packus_epi16(_mm256_add_epi32(luma0, red), _mm256_add_epi32(luma0, green));
+        const __m256i blue0_red1 = _mm256_packus_epi16(_mm256_add_epi32(luma0, blue), _mm256_add_epi32(luma1, red));
+        const __m256i p1 = _mm256_or_si256(_mm256_and_si256(red0_green0, high_byte), _mm256_srli_epi16(blue0_red1, 8));
+        const __m256i p2 = _mm256_packus_epi16(_mm256_add_epi32(luma1, green), _mm256_add_epi32(luma1, blue));
 
         // Per lane, its 24 samples in order: 16 in the first, 8 in the second.
         const __m256i first = _mm256_or_si256(_mm256_shuffle_epi8(p1, first_p1), _mm256_shuffle_epi8(p2, first_p2));
         const __m256i second = _mm256_or_si256(_mm256_shuffle_epi8(p1, second_p1), _mm256_shuffle_epi8(p2, second_p2));
-        // In this order, so that each lane's 8 bytes of junk are overwritten.
-        _mm_store_si128(reinterpret_cast<__m128i*>(samples), _mm256_castsi256_si128(first));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(samples + 16), _mm256_castsi256_si128(second));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(samples + 24), _mm256_extracti128_si256(first, 1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(samples + 40), _mm256_extracti128_si256(second, 1));
-
+        // Each 128-bit half holds eight samples of an output vector in its
+        // low or high eight bytes; widening them to 32 bits writes it.
+        const __m128i first0 = _mm256_castsi256_si128(first), first1 = _mm256_extracti128_si256(first, 1);
+        const __m128i second0 = _mm256_castsi256_si128(second), second1 = _mm256_extracti128_si256(second, 1);
         __m256i* out = reinterpret_cast<__m256i*>(row + 2 * k);
-        for (int j = 0; j < 6; ++j)
-            _mm256_storeu_si256(
-                out + j, _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(samples + 8 * j))));
+        _mm256_storeu_si256(out, _mm256_cvtepu8_epi32(first0));
+        _mm256_storeu_si256(out + 1, _mm256_cvtepu8_epi32(_mm_unpackhi_epi64(first0, first0)));
+        _mm256_storeu_si256(out + 2, _mm256_cvtepu8_epi32(second0));
+        _mm256_storeu_si256(out + 3, _mm256_cvtepu8_epi32(first1));
+        _mm256_storeu_si256(out + 4, _mm256_cvtepu8_epi32(_mm_unpackhi_epi64(first1, first1)));
+        _mm256_storeu_si256(out + 5, _mm256_cvtepu8_epi32(second1));
     }
     if (k < pairs) convert_yuv_row_c(yuv + 4 * k, 2 * (pairs - k), row + 2 * k);
 }

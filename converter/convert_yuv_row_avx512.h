@@ -22,7 +22,7 @@
 namespace {
 
 struct avx512_constants {
-    __m512i black, sign, luma_bytes, red_blue_bytes, green_bytes, luma0, luma1, red, green, blue, high_word;
+    __m512i black, sign, luma_bytes, red_blue_bytes, green_bytes, luma0, luma1, red, green, blue, high_word, high_byte;
 };
 
 // The same 32 bits in every lane: four bytes, or two 16-bit words.
@@ -31,7 +31,8 @@ inline __m512i every_lane_bytes(int b0, int b1, int b2, int b3) {
                                               static_cast<unsigned>(b2) << 16 | static_cast<unsigned>(b3) << 24));
 }
 inline __m512i every_lane_words(int low, int high) {
-    return _mm512_set1_epi32(static_cast<int>(static_cast<unsigned>(high) << 16 | (static_cast<unsigned>(low) & 0xFFFF)));
+    return _mm512_set1_epi32(
+        static_cast<int>(static_cast<unsigned>(high) << 16 | (static_cast<unsigned>(low) & 0xFFFF)));
 }
 
 inline avx512_constants make_avx512_constants() {
@@ -50,6 +51,7 @@ inline avx512_constants make_avx512_constants() {
     c.blue = every_lane_words(3481, 0);
     c.green = every_lane_words(-25690, -26647);
     c.high_word = every_lane_words(0, 0xFFFF);
+    c.high_byte = every_lane_words(0xFF00, 0xFF00);
     return c;
 }
 

@@ -17,26 +17,26 @@
 
 namespace {
 
-// After the packs, source byte b of (p1, p2) holds, for 16 pairs with pair
-// 4L + m in 128-bit lane L:
-//   p1 lane L: R0 G0 of pairs 4L..4L+3, then B0 R1 of them
-//   p2 lane L: G1 B1 of them, twice
+// After the packs and the join (see the loop), source byte b of (p1, p2)
+// holds, for 16 pairs with pair 4L + m in 128-bit lane L:
+//   p1 lane L: B0 R0 of pair m in bytes 2m, 2m + 1; R1 G0 in 8 + 2m, 9 + 2m
+//   p2 lane L: G1 of pair m in byte 2m + 1, B1 in 9 + 2m
 // (R0: red of the pair's left pixel, R1: of its right pixel.)
 constexpr int source_byte(int sample) {
     const int pair = sample / 6, lane = pair / 4, m = pair % 4;
     switch (sample % 6) {
         case 0:
-            return 16 * lane + 2 * m;  // R0
+            return 16 * lane + 2 * m + 1;  // R0
         case 1:
-            return 16 * lane + 2 * m + 1;  // G0
+            return 16 * lane + 9 + 2 * m;  // G0
         case 2:
-            return 16 * lane + 8 + 2 * m;  // B0
+            return 16 * lane + 2 * m;  // B0
         case 3:
-            return 16 * lane + 8 + 2 * m + 1;  // R1
+            return 16 * lane + 8 + 2 * m;  // R1
         case 4:
-            return 64 + 16 * lane + 2 * m;  // G1
+            return 64 + 16 * lane + 2 * m + 1;  // G1
         default:
-            return 64 + 16 * lane + 2 * m + 1;  // B1
+            return 64 + 16 * lane + 9 + 2 * m;  // B1
     }
 }
 
@@ -58,9 +58,6 @@ constexpr output_indices to_pixels = make_output_indices();
 void convert_yuv_row_avx512vbmi(const uint8_t* yuv, int width, pixel* row) {
     const int pairs = width / 2;
     const avx512_constants c = make_avx512_constants();
-    // Word 2i of the result is the high word of lane i of a, word 2i + 1 that of b.
-    const __m512i high_words = _mm512_set_epi16(63, 31, 61, 29, 59, 27, 57, 25, 55, 23, 53, 21, 51, 19, 49, 17, 47, 15,
-                                                45, 13, 43, 11, 41, 9, 39, 7, 37, 5, 35, 3, 33, 1);
     __m512i order[6];
     for (int j = 0; j < 6; ++j) order[j] = _mm512_load_si512(to_pixels.bytes[j]);
     const __mmask64 low_bytes = 0x1111111111111111ull;
@@ -70,16 +67,15 @@ void convert_yuv_row_avx512vbmi(const uint8_t* yuv, int width, pixel* row) {
     for (; k + 16 <= pairs; k += 16) {
         const avx512_terms t = avx512_pair_terms(yuv + 4 * k, c);
 
-        // x >> 16 of each sum is its high word: two sums' high words side by
-        // side, then saturating packs limit them to 0..255.
+        // Saturating packs of the whole sums clamp each sample, the sum's
+        // high word, into the odd bytes; the odd bytes of two packs are then
+        // joined into one vector, with a shift and a bitwise select.
         const __m512i red0_green0 =
-            _mm512_permutex2var_epi16(_mm512_add_epi32(t.luma0, t.red), high_words, _mm512_add_epi32(t.luma0, t.green));
+            _mm512_packus_epi16(_mm512_add_epi32(t.luma0, t.red), _mm512_add_epi32(t.luma0, t.green));
         const __m512i blue0_red1 =
-            _mm512_permutex2var_epi16(_mm512_add_epi32(t.luma0, t.blue), high_words, _mm512_add_epi32(t.luma1, t.red));
-        const __m512i green1_blue1 = _mm512_permutex2var_epi16(_mm512_add_epi32(t.luma1, t.green), high_words,
-                                                               _mm512_add_epi32(t.luma1, t.blue));
-        const __m512i p1 = _mm512_packus_epi16(red0_green0, blue0_red1);
-        const __m512i p2 = _mm512_packus_epi16(green1_blue1, green1_blue1);
+            _mm512_packus_epi16(_mm512_add_epi32(t.luma0, t.blue), _mm512_add_epi32(t.luma1, t.red));
+        const __m512i p1 = _mm512_ternarylogic_epi32(red0_green0, _mm512_srli_epi16(blue0_red1, 8), c.high_byte, 0xE4);
+        const __m512i p2 = _mm512_packus_epi16(_mm512_add_epi32(t.luma1, t.green), _mm512_add_epi32(t.luma1, t.blue));
 
         __m512i* out = reinterpret_cast<__m512i*>(row + 2 * k);
         for (int j = 0; j < 6; ++j)
