@@ -1,6 +1,7 @@
 // What differs between operating systems, for the library's own use: the
 // modes of the standard streams, descriptors, raw writes, program names,
-// what a stream is and aligned memory. Everything else in the library is plain standard C++.
+// what a stream is and aligned memory. Everything else in the library is
+// plain standard C++.
 #ifndef TOLVEX_PLATFORM_H
 #define TOLVEX_PLATFORM_H
 
