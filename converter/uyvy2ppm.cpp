@@ -93,8 +93,7 @@ int main(int argc, char* argv[]) {
     int64_t bytes_read = 0, bytes_before_error = 0;
     int read_errno = 0;
     for (int r = 0; r < rows; ++r) {
-        errno = 0;  // so that a failure's cause is this read's, not some earlier call's
-        const size_t got = fread(yuv, 1, static_cast<size_t>(row_bytes), input);
+        const size_t got = pm_read(input, yuv, static_cast<size_t>(row_bytes));
         if (got < static_cast<size_t>(row_bytes) && read_errno == 0 && ferror(input)) {
             read_errno = errno != 0 ? errno : EIO;
             bytes_before_error = bytes_read + static_cast<int64_t>(got);

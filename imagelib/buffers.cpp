@@ -1,5 +1,6 @@
-// Large stdio buffers for the input: standard input, or the file the program
-// names instead. (Output goes through the PPM writer's own buffer.)
+// Large stdio buffers for the input, given at its first read (pm_read), so
+// that only the stream that really is the input ever holds one. (Output goes
+// through the PPM writer's own buffer.)
 #include <cstdlib>
 
 #include "state.h"
@@ -9,7 +10,8 @@
 // slower, not faster.
 enum { LARGE_BUFFER = 128 * 1024, STREAMS = 2 };
 
-// The streams the library has given a buffer, and their buffers.
+// The streams the library has seen, and the buffers it gave them (null
+// where it could give none).
 static FILE* buffered[STREAMS] = {};
 static char* buffers[STREAMS] = {};
 
@@ -22,34 +24,19 @@ void pm_buffer_stream(FILE* file) {
     for (int i = 0; i < STREAMS; ++i) {
         if (buffered[i] == file) return;
         if (buffered[i] == nullptr) {
-            // Without memory the stream keeps stdio's own small buffer.
+            // Without memory the stream keeps stdio's own small buffer; it is
+            // still taken as seen, since a stream once used must not be
+            // given another buffer.
             char* buffer = static_cast<char*>(malloc(LARGE_BUFFER));
-            if (buffer == nullptr || setvbuf(file, buffer, _IOFBF, LARGE_BUFFER) != 0) {
+            if (buffer != nullptr && setvbuf(file, buffer, _IOFBF, LARGE_BUFFER) != 0) {
                 free(buffer);
-                return;
+                buffer = nullptr;
             }
             buffered[i] = file;
             buffers[i] = buffer;
             return;
         }
     }
-}
-
-void pm_move_stream_buffer(FILE* from, FILE* to) {
-    for (int i = 0; i < STREAMS; ++i) {
-        if (buffered[i] != from) continue;
-        // Back to stdio's own buffer, which it makes only if the stream is
-        // ever used.
-        setvbuf(from, nullptr, _IOFBF, BUFSIZ);
-        if (setvbuf(to, buffers[i], _IOFBF, LARGE_BUFFER) != 0) {
-            free(buffers[i]);
-            forget(i);
-            return;
-        }
-        buffered[i] = to;
-        return;
-    }
-    pm_buffer_stream(to);
 }
 
 char* pm_take_stream_buffer(FILE* file) {

@@ -11,9 +11,7 @@ pm_settings pm_settings_now = {nullptr, false, false, false};
 
 void ppm_init(int* argcp, char* argv[]) {
     pm_prepare_standard_streams();
-    // Standard input is the input unless the program names a file, which
-    // then takes this buffer over (pm_openr).
-    pm_buffer_stream(stdin);
+    pm_arguments_as_utf8(*argcp, argv);
 
     pm_settings_now = {pm_program_name_of(*argcp > 0 ? argv[0] : nullptr, pm_program.name), false, false, false};
 

@@ -9,7 +9,7 @@
 
 FILE* pm_openr(const char* name) {
     if (strcmp(name, "-") == 0) return stdin;
-    FILE* file = fopen(name, "rb");
+    FILE* file = pm_open_for_reading(name);
     // Some systems refuse to open a directory (Windows, with EACCES); others
     // open it, and only reading fails. Either way, say what it is.
     if (file == nullptr) {
@@ -18,9 +18,6 @@ FILE* pm_openr(const char* name) {
     }
     long long size = 0;
     if (pm_stream_kind_of(file, &size) == PM_STREAM_DIRECTORY) pm_error("%s: %s", name, strerror(EISDIR));
-    // ppm_init gave standard input a large buffer, since it is the input
-    // unless a file is named; now one is.
-    pm_move_stream_buffer(stdin, file);
     return file;
 }
 

@@ -28,6 +28,76 @@ void pm_prepare_standard_streams() {
     // pipe without a reader simply fails.
 }
 
+// The CRT's wide argument vector, parsed as it parsed the narrow one; msvcrt
+// exports it, and the mingw-w64 headers keep it to themselves.
+extern "C" int __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** env, int expand_wildcards, void* startup_info);
+
+// A wide string as UTF-8 in new storage, or null.
+static char* utf8_of(const wchar_t* wide) {
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0) return nullptr;
+    char* text = static_cast<char*>(malloc(static_cast<size_t>(bytes)));
+    if (text != nullptr && WideCharToMultiByte(CP_UTF8, 0, wide, -1, text, bytes, nullptr, nullptr) != bytes) {
+        free(text);
+        text = nullptr;
+    }
+    return text;
+}
+
+// UTF-8 text of the given bytes (-1: up to and with its terminating zero) as
+// UTF-16 in new storage, its length in *chars; null when it is no valid UTF-8.
+static wchar_t* wide_of(const char* text, int bytes, int* chars_out = nullptr) {
+    const int chars = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, bytes, nullptr, 0);
+    if (chars <= 0) return nullptr;
+    wchar_t* wide = static_cast<wchar_t*>(malloc(static_cast<size_t>(chars) * sizeof(wchar_t)));
+    if (wide != nullptr && MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, bytes, wide, chars) != chars) {
+        free(wide);
+        wide = nullptr;
+    }
+    if (chars_out != nullptr) *chars_out = chars;
+    return wide;
+}
+
+void pm_arguments_as_utf8(int argc, char* argv[]) {
+    int wide_argc = 0;
+    wchar_t** wide_argv = nullptr;
+    wchar_t** wide_env = nullptr;
+    int startup_info = 0;  // _startupinfo: a single int, the new-handler mode
+    if (__wgetmainargs(&wide_argc, &wide_argv, &wide_env, 0, &startup_info) != 0 || wide_argc != argc) return;
+    // The UTF-8 copies live as long as the process, as the CRT's own do.
+    for (int i = 0; i < argc; ++i)
+        if (char* text = utf8_of(wide_argv[i])) argv[i] = text;
+}
+
+FILE* pm_open_for_reading(const char* name) {
+    wchar_t* wide = wide_of(name, -1);
+    if (wide == nullptr) return fopen(name, "rb");  // not UTF-8: the ANSI bytes the CRT gave
+    FILE* file = _wfopen(wide, L"rb");
+    const int error = errno;
+    free(wide);
+    errno = error;
+    return file;
+}
+
+int pm_write_text(int fd, const char* text, size_t count) {
+    // A console shows UTF-16; anything else (a pipe, a file) gets the bytes.
+    const intptr_t handle = _get_osfhandle(fd);
+    DWORD mode = 0;
+    if (handle != -1 && handle != -2 && GetConsoleMode(reinterpret_cast<HANDLE>(handle), &mode) &&
+        count < 0x10000) {
+        int chars = 0;
+        wchar_t* wide = wide_of(text, static_cast<int>(count), &chars);
+        if (wide != nullptr) {
+            DWORD written = 0;
+            const BOOL done = WriteConsoleW(reinterpret_cast<HANDLE>(handle), wide, static_cast<DWORD>(chars), &written,
+                                            nullptr);
+            free(wide);
+            if (done) return 0;
+        }
+    }
+    return pm_write_descriptor(fd, text, count);
+}
+
 // The cause of a failed WriteFile as an errno value. The C runtime's own
 // translation loses the one that matters most: a pipe whose reader went
 // away comes out of its _write as EINVAL.
@@ -41,8 +111,9 @@ static int errno_of_write_error(DWORD error) {
         case ERROR_HANDLE_DISK_FULL:
             return ENOSPC;
         case ERROR_INVALID_HANDLE:
-        case ERROR_ACCESS_DENIED:  // a handle not open for writing
             return EBADF;
+        case ERROR_ACCESS_DENIED:  // a handle not open for writing, or a file or share that refuses writes
+            return EACCES;     // what the C runtime makes of it too
         default:
             return EIO;
     }
@@ -63,6 +134,9 @@ int pm_write_descriptor(int fd, const void* bytes, size_t count) {
     }
     return 0;
 }
+
+// The C runtime's descriptors are never non-blocking.
+bool pm_wait_for_descriptor(int, bool) { return false; }
 
 const char* pm_program_name_of(const char* path, const char* fallback) {
     static char name[MAX_PATH];
@@ -89,7 +163,11 @@ pm_stream_kind pm_stream_kind_of(FILE* file, long long* size) {
 
 bool pm_is_directory(const char* path) {
     struct _stati64 status;
-    return _stati64(path, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFDIR;
+    wchar_t* wide = wide_of(path, -1);
+    if (wide == nullptr) return _stati64(path, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFDIR;
+    const bool directory = _wstati64(wide, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFDIR;
+    free(wide);
+    return directory;
 }
 
 void* pm_aligned_malloc(size_t size, size_t alignment) { return _aligned_malloc(size > 0 ? size : 1, alignment); }
@@ -99,6 +177,7 @@ void pm_aligned_free(void* block) { _aligned_free(block); }
 #else
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -126,11 +205,29 @@ void pm_prepare_standard_streams() {
     signal(SIGPIPE, SIG_IGN);
 }
 
+void pm_arguments_as_utf8(int, char*[]) {}
+
+FILE* pm_open_for_reading(const char* name) { return fopen(name, "rb"); }
+
+int pm_write_text(int fd, const char* text, size_t count) { return pm_write_descriptor(fd, text, count); }
+
+bool pm_wait_for_descriptor(int fd, bool for_writing) {
+    pollfd watched = {fd, static_cast<short>(for_writing ? POLLOUT : POLLIN), 0};
+    for (;;) {
+        const int ready = poll(&watched, 1, -1);
+        if (ready > 0) return true;  // ready, or an error or hang-up that the retried call reports
+        if (ready < 0 && errno != EINTR) return false;
+    }
+}
+
 int pm_write_descriptor(int fd, const void* bytes, size_t count) {
     const char* at = static_cast<const char*>(bytes);
     while (count > 0) {
         const ssize_t n = write(fd, at, count);
         if (n < 0 && errno == EINTR) continue;
+        // A non-blocking descriptor, shared with whoever left it so: the
+        // reader is slower than us, not gone.
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && pm_wait_for_descriptor(fd, true)) continue;
         if (n < 0) return errno;
         if (n == 0) return EIO;
         at += n;

@@ -14,9 +14,28 @@
 // that goes away reported as a write error rather than killing the process.
 void pm_prepare_standard_streams();
 
+// Makes every argument UTF-8, whatever the system's code page: Windows hands
+// a narrow argv in the ANSI code page, which cannot spell most names, and
+// the arguments are taken again from the wide command line. Elsewhere the
+// arguments are the system's bytes and stay as they are.
+void pm_arguments_as_utf8(int argc, char* argv[]);
+
+// Opens a file for reading in binary form; the name as the arguments give it
+// (UTF-8 on Windows). Null with errno set when it cannot be opened.
+FILE* pm_open_for_reading(const char* name);
+
+// Writes a report's text to a descriptor: on a Windows console as the
+// characters it spells, elsewhere as its bytes. Returns 0 or an errno value.
+int pm_write_text(int fd, const char* text, size_t count);
+
 // Writes every byte to a descriptor, past stdio. Returns 0, or the errno
 // value of the failure.
 int pm_write_descriptor(int fd, const void* bytes, size_t count);
+
+// Waits until a descriptor that said EAGAIN can be read (or written, when
+// for_writing) without blocking. False where there is nothing to wait for or
+// the wait itself failed: then the EAGAIN stands as the error.
+bool pm_wait_for_descriptor(int fd, bool for_writing);
 
 // The program's name as reports give it: the last component of the path it
 // was started by, without an executable suffix where the platform has one.

@@ -61,7 +61,7 @@ static void report(const char* format, va_list args) {
     line[used++] = '\n';
     fflush(stderr);
     // Nowhere is left to report a failure to write the report.
-    pm_write_descriptor(fileno(stderr), line, used);
+    pm_write_text(fileno(stderr), line, used);
 }
 
 void pm_error(const char* format, ...) {

@@ -22,12 +22,9 @@ const char* pm_stream_name(FILE* file);
 
 // Gives a stream a large stdio buffer of the library's, so that a row costs
 // no system call of its own (without one, glibc buffers a file's block
-// size, 4 KiB). Call before the stream's first read or write.
+// size, 4 KiB), unless it has one already. Call before the stream's first
+// read or write.
 void pm_buffer_stream(FILE* file);
-
-// Gives the buffer of a stream that will not be used after all to another
-// stream, which then must not have been used yet either.
-void pm_move_stream_buffer(FILE* from, FILE* to);
 
 // Takes back the buffer that pm_buffer_stream gave a stream, or null; free
 // it once the stream is closed.

@@ -64,6 +64,12 @@ void pm_warning(const char* format, ...) PM_PRINTF(1, 2);
 // cannot be opened, or a directory, is reported and ends the run.
 FILE* pm_openr(const char* name);
 
+// Reads up to count bytes from an input stream, as fread does; fewer only at
+// the end of the input or on a read error, which the stream's error
+// indicator and errno then tell. A descriptor that another process left
+// non-blocking is waited on, not taken for an error.
+size_t pm_read(FILE* file, void* bytes, size_t count);
+
 // The size in bytes of the regular file a stream reads, or -1 when it reads
 // something else (a pipe, a terminal, a device) or the size is unknown.
 long long pm_regular_file_size(FILE* file);

@@ -115,7 +115,8 @@ std::vector<std::string> words(const std::string& text) {
 
 // Every conversion kernel and every packing kernel that the program offers,
 // forced in turn, gives the same image as the reference: the binary is
-// correct whichever ones a CPU lets it choose.
+// correct whichever ones a CPU lets it choose. It offers exactly the
+// kernels its CPU runs, and refuses the rest by name.
 TEST_F(cli, every_kernel_gives_the_same_image) {
     const std::string required = setting("UYVY2PPM_TEST_KERNELS");
     if (required == "none") GTEST_SKIP() << "this build takes no kernel overrides";
@@ -123,14 +124,22 @@ TEST_F(cli, every_kernel_gives_the_same_image) {
     for (int i = 0; i < 130 * 3 * 2; ++i) input.push_back(static_cast<char>(i * 97 + 5));
     const std::string expected = reference_ppm(input, 130, 3);
 
-    std::set<std::string> must = {"c"};
-    for (const std::string& name : words(required)) must.insert(name);
-    // Run directly, the program sees the CPU this test sees.
-    if (test_wrapper().empty())
-        for (int i = 0; i < pm_kernel_count; ++i)
-            if (pm_cpu_has(pm_kernel_isas[i])) must.insert(pm_kernel_names[i]);
+    // What this test's CPU runs; run directly, the program sees the same
+    // CPU. A wrapper may show it another (valgrind has no AVX-512), and then
+    // names what it shows in UYVY2PPM_TEST_KERNELS, or shows a part of it.
+    std::set<std::string> cpu_runs;
+    for (int i = 0; i < pm_kernel_count; ++i)
+        if (pm_cpu_has(pm_kernel_isas[i])) cpu_runs.insert(pm_kernel_names[i]);
+    std::set<std::string> exactly;
+    if (!required.empty()) {
+        exactly = {"c"};
+        for (const std::string& name : words(required)) exactly.insert(name);
+    } else if (test_wrapper().empty()) {
+        exactly = cpu_runs;
+    }
 
     for (const char* variable : {"UYVY2PPM_KERNEL", "TOLVEX_PACK_KERNEL"}) {
+        SCOPED_TRACE(variable);
         std::set<std::string> offered;
         for (const char* name : {"c", "avx2", "avx512bw", "avx512vbmi", "neon"}) {
             SCOPED_TRACE(std::string(variable) + "=" + name);
@@ -145,7 +154,12 @@ TEST_F(cli, every_kernel_gives_the_same_image) {
             EXPECT_EQ(result.status, 0) << result.err;
             EXPECT_TRUE(result.out == expected);
         }
-        for (const std::string& name : must) EXPECT_EQ(offered.count(name), 1u) << variable << "=" << name;
+        if (!exactly.empty()) {
+            EXPECT_EQ(offered, exactly);
+        } else {
+            EXPECT_EQ(offered.count("c"), 1u);
+            for (const std::string& name : offered) EXPECT_EQ(cpu_runs.count(name), 1u) << name << " offered";
+        }
     }
 }
 
@@ -269,6 +283,24 @@ TEST_F(cli, refuses_bad_command_lines_before_any_output) {
     }
 }
 
+// Engineers name captures in their own language: a name in Greek, CJK and
+// Latin-1 letters is opened, and reports spell it as it was given.
+TEST_F(cli, names_in_any_script_are_opened_and_reported) {
+    const std::string name = "κόσμος_画像_ü";
+    const std::string frame = file(name + ".uyvy", road_input);
+    const process_result converted = run({"4", "2", frame});
+    EXPECT_EQ(converted.status, 0) << converted.err;
+    EXPECT_EQ(converted.out, road_output);
+
+    const std::string odd_size = file(name + "_odd.uyvy", road_input.substr(0, 6));
+    EXPECT_EQ(run({"2", "1", odd_size}).err, "uyvy2ppm: " + odd_size +
+                                                 " holds 6 bytes, not a whole number of frames of 4 bytes: the width "
+                                                 "or height may be wrong\n");
+
+    const std::string missing = dir + "/" + name + "_missing.uyvy";
+    expect_refused({{}, 1, "uyvy2ppm: " + missing + ": No such file or directory\n"}, run({"4", "2", missing}));
+}
+
 TEST_F(cli, refuses_a_width_whose_rows_cannot_be_allocated) {
     if (under_address_sanitizer) GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
     if (!test_wrapper().empty()) GTEST_SKIP() << "the wrapper needs more address space than the limit leaves";
@@ -374,6 +406,20 @@ TEST_F(cli, warns_when_a_file_is_not_a_whole_number_of_frames) {
     }
 }
 
+// A capture past 4 GiB, which a 32-bit system's plain file calls cannot even
+// open or size: opened, converted, and its size reported in full.
+TEST_F(cli, a_file_past_4_gib_is_opened_and_sized_in_full) {
+    const std::string path = file("five-gib.uyvy", "");
+    const long long size = 5LL << 30;  // sparse: no disk space taken
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(size)), 0);
+    const process_result result = run({"6", "1", path});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, header(6, 1) + expected_row(std::string(12, '\0')));
+    EXPECT_EQ(result.err, "uyvy2ppm: " + path + " holds " + std::to_string(size) +
+                              " bytes, not a whole number of frames of 12 bytes: the width or height may be wrong\n");
+    unlink(path.c_str());
+}
+
 TEST_F(cli, library_options_are_taken_out_wherever_they_stand) {
     const process_result version = run({"--version"});
     EXPECT_EQ(version.status, 0);
@@ -433,6 +479,22 @@ TEST_F(cli, write_failures_are_reported_never_success) {
         EXPECT_EQ(result.status, 1);
         EXPECT_NE(result.err.find("error writing standard output: " + c.reason), std::string::npos) << result.err;
     }
+}
+
+// Pipes that a parent left non-blocking (Node.js child processes, some
+// terminals and CI runners), with a slow writer on one side and a slow reader
+// on the other: the program waits for them, and the whole image arrives.
+TEST_F(cli, non_blocking_pipes_with_slow_peers_deliver_the_whole_image) {
+    std::string input;
+    for (int i = 0; i < 640 * 480 * 2; ++i) input.push_back(static_cast<char>(i * 131 + i / 1280));
+    process_options options;
+    options.input = input;
+    options.nonblocking = true;
+    options.slow_ms = 1;
+    const process_result result = run_process(program, {"640", "480"}, options);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(result.out == reference_ppm(input, 640, 480)) << result.out.size() << " bytes arrived";
 }
 
 // Standard input closed, or a directory: a read error, reported with the

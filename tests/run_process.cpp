@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -60,6 +61,15 @@ process_result run_process(const std::string& program, const std::vector<std::st
     int in_pipe[2], out_pipe[2], err_pipe[2];
     if (pipe2(in_pipe, O_CLOEXEC) || pipe2(out_pipe, O_CLOEXEC) || pipe2(err_pipe, O_CLOEXEC))
         throw std::runtime_error("pipe failed");
+
+    if (options.nonblocking) {
+        // As a parent that shares non-blocking pipes leaves them: the flag
+        // belongs to the pipe, not to one process's descriptor.
+        fcntl(in_pipe[0], F_SETFL, O_NONBLOCK);
+        fcntl(out_pipe[1], F_SETFL, O_NONBLOCK);
+    }
+    // A slow peer moves a little at a time, after a pause.
+    const size_t most_at_once = options.slow_ms > 0 ? 4096 : 65536;
 
     std::vector<std::string> words = options.wrapped ? test_wrapper() : std::vector<std::string>{};
     words.push_back(program);
@@ -118,7 +128,9 @@ process_result run_process(const std::string& program, const std::vector<std::st
             if (fds[i].revents == 0) continue;
             if (fds[i].fd == in_fd) {
                 const size_t offset = written % options.input.size();
-                const ssize_t n = write(in_fd, options.input.data() + offset, options.input.size() - offset);
+                if (options.slow_ms > 0) usleep(static_cast<useconds_t>(options.slow_ms) * 1000);
+                const size_t chunk = std::min(options.input.size() - offset, most_at_once);
+                const ssize_t n = write(in_fd, options.input.data() + offset, chunk);
                 if (n > 0) written += static_cast<size_t>(n);
                 if (n < 0 && errno == EAGAIN) continue;
                 if (n <= 0 || written == total) {
@@ -127,7 +139,9 @@ process_result run_process(const std::string& program, const std::vector<std::st
                 }
             } else {
                 char buffer[65536];
-                const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+                if (options.slow_ms > 0 && fds[i].fd == out_fd)
+                    usleep(static_cast<useconds_t>(options.slow_ms) * 1000);
+                const ssize_t n = read(fds[i].fd, buffer, fds[i].fd == out_fd ? most_at_once : sizeof buffer);
                 std::string& sink = fds[i].fd == out_fd ? result.out : result.err;
                 if (n > 0) sink.append(buffer, static_cast<size_t>(n));
                 const bool finished = n == 0 || (n < 0 && errno != EINTR);

@@ -33,6 +33,8 @@ struct process_options {
     std::vector<std::string> environment;  // NAME=VALUE entries added to the child's
     long stdout_close_after = -1;          // stop reading and close the pipe after this many bytes
     bool wrapped = true;                   // run under UYVY2PPM_TEST_WRAPPER when it is set
+    bool nonblocking = false;              // the child's stdin and stdout pipes are non-blocking
+    int slow_ms = 0;  // pause this long between small writes of stdin and small reads of stdout
 };
 
 struct process_result {
