@@ -5,6 +5,9 @@
 // pairs, 24 bytes), and each output vector widens eight of them to 32 bits.
 // (Going through a small buffer instead, with 8-byte widening loads, took a
 // fifth longer on Zen 5.) The tail goes to the reference.
+#include "cpu_features.h"
+#if defined(PM_ARCH_X86_64)
+
 #include <immintrin.h>
 
 #include "convert_yuv_row.h"
@@ -124,3 +127,5 @@ void convert_yuv_row_avx2(const uint8_t* yuv, int width, pixel* row) {
     }
     if (k < pairs) convert_yuv_row_c(yuv + 4 * k, 2 * (pairs - k), row + 2 * k);
 }
+
+#endif

@@ -12,6 +12,9 @@
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
+#include "cpu_features.h"
+#if defined(PM_ARCH_X86_64)
+
 #include <immintrin.h>
 
 #include "convert_yuv_row.h"
@@ -101,3 +104,5 @@ void convert_yuv_row_avx512bw(const uint8_t* yuv, int width, pixel* row) {
     }
     if (k < pairs) convert_yuv_row_c(yuv + 4 * k, 2 * (pairs - k), row + 2 * k);
 }
+
+#endif

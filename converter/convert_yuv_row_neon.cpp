@@ -4,6 +4,9 @@
 //   76310 = 65536 + 10774        104635 = 131072 - 26437
 //   53294 = 65536 - 12242        132278 = 131072 + 1206
 // The tail goes to the reference.
+#include "cpu_features.h"
+#if defined(PM_ARCH_AARCH64)
+
 #include <arm_neon.h>
 
 #include "convert_yuv_row.h"
@@ -79,3 +82,5 @@ void convert_yuv_row_neon(const uint8_t* yuv, int width, pixel* row) {
     }
     if (k < pairs) convert_yuv_row_c(yuv + 4 * k, 2 * (pairs - k), row + 2 * k);
 }
+
+#endif

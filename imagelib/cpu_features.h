@@ -9,10 +9,19 @@
 
 enum class pm_isa { c, avx2, avx512bw, avx512vbmi, neon };
 
-// The SIMD instruction sets this build has kernels for, slowest first.
+// The architecture this file is compiled for. Kernel files hold code only
+// for their own, so that a build for several at once (a macOS universal
+// binary) can compile every file for each.
 #if defined(__x86_64__) || defined(_M_X64)
-#define PM_SIMD_ISAS(X) X(avx2) X(avx512bw) X(avx512vbmi)
+#define PM_ARCH_X86_64 1
 #elif defined(__aarch64__) || defined(_M_ARM64)
+#define PM_ARCH_AARCH64 1
+#endif
+
+// The SIMD instruction sets this build has kernels for, slowest first.
+#if defined(PM_ARCH_X86_64)
+#define PM_SIMD_ISAS(X) X(avx2) X(avx512bw) X(avx512vbmi)
+#elif defined(PM_ARCH_AARCH64)
 #define PM_SIMD_ISAS(X) X(neon)
 #else
 #define PM_SIMD_ISAS(X)

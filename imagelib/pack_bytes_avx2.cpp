@@ -1,4 +1,7 @@
 // AVX2 packing: 32 samples a step.
+#include "cpu_features.h"
+#if defined(PM_ARCH_X86_64)
+
 #include <immintrin.h>
 
 #include "pack_bytes.h"
@@ -18,3 +21,5 @@ void pm_pack_bytes_avx2(const int32_t* samples, size_t count, uint8_t* out) {
     }
     pm_pack_bytes_c(samples + i, count - i, out + i);
 }
+
+#endif

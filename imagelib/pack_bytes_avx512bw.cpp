@@ -5,6 +5,9 @@
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
+#include "cpu_features.h"
+#if defined(PM_ARCH_X86_64)
+
 #include <immintrin.h>
 
 #include "pack_bytes.h"
@@ -23,3 +26,5 @@ void pm_pack_bytes_avx512bw(const int32_t* samples, size_t count, uint8_t* out) 
     }
     pm_pack_bytes_c(samples + i, count - i, out + i);
 }
+
+#endif

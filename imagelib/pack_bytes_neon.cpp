@@ -1,4 +1,7 @@
 // NEON packing (AArch64): 16 samples a step.
+#include "cpu_features.h"
+#if defined(PM_ARCH_AARCH64)
+
 #include <arm_neon.h>
 
 #include "pack_bytes.h"
@@ -14,3 +17,5 @@ void pm_pack_bytes_neon(const int32_t* samples, size_t count, uint8_t* out) {
     }
     pm_pack_bytes_c(samples + i, count - i, out + i);
 }
+
+#endif

@@ -5,6 +5,8 @@
 #   x86-64 without AVX2  the same binary under qemu-x86_64 on an older CPU
 #   aarch64              cross-built, run under qemu-aarch64
 #   armhf                cross-built, run under qemu-arm
+#   s390x (big-endian)   cross-built, run under qemu-s390x
+#   riscv64              cross-built, run under qemu-riscv64
 #   windows              cross-built with MinGW-w64, run under wine
 # For each: the kernel tests run on the target (every kernel over every
 # input), then the native command-line suite drives the target's program
@@ -53,6 +55,14 @@ section "armhf (32 bits)"
 build_and_test armhf
 run_suite "$root/build/armhf/uyvy2ppm" "qemu-arm" UYVY2PPM_TEST_ADDRESS_BITS=32
 
+section "s390x (big-endian)"
+build_and_test s390x
+run_suite "$root/build/s390x/uyvy2ppm" "qemu-s390x"
+
+section "riscv64"
+build_and_test riscv64
+run_suite "$root/build/riscv64/uyvy2ppm" "qemu-riscv64"
+
 section "windows (x86-64, under wine)"
 export WINEPREFIX=$root/build/windows/wineprefix WINEDEBUG=-all
 mkdir -p "$WINEPREFIX"
@@ -72,6 +82,17 @@ for dll in $imports; do
         *) echo "cross: uyvy2ppm.exe needs $dll, which a bare Windows lacks" >&2; exit 1 ;;
     esac
 done
+# Windows keeps the stack 16-byte aligned only: an aligned move of a 32- or
+# 64-byte register to or from the stack can fault on real Windows, whatever
+# wine's own stack happens to allow.
+aligned_spills=$(x86_64-w64-mingw32-objdump -d build/windows/uyvy2ppm.exe |
+    grep -E '\svmov(dqa|dqa32|dqa64|aps|apd)\s.*%[yz]mm' | grep -E '\(%r[sb]p\)' || true)
+if [ -n "$aligned_spills" ]; then
+    echo "cross: uyvy2ppm.exe moves wide registers to or from the stack with aligned moves:" >&2
+    echo "$aligned_spills" | head -n 10 >&2
+    exit 1
+fi
+echo "uyvy2ppm.exe: no aligned moves of wide registers against the stack"
 run_suite "$root/build/windows/uyvy2ppm.exe" "wine"
 
 section "every target passed"
