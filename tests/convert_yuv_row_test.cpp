@@ -1,5 +1,5 @@
 // The row conversion: known pairs, every input, every width and alignment,
-// for every kernel this CPU runs.
+// for every kernel of the build; those this CPU cannot run are skipped.
 #include <algorithm>
 #include <cstring>
 #include <random>
@@ -25,24 +25,28 @@ rgb as_rgb(const pixel& p) { return {p.r, p.g, p.b}; }
 struct named_function {
     std::string name;
     yuv_row_kernel convert;
+    bool runs;  // whether this CPU runs it
 };
 
-// Every kernel this CPU can run, the plain one included.
-std::vector<named_function> runnable_kernels() {
-    std::vector<named_function> found;
-    for (int i = 0; i < pm_kernel_count; ++i)
-        if (pm_cpu_has(pm_kernel_isas[i])) found.push_back({pm_kernel_names[i], yuv_row_kernels[i]});
-    return found;
-}
-const std::vector<named_function> kernels = runnable_kernels();
-
+// Every kernel this build has, the plain one included, then the dispatcher.
+// A kernel the CPU cannot run is skipped, and says so.
 std::vector<named_function> kernels_and_dispatch() {
-    std::vector<named_function> all = kernels;
-    all.push_back({"dispatched", convert_yuv_row});
+    std::vector<named_function> all;
+    for (int i = 0; i < pm_kernel_count; ++i)
+        all.push_back({pm_kernel_names[i], yuv_row_kernels[i], pm_cpu_has(pm_kernel_isas[i])});
+    all.push_back({"dispatched", convert_yuv_row, true});
+    return all;
+}
+std::vector<named_function> kernels() {
+    std::vector<named_function> all = kernels_and_dispatch();
+    all.pop_back();
     return all;
 }
 
 void PrintTo(const named_function& function, std::ostream* out) { *out << function.name; }
+
+#define SKIP_UNLESS_THIS_CPU_RUNS(function) \
+    if (!(function).runs) GTEST_SKIP() << "this CPU does not run the " << (function).name << " kernel"
 
 struct pair_case {
     uint8_t cb, y0, cr, y1;
@@ -66,14 +70,28 @@ const pair_case pair_cases[] = {
 
 class pair_table : public ::testing::TestWithParam<std::tuple<named_function, pair_case>> {};
 
+// The pair stands among other pairs in a row long enough for every
+// kernel's main loop and its tail: at the start, inside the first and later
+// SIMD blocks, and as the last pair.
 TEST_P(pair_table, converts_pair_to_known_colours) {
     const auto& [function, c] = GetParam();
-    // The pair in the middle of a row, with different pairs around it.
-    const uint8_t yuv[12] = {7, 200, 250, 30, c.cb, c.y0, c.cr, c.y1, 240, 50, 3, 99};
-    pixel row[6];
-    function.convert(yuv, 6, row);
-    EXPECT_EQ(as_rgb(row[2]), c.left);
-    EXPECT_EQ(as_rgb(row[3]), c.right);
+    SKIP_UNLESS_THIS_CPU_RUNS(function);
+    const size_t pairs = 77;  // 154 pixels: whole blocks of 16 and 32 pixels, and a tail after them
+    std::vector<uint8_t> yuv(4 * pairs);
+    for (size_t i = 0; i < yuv.size(); ++i) yuv[i] = static_cast<uint8_t>(i * 89 + 7);
+    const size_t places[] = {0, 5, 21, 40, pairs - 1};
+    for (size_t k : places) {
+        yuv[4 * k] = c.cb;
+        yuv[4 * k + 1] = c.y0;
+        yuv[4 * k + 2] = c.cr;
+        yuv[4 * k + 3] = c.y1;
+    }
+    std::vector<pixel> row(2 * pairs);
+    function.convert(yuv.data(), static_cast<int>(2 * pairs), row.data());
+    for (size_t k : places) {
+        EXPECT_EQ(as_rgb(row[2 * k]), c.left) << "pair " << k;
+        EXPECT_EQ(as_rgb(row[2 * k + 1]), c.right) << "pair " << k;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -88,56 +106,69 @@ pixel written_down(int cb, int y, int cr) {
     return {to_sample(luma + 104635 * v), to_sample(luma - 53294 * v - 25690 * u), to_sample(luma + 132278 * u)};
 }
 
+class each_kernel : public ::testing::TestWithParam<named_function> {};
+
 // Every kernel, the plain one included, against the arithmetic as written
-// down, bit for bit: all 2^24 combinations of (Y, Cb, Cr), as 65536 rows
-// that each hold every Y under one Cb and Cr.
-TEST(convert_yuv_row, every_kernel_gives_the_written_arithmetic_for_every_input) {
-    std::vector<uint8_t> yuv(512);
-    std::vector<pixel> expected(256), got(256);
+// down, bit for bit: all 2^24 combinations of (Y, Cb, Cr) for each pixel of
+// a pair, as 65536 rows that each hold every Y under one Cb and Cr on the
+// left and on the right of a pair (the right one 128 further on).
+TEST_P(each_kernel, gives_the_written_arithmetic_for_every_input) {
+    const named_function& function = GetParam();
+    SKIP_UNLESS_THIS_CPU_RUNS(function);
+    std::vector<uint8_t> yuv(1024);
+    std::vector<pixel> expected(512), got(512);
     for (int chroma = 0; chroma < 65536; ++chroma) {
         const int cb = chroma & 0xFF, cr = chroma >> 8;
-        for (size_t k = 0; k < 128; ++k) {
+        for (size_t k = 0; k < 256; ++k) {
+            const int left = static_cast<int>(k), right = (left + 128) & 0xFF;
             yuv[4 * k] = static_cast<uint8_t>(cb);
-            yuv[4 * k + 1] = static_cast<uint8_t>(2 * k);
+            yuv[4 * k + 1] = static_cast<uint8_t>(left);
             yuv[4 * k + 2] = static_cast<uint8_t>(cr);
-            yuv[4 * k + 3] = static_cast<uint8_t>(2 * k + 1);
+            yuv[4 * k + 3] = static_cast<uint8_t>(right);
+            expected[2 * k] = written_down(cb, left, cr);
+            expected[2 * k + 1] = written_down(cb, right, cr);
         }
-        for (int y = 0; y < 256; ++y) expected[static_cast<size_t>(y)] = written_down(cb, y, cr);
-        for (const named_function& function : kernels) {
-            function.convert(yuv.data(), 256, got.data());
-            if (memcmp(expected.data(), got.data(), 256 * sizeof(pixel)) == 0) continue;
-            for (size_t y = 0; y < 256; ++y)
-                ASSERT_EQ(as_rgb(got[y]), as_rgb(expected[y]))
-                    << function.name << ": Cb " << cb << " Cr " << cr << " Y " << y;
-        }
+        function.convert(yuv.data(), 512, got.data());
+        if (memcmp(expected.data(), got.data(), 512 * sizeof(pixel)) == 0) continue;
+        for (size_t i = 0; i < 512; ++i)
+            ASSERT_EQ(as_rgb(got[i]), as_rgb(expected[i]))
+                << (i % 2 ? "right" : "left") << " pixel: Cb " << cb << " Cr " << cr << " Y " << int(yuv[2 * i + 1]);
     }
 }
 
 // Every width from 2 to 130, so that every tail length of every kernel is
-// met, at four alignments of the input and of the pixel row, with the ends
-// of both against an inaccessible page. Each pixel must be what its own pair
-// converted alone gives: nothing comes from a neighbouring pair, and nothing
-// before or after the row is read or written.
-TEST(convert_yuv_row, every_kernel_converts_each_pair_alone_at_every_width_and_alignment) {
+// met, with the input and the pixel row each at four alignments and against
+// an inaccessible page before them and after them. Each pixel must be what
+// its own pair converted alone gives: nothing comes from a neighbouring
+// pair, and nothing before or after the row is read or written.
+TEST_P(each_kernel, converts_each_pair_alone_at_every_width_and_alignment) {
+    const named_function& function = GetParam();
+    SKIP_UNLESS_THIS_CPU_RUNS(function);
+    const size_t most_shift = 3, pixel_bytes = sizeof(pixel);
     std::mt19937 random(7);
-    for (const named_function& function : kernels) {
-        for (int width = 2; width <= 130; width += 2) {
-            for (size_t shift = 0; shift < 4; ++shift) {
-                SCOPED_TRACE(function.name + " width " + std::to_string(width) + " shift " + std::to_string(shift));
+    for (int width = 2; width <= 130; width += 2) {
+        for (guard_side side : {guard_side::before, guard_side::after}) {
+            for (size_t shift = 0; shift <= most_shift; ++shift) {
+                SCOPED_TRACE("width " + std::to_string(width) + " shift " + std::to_string(shift) + " guard " +
+                             (side == guard_side::before ? "before" : "after"));
                 const size_t in_bytes = static_cast<size_t>(2 * width),
-                             out_bytes = sizeof(pixel) * static_cast<size_t>(width);
-                // The row starts `shift` bytes (input) or pixels (output)
-                // into its block, so its alignment changes; with no shift it
-                // ends right against the guard page.
-                guarded_block in_block(in_bytes + shift), out_block(out_bytes + shift * sizeof(pixel));
+                             out_bytes = pixel_bytes * static_cast<size_t>(width);
+                // Each block has room for the largest shift; the row starts
+                // `shift` bytes (input) or pixels (output) into it, so its
+                // address changes with the shift, and it touches the guard
+                // before at no shift, the one after at the largest.
+                guarded_block in_block(in_bytes + most_shift, side),
+                    out_block(out_bytes + most_shift * pixel_bytes, side);
                 uint8_t* in = in_block.data() + shift;
                 pixel* out = reinterpret_cast<pixel*>(out_block.data()) + shift;
                 for (size_t i = 0; i < in_bytes; ++i) in[i] = static_cast<uint8_t>(random());
-                memset(out_block.data(), 0x7f, out_bytes + shift * sizeof(pixel));
+                memset(out_block.data(), 0x7f, out_bytes + most_shift * pixel_bytes);
                 function.convert(in, width, out);
 
-                for (size_t s = 0; s < shift * sizeof(pixel); ++s)
-                    ASSERT_EQ(out_block.data()[s], 0x7f) << "written before the row";
+                for (size_t b = 0; b < shift * pixel_bytes; ++b)
+                    ASSERT_EQ(out_block.data()[b], 0x7f) << "written before the row";
+                for (size_t b = (shift * pixel_bytes) + out_bytes; b < out_bytes + most_shift * pixel_bytes; ++b)
+                    ASSERT_EQ(out_block.data()[b], 0x7f) << "written after the row";
                 for (int k = 0; k < width / 2; ++k) {
                     pixel alone[2];
                     convert_yuv_row_c(in + 4 * k, 2, alone);
@@ -148,5 +179,8 @@ TEST(convert_yuv_row, every_kernel_converts_each_pair_alone_at_every_width_and_a
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(kernels, each_kernel, ::testing::ValuesIn(kernels()),
+                         [](const auto& test_info) { return test_info.param.name; });
 
 }  // namespace

@@ -3,13 +3,30 @@
 # holds the program, its man page and the copyright file for the right
 # architecture, and the program runs from a root the package was unpacked
 # into (arm64 under qemu); the Windows .zip holds the program and the
-# README, and the program runs from it under wine.
+# README, and the program runs from it under wine. Each packaged program
+# converts the bundled samples exactly as this machine's build does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 packages=$PWD/build/packages
 version=$(sed -n 's/^project(uyvy2ppm VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+native=$PWD/build/release/uyvy2ppm
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+
+# The packaged program (with its emulator, if any) converts every bundled
+# sample to the very bytes the native build writes.
+converts_samples() {  # command...
+    local sample size
+    for sample in examples/*.uyvy; do
+        size=$(basename "$sample" .uyvy)
+        size=${size##*_}
+        "$native" ${size%x*} ${size#*x} "$sample" >"$scratch/expected.ppm"
+        "$@" ${size%x*} ${size#*x} "$sample" </dev/null >"$scratch/got.ppm" 2>"$scratch/err" ||
+            { echo "$sample: status $?: $(cat "$scratch/err")" >&2; exit 1; }
+        cmp "$scratch/expected.ppm" "$scratch/got.ppm" || { echo "$sample: not what the native build writes" >&2; exit 1; }
+    done
+    echo "converts the samples as the native build does"
+}
 
 for arch in amd64 arm64; do
     deb=$packages/uyvy2ppm_${version}_$arch.deb
@@ -26,6 +43,7 @@ for arch in amd64 arm64; do
     got=$("${run[@]}" "$scratch/$arch/usr/bin/uyvy2ppm" --version)
     echo "$got"
     [ "$got" = "uyvy2ppm $version" ] || { echo "unexpected version: $got" >&2; exit 1; }
+    converts_samples "${run[@]}" "$scratch/$arch/usr/bin/uyvy2ppm"
 done
 
 zip=$packages/uyvy2ppm-$version-windows-x86_64.zip
@@ -37,4 +55,5 @@ got=$(wine "$scratch/uyvy2ppm-$version-windows-x86_64/uyvy2ppm.exe" --version </
 echo "$got"
 [ -f "$scratch/uyvy2ppm-$version-windows-x86_64/README.md" ] || { echo "README.md is missing" >&2; exit 1; }
 [ "$got" = "uyvy2ppm $version" ] || { echo "unexpected version: $got" >&2; exit 1; }
-echo "packages: all three hold what they should, and their programs run"
+converts_samples wine "$scratch/uyvy2ppm-$version-windows-x86_64/uyvy2ppm.exe"
+echo "packages: all three hold what they should, and their programs run and convert"

@@ -149,6 +149,25 @@ long long stream_rows(const std::string& input, bool readable, int width, int he
     return static_cast<long long>(at);
 }
 
+// Whether a name leads into the system's special trees, however it is
+// spelt ("//proc/...", "../../proc/..." from the working directory, or
+// through a link such as /etc/mtab): its directory resolved, then its last
+// component, and also whatever it finally names.
+bool in_special_tree(const std::string& name) {
+    auto special = [](const std::string& path) {
+        return path.rfind("/proc/", 0) == 0 || path.rfind("/dev/", 0) == 0 || path.rfind("/sys/", 0) == 0;
+    };
+    const size_t slash = name.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+    const std::string last = slash == std::string::npos ? name : name.substr(slash + 1);
+    char resolved[PATH_MAX];
+    if (realpath(directory.c_str(), resolved) != nullptr) {
+        const std::string place = std::string(resolved) + (resolved[1] != '\0' ? "/" : "") + last;
+        if (special(place) || special(place + "/")) return true;
+    }
+    return realpath(name.c_str(), resolved) != nullptr && special(std::string(resolved) + "/");
+}
+
 outcome predict(const command_line& line, const std::string& input, const std::string& in_path,
                 bool stdin_is_directory) {
     outcome expected;
@@ -180,8 +199,7 @@ outcome predict(const command_line& line, const std::string& input, const std::s
         // What the system's special trees hold changes as the run goes (the
         // harness's own streams among them); only the harness's input file
         // is known.
-        if (name != in_path &&
-            (name.rfind("/proc/", 0) == 0 || name.rfind("/dev/", 0) == 0 || name.rfind("/sys/", 0) == 0)) {
+        if (name != in_path && in_special_tree(name)) {
             expected.unpredictable = true;
             return expected;
         }
@@ -192,7 +210,10 @@ outcome predict(const command_line& line, const std::string& input, const std::s
             expected.unpredictable = true;
             return expected;
         }
+        // A file this user may not read (run without root): refused as it
+        // is opened.
         const int fd = open(name.c_str(), O_RDONLY);
+        if (fd < 0) return refuse(1, "uyvy2ppm: " + name + ": " + strerror(errno) + "\n");
         bytes = read_all(fd);
         close(fd);
         readable = true;
