@@ -1,52 +1,90 @@
-#!/usr/bin/env bash
+#!/bin/sh
 # Installs, where missing, the Debian or Ubuntu packages that building needs
 # (--build), or building and testing on every target (the default); more
 # package names may follow. Always without recommended packages.
-set -euo pipefail
+#
+# Plain POSIX sh, so that it runs wherever `make` does (macOS's bash 3.2,
+# a system without bash). Without apt and dpkg it installs nothing: building
+# goes on with the tools that are there, and if one is missing it says which.
+set -eu
 
-build=(cmake ninja-build g++ make)
-tests=(clang libgtest-dev googletest valgrind imagemagick ffmpeg qemu-user
-       g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-mingw-w64-x86-64 wine wine64)
+build="cmake ninja-build g++ make"
+tests="clang libgtest-dev googletest valgrind imagemagick ffmpeg qemu-user
+       g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-s390x-linux-gnu g++-riscv64-linux-gnu
+       g++-mingw-w64-x86-64 wine wine64"
 testing=yes
 if [ "${1:-}" = "--build" ]; then
     shift
     testing=no
-    wanted=("${build[@]}" "$@")
+    wanted="$build $*"
 else
-    wanted=("${build[@]}" "${tests[@]}" "$@")
+    wanted="$build $tests $*"
+fi
+
+# Without apt: CMake 3.21 or later (the presets need it), Ninja and a C++17
+# compiler must be there already; each one that is not is named.
+check_tools() {
+    missing=""
+    if command -v cmake >/dev/null 2>&1; then
+        set -- $(cmake --version | sed -n 's/^cmake version \([0-9]*\)\.\([0-9]*\).*/\1 \2/p')
+        if [ "${1:-0}" -lt 3 ] || { [ "${1:-0}" -eq 3 ] && [ "${2:-0}" -lt 21 ]; }; then
+            missing="$missing
+  CMake 3.21 or later (this one is ${1:-?}.${2:-?})"
+        fi
+    else
+        missing="$missing
+  CMake 3.21 or later"
+    fi
+    command -v ninja >/dev/null 2>&1 || missing="$missing
+  Ninja"
+    command -v c++ >/dev/null 2>&1 || command -v g++ >/dev/null 2>&1 || command -v clang++ >/dev/null 2>&1 ||
+        missing="$missing
+  a C++17 compiler (GCC 8 or Clang 7 and later)"
+    if [ -n "$missing" ]; then
+        echo "uyvy2ppm needs, and this system lacks:$missing" >&2
+        echo "Install them with the system's package manager (macOS: xcode-select --install for the compiler," \
+             "then brew install cmake ninja)." >&2
+        exit 1
+    fi
+}
+
+if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
+    [ $testing = yes ] &&
+        echo "No apt here: the tests need what Debian calls $(echo $build $tests); install them by hand." >&2
+    check_tools
+    exit 0
 fi
 
 missing_of() {
-    local package
     for package in "$@"; do
-        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || echo "$package"
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || printf '%s ' "$package"
     done
 }
 
 install() {
     [ $# -eq 0 ] && return 0
-    local sudo=()
+    sudo=""
     if [ "$(id -u)" -ne 0 ]; then
         if ! command -v sudo >/dev/null 2>&1; then
             echo "missing packages: $*" >&2
             echo "run as root: apt-get install --no-install-recommends $*" >&2
             exit 1
         fi
-        sudo=(sudo)
+        sudo=sudo
     fi
     echo "installing: $*"
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo[@]}" apt-get update -qq
-    "${sudo[@]}" apt-get install -y -qq --no-install-recommends "$@"
+    DEBIAN_FRONTEND=noninteractive
+    export DEBIAN_FRONTEND
+    $sudo apt-get update -qq
+    $sudo apt-get install -y -qq --no-install-recommends "$@"
 }
 
-mapfile -t missing < <(missing_of "${wanted[@]}")
-install "${missing[@]}"
+# shellcheck disable=SC2086  # the lists are words
+install $(missing_of $wanted)
 
 # The fuzzer's runtime belongs to the clang that is installed, whichever
 # release of Debian or Ubuntu this is.
 if [ $testing = yes ]; then
     major=$(clang -dumpversion | cut -d. -f1)
-    mapfile -t missing < <(missing_of "libclang-rt-$major-dev")
-    install "${missing[@]}"
+    install $(missing_of "libclang-rt-$major-dev")
 fi
