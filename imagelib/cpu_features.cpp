@@ -31,6 +31,10 @@ bool pm_cpu_has(pm_isa isa) {
         case pm_isa::neon:
             return true;  // Advanced SIMD is part of every AArch64 processor
 #endif
+#if defined(PM_ARCH_WASM_SIMD128)
+        case pm_isa::wasm_simd128:
+            return true;  // this module loaded, so the engine runs it
+#endif
         default:
             return false;
     }

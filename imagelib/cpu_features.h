@@ -7,7 +7,7 @@
 #ifndef TOLVEX_CPU_FEATURES_H
 #define TOLVEX_CPU_FEATURES_H
 
-enum class pm_isa { c, avx2, avx512bw, avx512vbmi, neon };
+enum class pm_isa { c, avx2, avx512bw, avx512vbmi, neon, wasm_simd128 };
 
 // The architecture this file is compiled for. Kernel files hold code only
 // for their own, so that a build for several at once (a macOS universal
@@ -16,6 +16,11 @@ enum class pm_isa { c, avx2, avx512bw, avx512vbmi, neon };
 #define PM_ARCH_X86_64 1
 #elif defined(__aarch64__) || defined(_M_ARM64)
 #define PM_ARCH_AARCH64 1
+#elif defined(__wasm__) && defined(__wasm_simd128__)
+// WebAssembly has no run-time test of its own: a module with SIMD128
+// instructions does not load where they are missing. The browser page
+// carries a module with them and one without, and picks by what loads.
+#define PM_ARCH_WASM_SIMD128 1
 #endif
 
 // The SIMD instruction sets this build has kernels for, slowest first.
@@ -23,6 +28,8 @@ enum class pm_isa { c, avx2, avx512bw, avx512vbmi, neon };
 #define PM_SIMD_ISAS(X) X(avx2) X(avx512bw) X(avx512vbmi)
 #elif defined(PM_ARCH_AARCH64)
 #define PM_SIMD_ISAS(X) X(neon)
+#elif defined(PM_ARCH_WASM_SIMD128)
+#define PM_SIMD_ISAS(X) X(wasm_simd128)
 #else
 #define PM_SIMD_ISAS(X)
 #endif

@@ -181,7 +181,9 @@ void pm_aligned_free(void* block) { _aligned_free(block); }
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if !defined(__wasi__)  // WASI has no signals: a write to a closed pipe fails with EPIPE
 #include <csignal>
+#endif
 
 // A closed standard descriptor would be handed to the next file opened, so
 // that "standard output" could silently become the input file, or reports
@@ -202,7 +204,9 @@ void pm_prepare_standard_streams() {
     // POSIX streams make no difference between text and binary: nothing read
     // or written is translated.
     occupy_closed_standard_descriptors();
+#if !defined(__wasi__)
     signal(SIGPIPE, SIG_IGN);
+#endif
 }
 
 void pm_arguments_as_utf8(int, char*[]) {}
