@@ -2,7 +2,7 @@
 PREFIX ?= /usr/local
 SECONDS ?= 60
 
-.PHONY: all build demo deps check cross package fuzz install bench clean
+.PHONY: all build demo deps check cross web web-check package fuzz install bench clean
 
 all: build
 
@@ -19,13 +19,15 @@ demo: build
 deps:
 	./tests/install_deps.sh
 
-# Every test: the native suites, every foreign target, the packages, a minute
-# of fuzzing, then the native suites again under ASan and UBSan.
+# Every test: the native suites, every foreign target, the browser page, the
+# packages, a minute of fuzzing, then the native suites again under ASan and
+# UBSan.
 check: deps
 	cmake --preset check
 	cmake --build --preset check
 	ctest --preset check
 	$(MAKE) cross
+	$(MAKE) web-check
 	$(MAKE) package
 	./tests/package_test.sh
 	$(MAKE) fuzz SECONDS=60
@@ -37,6 +39,25 @@ check: deps
 # under its emulator.
 cross:
 	./tests/cross.sh
+
+# The browser page, one file: build/web/uyvy2ppm.html, with the module built
+# with SIMD128 and the one built without inside it.
+web:
+	./tests/install_deps.sh --web
+	for preset in wasm wasm-plain; do \
+	    cmake --preset $$preset >/dev/null && cmake --build --preset $$preset --target uyvy2ppm_viewer || exit 1; \
+	done
+	python3 web/build_page.py build/wasm/uyvy2ppm_viewer.wasm build/wasm-plain/uyvy2ppm_viewer.wasm \
+	    build/web/uyvy2ppm.html
+
+# The page's modules' kernel tests under Node.js, then the page itself in
+# headless Chromium, against this machine's program.
+web-check: web
+	for preset in wasm wasm-plain; do \
+	    cmake --build --preset $$preset && ctest --preset $$preset -j2 || exit 1; \
+	done
+	cmake --build --preset check --target uyvy2ppm
+	./tests/web_test.py build/web/uyvy2ppm.html build/check/uyvy2ppm examples
 
 # The packages, in build/packages: .deb for amd64 and arm64, .zip for Windows.
 package:

@@ -7,7 +7,10 @@ table at the end is the same on every machine and is rewritten each time.
 Prints this machine's section, ratios and targets included.
 
 Usage: bench/report.py WORK JSON_4K JSON_VGA RSS_OURS RSS_TALL RSS_HARNESS RSS_FFMPEG RSS_MAGICK RSS_CAT IR_OURS IR_HARNESS
-(run.sh passes them; the JSON arguments are comma-separated lists of hyperfine exports, one a round)
+(run.sh passes them; the JSON arguments are comma-separated lists of hyperfine exports, one a round; the
+browser page's figures are taken from WORK/web.json, written by tests/web_test.py --bench)
+       bench/report.py --web WEB_JSON
+(replaces only the browser page's figures in this machine's section)
 """
 import datetime
 import json
@@ -48,6 +51,49 @@ def cpu_description():
 
 def check(value, op, target):
     return "met" if (value <= target if op == "<=" else value >= target) else "missed"
+
+
+WEB_HEADING = "### Browser page (web/, headless Chromium, one 3840 x 2160 frame a step)"
+
+
+def web_section(path):
+    """The browser page's figures, measured inside the page by
+    tests/web_test.py --bench, as the lines of their subsection."""
+    web = json.load(open(path))
+    mib = lambda b: f"{b / 1048576:.2f} MiB"
+    rows = [("our part: frame bytes in memory to RGBA pixels (`data-convert-ms`)", web["convert_ms_median"], 15),
+            ("the whole step: change event to the pixels on the canvas", web["step_ms_median"], 100)]
+    out = [WEB_HEADING, "",
+           f"{web['browser']}, kernel {web['kernel']}; {web['frames']} steps from one frame to the next of a capture "
+           "in the page cache, each started by the frame number's change event. Medians:", "",
+           "| part | median | target | |", "|---|---|---|---|"]
+    out += [f"| {name} | {value:.1f} ms | <= {target} ms | {check(value, '<=', target)} |" for name, value, target in rows]
+    out += [f"| of the step: reading the frame's bytes from the file into the module's memory | "
+            f"{web['read_ms_median']:.1f} ms | | |",
+            f"| of the step: `putImageData` | {web['put_ms_median']:.1f} ms | | |", "",
+            "Memory once garbage is collected, after the first frame and after the last step: JavaScript heap "
+            f"{mib(web['js_heap_bytes_before'])} and {mib(web['js_heap_bytes_after'])}; the module's memory "
+            f"{mib(web['module_memory_bytes_before'])} and {mib(web['module_memory_bytes_after'])}."]
+    return out
+
+
+def replace_web_section(path):
+    """Puts new browser-page figures into this machine's section, leaving the rest as it stands."""
+    model = cpu_description()[0]
+    text = open(RESULTS).read()
+    begin = text.index(f"{BEGIN}{model} -->")
+    end = text.index(END, begin)
+    section = text[begin:end]
+    lines = "\n".join(web_section(path)) + "\n\n"
+    if WEB_HEADING in section:
+        start = section.index(WEB_HEADING)
+        stop = section.index("\n### ", start) + 1
+        section = section[:start] + lines + section[stop:]
+    else:
+        at = section.index("### Targets")
+        section = section[:at] + lines + section[at:]
+    open(RESULTS, "w").write(text[:begin] + section + text[end:])
+    print("\n".join(web_section(path)))
 
 
 def main():
@@ -108,6 +154,9 @@ def main():
             ("ffmpeg / uyvy2ppm, 4K wall time", t["ffmpeg"] / t["uyvy2ppm"], ">=", 30),
             ("ImageMagick / uyvy2ppm, 4K wall time", t["ImageMagick"] / t["uyvy2ppm"], ">=", 60),
             ("instructions per pixel, whole process (AVX2 under callgrind)", ir_ours / pixels, "<=", 3.0)]
+    web = os.path.join(work, "web.json")
+    if os.path.exists(web):
+        out += [""] + web_section(web)
     rss_ok = max(rss["uyvy2ppm"], rss["uyvy2ppm 3840 x 21600"]) <= 4096 and \
         abs(rss["uyvy2ppm"] - rss["uyvy2ppm 3840 x 21600"]) <= 0.05 * rss["uyvy2ppm"]
     out += ["", "### Targets", "", "| figure | measured | target | |", "|---|---|---|---|"]
@@ -144,4 +193,7 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    if sys.argv[1] == "--web":
+        replace_web_section(sys.argv[2])
+    else:
+        main()

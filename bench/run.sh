@@ -89,6 +89,10 @@ ir_harness=$(instructions "$harness" 3840 2160 "$big")
     --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
     --benchmark_format=json > "$work/kernels.json"
 
+# The browser page: a 4K capture stepped through in headless Chromium.
+make -s web >/dev/null
+./tests/web_test.py build/web/uyvy2ppm.html "$ours" examples --bench 20 > "$work/web.json"
+
 # Static throughput of every SIMD kernel's loop on CPUs this machine is not.
 python3 bench/mca.py > "$work/mca.md"
 

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs, where missing, the Debian or Ubuntu packages that building needs
-# (--build), or building and testing on every target (the default); more
-# package names may follow. Always without recommended packages.
+# (--build), building the browser page (--web), or building and testing on
+# every target (the default); more package names may follow. Always without
+# recommended packages.
 #
 # Plain POSIX sh, so that it runs wherever `make` does (macOS's bash 3.2,
 # a system without bash). Without apt and dpkg it installs nothing: building
@@ -11,15 +12,17 @@ set -eu
 build="cmake ninja-build g++ make"
 tests="clang libgtest-dev googletest valgrind imagemagick ffmpeg qemu-user
        g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-s390x-linux-gnu g++-riscv64-linux-gnu
-       g++-mingw-w64-x86-64 wine wine64"
+       g++-mingw-w64-x86-64 wine wine64 nodejs chromium chromium-driver python3-selenium"
+# The page's WebAssembly: clang and its wasm32 libraries, whose names carry
+# clang's major version (added below), and the WASI C library.
+web="clang wasi-libc python3"
 testing=yes
-if [ "${1:-}" = "--build" ]; then
-    shift
-    testing=no
-    wanted="$build $*"
-else
-    wanted="$build $tests $*"
-fi
+mode=all
+case "${1:-}" in
+    --build) shift; mode=build; testing=no; wanted="$build $*" ;;
+    --web) shift; mode=web; testing=no; wanted="$build $web $*" ;;
+    *) wanted="$build $tests $web $*" ;;
+esac
 
 # Without apt: CMake 3.21 or later (the presets need it), Ninja and a C++17
 # compiler must be there already; each one that is not is named.
@@ -50,7 +53,7 @@ check_tools() {
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
     [ $testing = yes ] &&
-        echo "No apt here: the tests need what Debian calls $(echo $build $tests); install them by hand." >&2
+        echo "No apt here: the tests need what Debian calls $(echo $build $tests $web); install them by hand." >&2
     check_tools
     exit 0
 fi
@@ -82,9 +85,11 @@ install() {
 # shellcheck disable=SC2086  # the lists are words
 install $(missing_of $wanted)
 
-# The fuzzer's runtime belongs to the clang that is installed, whichever
-# release of Debian or Ubuntu this is.
-if [ $testing = yes ]; then
+# The fuzzer's runtime and the wasm32 libraries belong to the clang that is
+# installed, whichever release of Debian or Ubuntu this is.
+if [ $mode != build ]; then
     major=$(clang -dumpversion | cut -d. -f1)
-    install $(missing_of "libclang-rt-$major-dev")
+    extra="lld-$major libc++-$major-dev-wasm32 libclang-rt-$major-dev-wasm32"
+    [ $testing = yes ] && extra="$extra libclang-rt-$major-dev"
+    install $(missing_of $extra)
 fi
