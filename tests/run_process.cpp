@@ -55,8 +55,8 @@ static const bool sigpipe_ignored = [] {
     return true;
 }();
 
-process_result run_process(const std::string& program, const std::vector<std::string>& args,
-                           const process_options& options) {
+static process_result run_once(const std::string& program, const std::vector<std::string>& args,
+                               const process_options& options) {
     (void)sigpipe_ignored;
     int in_pipe[2], out_pipe[2], err_pipe[2];
     if (pipe2(in_pipe, O_CLOEXEC) || pipe2(out_pipe, O_CLOEXEC) || pipe2(err_pipe, O_CLOEXEC))
@@ -160,6 +160,20 @@ process_result run_process(const std::string& program, const std::vector<std::st
     }
     result.max_rss_kib = usage.ru_maxrss;
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+process_result run_process(const std::string& program, const std::vector<std::string>& args,
+                           const process_options& options) {
+    process_result result = run_once(program, args, options);
+    // wine, quiet (WINEDEBUG=-all), now and then fails to start a program
+    // under load and ends with status 1 and nothing said. The program itself
+    // never ends with 1 without a report, so that outcome is wine's: the run
+    // is tried again, at most twice.
+    const std::vector<std::string> wrapper = options.wrapped ? test_wrapper() : std::vector<std::string>{};
+    const bool under_wine = !wrapper.empty() && wrapper[0].find("wine") != std::string::npos;
+    for (int retry = 0; under_wine && retry < 2 && result.status == 1 && result.err.empty(); ++retry)
+        result = run_once(program, args, options);
     return result;
 }
 
