@@ -63,6 +63,9 @@ def loop_body(asm, function):
             block = [l for l in body[labels[m.group(2)] + 1:i + 1] if l.startswith("\t") and not l.strip().startswith(".")]
             if len(block) > len(best):
                 best = block
+    # GCC writes a byte immediate of movi sign-extended to 64 bits
+    # (0xffffffffffffff80), which LLVM's assembler refuses: the byte is meant.
+    best = [re.sub(r"^(\s+movi\s+v\d+\.(?:8|16)b,\s*)0xf+([0-9a-f]{2})$", r"\g<1>0x\2", line) for line in best]
     return "\n".join(best) + "\n"
 
 
