@@ -22,8 +22,8 @@ import subprocess
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-AVX2 = ["skylake-avx512", "icelake-server", "sapphirerapids", "znver3", "znver4", "znver5"]
-AVX512BW = [cpu for cpu in AVX2 if cpu != "znver3"]
+AVX2 = ["skylake-avx512", "icelake-server", "sapphirerapids", "alderlake", "znver3", "znver4", "znver5"]
+AVX512BW = [cpu for cpu in AVX2 if cpu not in ("alderlake", "znver3")]
 VBMI = [cpu for cpu in AVX512BW if cpu != "skylake-avx512"]
 ARM = ["cortex-a72", "neoverse-n1", "cortex-a55"]
 

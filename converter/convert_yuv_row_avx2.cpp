@@ -1,10 +1,17 @@
 // AVX2 kernel: the arithmetic of the AVX-512 kernels (see
-// convert_yuv_row_avx512.h) on 256-bit vectors, 16 pixels (8 pairs)
-// a step with one pair to each 32-bit lane. AVX2 has no two-source permute,
-// so the samples are put in pixel order within each 128-bit lane (four
-// pairs, 24 bytes), and each output vector widens eight of them to 32 bits.
-// (Going through a small buffer instead, with 8-byte widening loads, took a
-// fifth longer on Zen 5.) The tail goes to the reference.
+// convert_yuv_row_avx512.h) on 256-bit vectors, 16 pixels (8 pairs) a step
+// with one pair to each 32-bit lane. Saturating packs of the whole sums
+// clamp the samples into odd bytes, and shifts and selects (any ALU port)
+// join them into three vectors that each hold four kinds of sample of every
+// pair: R0 G0 B0 R1, G1 B1 R0 G0 and B0 R1 G1 B1 (0, 1: the left and right
+// pixel). A quarter of an output vector (four samples in pixel order) then
+// lies in one half of one of them, so one byte shuffle per two quarters, one
+// of pairs 0-3 and one of pairs 4-7, picks and widens them to the 32-bit
+// samples of the pixel record, with no move across halves. AVX2 has no
+// cheap move across halves on Intel (one shuffle port): one output vector
+// of each four pairs is joined with one, the others are stored a half at a
+// time, which shares the work between the shuffle port and the store port.
+// The tail goes to the reference.
 #include "cpu_features.h"
 #if defined(PM_ARCH_X86_64)
 
@@ -14,55 +21,30 @@
 
 namespace {
 
-// After the packs and the join (see the loop), 128-bit lane L of p1 holds,
-// for its four pairs m = 0..3, B0 R0 of pair m in bytes 2m, 2m + 1 and R1 G0
-// in 8 + 2m, 9 + 2m; p2 holds G1 of pair m in byte 2m + 1 and B1 in 9 + 2m
-// (its even bytes are not samples). In pixel order the lane's 24 samples are
-// R0 G0 B0 R1 G1 B1 of pair 0, then of pair 1, and so on. For sample s of
-// the 24: whether it is in p2, and its byte there.
-struct lane_place {
-    bool in_p2;
-    int byte;
-};
-constexpr lane_place lane_source(int s) {
-    const int m = s / 6;
-    switch (s % 6) {
-        case 0:
-            return {false, 2 * m + 1};  // R0
-        case 1:
-            return {false, 9 + 2 * m};  // G0
-        case 2:
-            return {false, 2 * m};  // B0
-        case 3:
-            return {false, 8 + 2 * m};  // R1
-        case 4:
-            return {true, 2 * m + 1};  // G1
-        default:
-            return {true, 9 + 2 * m};  // B1
-    }
-}
+// The three joined vectors, in each 128-bit half (four pairs, k = 0..3):
+//   rgbr: B0 of pair k in byte 2k, R0 in 2k + 1, R1 in 8 + 2k, G0 in 9 + 2k
+//   gbrg: R0 in 2k, G1 in 2k + 1, G0 in 8 + 2k, B1 in 9 + 2k
+//   brgb: G1 in 2k, B0 in 2k + 1, B1 in 8 + 2k, R1 in 9 + 2k
+// In pixel order the four pairs' 24 samples are R0 G0 B0 R1 G1 B1 of pair 0,
+// then of pairs 1, 2 and 3: three output vectors, six halves of four. The
+// bytes of each half's samples in the vector it is taken from (rgbr, gbrg,
+// brgb, rgbr, gbrg, brgb in turn); -1 gives a zero byte.
+constexpr int half_bytes[6][4] = {{1, 9, 0, 8}, {1, 9, 2, 10}, {3, 11, 2, 10},
+                                  {5, 13, 4, 12}, {5, 13, 6, 14}, {7, 15, 6, 14}};
 
-// Byte shuffles that gather the lane's samples 0-15 (first) and 16-23
-// (second) from p1 and from p2; -1 gives a zero byte, so that the two
-// halves can be joined with an or.
-struct interleave_tables {
-    alignas(32) signed char first_p1[32], first_p2[32], second_p1[32], second_p2[32];
+struct widen_tables {
+    alignas(32) signed char mask[6][32];
 };
-constexpr interleave_tables make_interleave_tables() {
-    interleave_tables t{};
-    for (int lane = 0; lane < 2; ++lane)
-        for (int i = 0; i < 16; ++i) {
-            const int at = 16 * lane + i;
-            const lane_place first = lane_source(i);
-            t.first_p1[at] = static_cast<signed char>(first.in_p2 ? -1 : first.byte);
-            t.first_p2[at] = static_cast<signed char>(first.in_p2 ? first.byte : -1);
-            const lane_place second = lane_source(i < 8 ? 16 + i : 16);
-            t.second_p1[at] = static_cast<signed char>(i < 8 && !second.in_p2 ? second.byte : -1);
-            t.second_p2[at] = static_cast<signed char>(i < 8 && second.in_p2 ? second.byte : -1);
-        }
+constexpr widen_tables make_widen_tables() {
+    widen_tables t{};
+    for (int q = 0; q < 6; ++q)
+        for (int half = 0; half < 2; ++half)
+            for (int lane = 0; lane < 4; ++lane)
+                for (int b = 0; b < 4; ++b)
+                    t.mask[q][16 * half + 4 * lane + b] = static_cast<signed char>(b == 0 ? half_bytes[q][lane] : -1);
     return t;
 }
-constexpr interleave_tables interleave = make_interleave_tables();
+constexpr widen_tables widen_masks = make_widen_tables();
 
 }  // namespace
 
@@ -87,9 +69,8 @@ void convert_yuv_row_avx2(const uint8_t* yuv, int width, pixel* row) {
     const auto table = [](const signed char* entries) {
         return _mm256_load_si256(reinterpret_cast<const __m256i*>(entries));
     };
-    const __m256i first_p1 = table(interleave.first_p1), first_p2 = table(interleave.first_p2);
-    const __m256i second_p1 = table(interleave.second_p1), second_p2 = table(interleave.second_p2);
-
+    const __m256i widen[6] = {table(widen_masks.mask[0]), table(widen_masks.mask[1]), table(widen_masks.mask[2]),
+                              table(widen_masks.mask[3]), table(widen_masks.mask[4]), table(widen_masks.mask[5])};
     int k = 0;
     for (; k + 8 <= pairs; k += 8) {
         const __m256i src = _mm256_xor_si256(
@@ -103,27 +84,37 @@ void convert_yuv_row_avx2(const uint8_t* yuv, int width, pixel* row) {
         const __m256i blue = _mm256_madd_epi16(red_blue_terms, blue_words);
 
         // Saturating packs of the whole sums clamp each sample, the sum's
-        // high word, into the odd bytes. The odd bytes of two packs are then
-        // joined into one vector.
-        const __m256i red0_green0 = _mm256_packus_epi16(_mm256_add_epi32(luma0, red), _mm256_add_epi32(luma0, green));
-        const __m256i blue0_red1 = _mm256_packus_epi16(_mm256_add_epi32(luma0, blue), _mm256_add_epi32(luma1, red));
-        const __m256i p1 = _mm256_or_si256(_mm256_and_si256(red0_green0, high_byte), _mm256_srli_epi16(blue0_red1, 8));
-        const __m256i p2 = _mm256_packus_epi16(_mm256_add_epi32(luma1, green), _mm256_add_epi32(luma1, blue));
+        // high word, into the odd bytes: two kinds to a pack.
+        const __m256i r0g0 = _mm256_packus_epi16(_mm256_add_epi32(luma0, red), _mm256_add_epi32(luma0, green));
+        const __m256i b0r1 = _mm256_packus_epi16(_mm256_add_epi32(luma0, blue), _mm256_add_epi32(luma1, red));
+        const __m256i g1b1 = _mm256_packus_epi16(_mm256_add_epi32(luma1, green), _mm256_add_epi32(luma1, blue));
+        const auto join = [&](__m256i odd, __m256i to_even) {
+            return _mm256_or_si256(_mm256_and_si256(odd, high_byte), _mm256_srli_epi16(to_even, 8));
+        };
+        const __m256i rgbr = join(r0g0, b0r1), gbrg = join(g1b1, r0g0), brgb = join(b0r1, g1b1);
 
-        // Per lane, its 24 samples in order: 16 in the first, 8 in the second.
-        const __m256i first = _mm256_or_si256(_mm256_shuffle_epi8(p1, first_p1), _mm256_shuffle_epi8(p2, first_p2));
-        const __m256i second = _mm256_or_si256(_mm256_shuffle_epi8(p1, second_p1), _mm256_shuffle_epi8(p2, second_p2));
-        // Each 128-bit half holds eight samples of an output vector in its
-        // low or high eight bytes; widening them to 32 bits writes it.
-        const __m128i first0 = _mm256_castsi256_si128(first), first1 = _mm256_extracti128_si256(first, 1);
-        const __m128i second0 = _mm256_castsi256_si128(second), second1 = _mm256_extracti128_si256(second, 1);
+        // Each half of pixel-order samples, widened: quarter q of the three
+        // output vectors of pairs 0-3 in the low half, of pairs 4-7 in the
+        // high half.
+        const __m256i q0 = _mm256_shuffle_epi8(rgbr, widen[0]), q1 = _mm256_shuffle_epi8(gbrg, widen[1]);
+        const __m256i q2 = _mm256_shuffle_epi8(brgb, widen[2]), q3 = _mm256_shuffle_epi8(rgbr, widen[3]);
+        const __m256i q4 = _mm256_shuffle_epi8(gbrg, widen[4]), q5 = _mm256_shuffle_epi8(brgb, widen[5]);
+        // The first output vector of each four pairs joined across halves
+        // (a shuffle-port op each); the rest stored a half at a time (two
+        // stores each): this shares the work between the shuffle port and
+        // the store port of cores that have one of each.
         __m256i* out = reinterpret_cast<__m256i*>(row + 2 * k);
-        _mm256_storeu_si256(out, _mm256_cvtepu8_epi32(first0));
-        _mm256_storeu_si256(out + 1, _mm256_cvtepu8_epi32(_mm_unpackhi_epi64(first0, first0)));
-        _mm256_storeu_si256(out + 2, _mm256_cvtepu8_epi32(second0));
-        _mm256_storeu_si256(out + 3, _mm256_cvtepu8_epi32(first1));
-        _mm256_storeu_si256(out + 4, _mm256_cvtepu8_epi32(_mm_unpackhi_epi64(first1, first1)));
-        _mm256_storeu_si256(out + 5, _mm256_cvtepu8_epi32(second1));
+        _mm256_storeu_si256(out, _mm256_permute2x128_si256(q0, q1, 0x20));
+        _mm256_storeu_si256(out + 3, _mm256_permute2x128_si256(q0, q1, 0x31));
+        const auto store_halves = [&](int at, __m256i low, __m256i high) {
+            __m128i* to = reinterpret_cast<__m128i*>(out + at);
+            _mm_storeu_si128(to, _mm256_castsi256_si128(low));
+            _mm_storeu_si128(to + 1, _mm256_castsi256_si128(high));
+            _mm_storeu_si128(to + 6, _mm256_extracti128_si256(low, 1));
+            _mm_storeu_si128(to + 7, _mm256_extracti128_si256(high, 1));
+        };
+        store_halves(1, q2, q3);
+        store_halves(2, q4, q5);
     }
     if (k < pairs) convert_yuv_row_c(yuv + 4 * k, 2 * (pairs - k), row + 2 * k);
 }
