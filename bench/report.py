@@ -53,6 +53,29 @@ def check(value, op, target):
     return "met" if (value <= target if op == "<=" else value >= target) else "missed"
 
 
+# Cycles per 16 pixels that the AVX2 and NEON kernels are to reach in the
+# llvm-mca models.
+MCA_TARGETS = [("convert avx2", "skylake-avx512", 11), ("convert avx2", "sapphirerapids", 8),
+               ("convert avx2", "znver3", 10), ("convert neon", "neoverse-n1", 26), ("convert neon", "cortex-a72", 30),
+               ("convert neon", "cortex-a55", 45), ("pack neon", "neoverse-n1", 14), ("pack neon", "cortex-a72", 14),
+               ("pack neon", "cortex-a55", 28)]
+
+
+def mca_targets(lines):
+    """The llvm-mca table's figures beside their targets."""
+    modelled = {}
+    for line in lines:
+        cells = [c.strip() for c in line.strip("|").split("|")]
+        if len(cells) == 5 and re.match(r"^[\d.]+$", cells[2]):
+            modelled[(cells[0], cells[1])] = float(cells[2])
+    out = ["| kernel | CPU model | cycles per 16 pixels | target | |", "|---|---|---|---|---|"]
+    for kernel, cpu, target in MCA_TARGETS:
+        if (kernel, cpu) in modelled:
+            value = modelled[(kernel, cpu)]
+            out.append(f"| {kernel} | {cpu} | {value:.1f} | <= {target} | {check(value, '<=', target)} |")
+    return out
+
+
 WEB_HEADING = "### Browser page (web/, headless Chromium, one 3840 x 2160 frame a step)"
 
 
@@ -153,7 +176,9 @@ def main():
             ("4K wall time / libyuv streaming harness", t["uyvy2ppm"] / t["libyuv harness"], "<=", 0.6),
             ("ffmpeg / uyvy2ppm, 4K wall time", t["ffmpeg"] / t["uyvy2ppm"], ">=", 30),
             ("ImageMagick / uyvy2ppm, 4K wall time", t["ImageMagick"] / t["uyvy2ppm"], ">=", 60),
-            ("instructions per pixel, whole process (AVX2 under callgrind)", ir_ours / pixels, "<=", 3.0)]
+            ("instructions per pixel, whole process (AVX2 under callgrind)", ir_ours / pixels, "<=", 3.0),
+            ("AVX2 conversion kernel / store floor", kernels["convert/avx2"] / kernels["convert/floor"], "<=",
+             2.0 if vendor == "AuthenticAMD" else 3.3)]
     web = os.path.join(work, "web.json")
     if os.path.exists(web):
         out += [""] + web_section(web)
@@ -178,11 +203,13 @@ def main():
             "and encoded to UYVY by ffmpeg; files in the page cache, output to /dev/null; hyperfine runs the commands "
             "side by side, 5 warm-up runs then at least 10 runs, in three rounds.", ""]
     mca = ["## Static throughput of the SIMD kernels (llvm-mca)", "",
-           "Each kernel's inner loop as GCC compiles it, modelled by llvm-mca (bench/mca.py): the same on every "
-           "machine. LLVM 14 has no scheduling model of its own for Neoverse N1: it models it, like the Cortex-A72, "
-           "with the Cortex-A57's; the Cortex-A55 (an in-order core of many boards) has its own. It has no Zen 4 "
-           "model either, so the AMD row is Zen 3, which runs AVX2 only.", ""]
-    mca += open(os.path.join(work, "mca.md")).read().splitlines()
+           "Each kernel's inner loop as GCC compiles it, modelled by the newest llvm-mca installed (bench/mca.py): "
+           "the same on every machine. `skylake-avx512` stands for every Skylake-derived core, client ones "
+           "included; `sapphirerapids` and `alderlake` for Golden Cove cores; LLVM models the Cortex-A72 with the "
+           "Cortex-A57's model, and the in-order Cortex-A55 of many boards with its own.", ""]
+    mca_lines = open(os.path.join(work, "mca.md")).read().splitlines()
+    mca += mca_lines
+    mca += [""] + mca_targets(mca_lines)
     body = "\n\n".join(sections[k] for k in sorted(sections))
     open(RESULTS, "w").write("\n".join(head) + "\n" + body + "\n\n" + "\n".join(mca) + "\n")
 
