@@ -15,6 +15,13 @@
 #ifndef CONVERT_YUV_ROW_AVX512_H
 #define CONVERT_YUV_ROW_AVX512_H
 
+// GCC 12's AVX-512 intrinsics start some results from _mm512_undefined_*(),
+// which its own uninitialised-use analysis then reports (GCC bug 105593).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include <immintrin.h>
 
 #include <cstdint>

@@ -6,12 +6,6 @@
 // the rest of its lane. The high words of two sums are joined with a shift
 // and a bitwise select, which Intel cores run on more ports than a word
 // permute. The tail goes to the reference.
-// GCC 12's AVX-512 intrinsics start some results from _mm512_undefined_*(),
-// which its own uninitialised-use analysis then reports (GCC bug 105593).
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
 #include "cpu_features.h"
 #if defined(PM_ARCH_X86_64)
 

@@ -4,12 +4,6 @@
 // clamp them to bytes, and two-source byte permutes put the samples of the
 // six sums in pixel order and widen them to 32 bits in one step each. The
 // tail goes to the reference.
-// GCC 12's AVX-512 intrinsics start some results from _mm512_undefined_*(),
-// which its own uninitialised-use analysis then reports (GCC bug 105593).
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
 #include "cpu_features.h"
 #if defined(PM_ARCH_X86_64)
 
