@@ -38,7 +38,7 @@ KERNELS = [
     ("pack avx2", "imagelib/pack_bytes_avx2.cpp", ["g++", "-mavx2"], "pm_pack_bytes_avx2", 32 / 3, AVX2),
     ("pack avx512bw", "imagelib/pack_bytes_avx512bw.cpp", ["g++", "-mavx512f", "-mavx512bw"], "pm_pack_bytes_avx512bw",
      64 / 3, AVX512BW),
-    ("pack neon", "imagelib/pack_bytes_neon.cpp", ["aarch64-linux-gnu-g++"], "pm_pack_bytes_neon", 16 / 3, ARM),
+    ("pack neon", "imagelib/pack_bytes_neon.cpp", ["aarch64-linux-gnu-g++"], "pm_pack_bytes_neon", 16, ARM),
 ]
 
 

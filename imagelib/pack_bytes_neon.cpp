@@ -1,4 +1,13 @@
-// NEON packing (AArch64): 16 samples a step.
+// NEON packing (AArch64): 48 samples (16 pixels) a step.
+//
+// Each 16 samples take four saturating narrows to unsigned 16 bits, one
+// saturating narrow to bytes for the first eight and a limit of 255 with a
+// plain narrow for the other eight. Saturating narrows run on one pipe only
+// on Cortex-A72 and Neoverse N1, the limit and the plain narrow on either,
+// so the mix keeps both pipes busy; it also keeps GCC from joining two plain
+// narrows into one uzp1, which costs three micro-operations on the A72.
+// Three steps a loop leave the cores' three-wide dispatch fewer loop and
+// pointer operations to pass.
 #include "cpu_features.h"
 #if defined(PM_ARCH_AARCH64)
 
@@ -6,18 +15,27 @@
 
 #include "pack_bytes.h"
 
+static inline uint8x16_t pack_sixteen(int32x4x4_t in) {
+    const uint16x8_t low = vqmovun_high_s32(vqmovun_s32(in.val[0]), in.val[1]);
+    const uint16x8_t high = vqmovun_high_s32(vqmovun_s32(in.val[2]), in.val[3]);
+    return vmovn_high_u16(vqmovn_u16(low), vminq_u16(high, vdupq_n_u16(255)));
+}
+
 void pm_pack_bytes_neon(const int32_t* samples, size_t count, uint8_t* out) {
-    size_t i = 0;
-    for (; i + 16 <= count; i += 16) {
-        const int32x4x4_t in = vld1q_s32_x4(samples + i);
-        // Unsigned saturation to 16 bits (the narrowing pipe), then a limit
-        // of 255 and the low bytes (any pipe): shares the work between the
-        // pipes of cores that narrow on one only.
-        const uint16x8_t low = vminq_u16(vqmovun_high_s32(vqmovun_s32(in.val[0]), in.val[1]), vdupq_n_u16(255));
-        const uint16x8_t high = vminq_u16(vqmovun_high_s32(vqmovun_s32(in.val[2]), in.val[3]), vdupq_n_u16(255));
-        vst1q_u8(out + i, vuzp1q_u8(vreinterpretq_u8_u16(low), vreinterpretq_u8_u16(high)));
+    const int32_t* const end = samples + count / 48 * 48;
+    while (samples != end) {
+        const int32x4x4_t a = vld1q_s32_x4(samples);
+        const int32x4x4_t b = vld1q_s32_x4(samples + 16);
+        const int32x4x4_t c = vld1q_s32_x4(samples + 32);
+        samples += 48;
+        uint8x16x3_t bytes;
+        bytes.val[0] = pack_sixteen(a);
+        bytes.val[1] = pack_sixteen(b);
+        bytes.val[2] = pack_sixteen(c);
+        vst1q_u8_x3(out, bytes);
+        out += 48;
     }
-    pm_pack_bytes_c(samples + i, count - i, out + i);
+    pm_pack_bytes_c(samples, count % 48, out);
 }
 
 #endif
