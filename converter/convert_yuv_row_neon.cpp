@@ -5,9 +5,12 @@
 //   76310 y = 38155 (2 y)        104635 v = 20927 (5 v)
 //   132278 u = 3481 (38 u)       -53294 v - 25690 u = -26647 (2 v) - 25690 u
 // An add that keeps the high half (addhn) gives each sum >> 16 in one step,
-// and a saturating narrow limits it to 0..255. A table lookup then puts four
-// samples in pixel order and widens them to the 32-bit samples of the pixel
-// record. The tail goes to the reference.
+// and a saturating narrow limits it to 0..255. A pair's record is three
+// 64-bit words, (R0, G0), (B0, R1) and (G1, B1): zips put each word's two
+// samples side by side, two widenings make them 32-bit, and a three-way
+// interleaving store of 64-bit elements writes the words of two pairs. On
+// Cortex-A72 that store costs 7 micro-operations, against 11 for the same
+// store of 32-bit elements. The tail goes to the reference.
 #include "cpu_features.h"
 #if defined(PM_ARCH_AARCH64)
 
@@ -21,26 +24,6 @@ namespace {
 inline uint8x8_t to_samples(int32x4_t a_low, int32x4_t b_low, int32x4_t a_high, int32x4_t b_high) {
     return vqmovun_s16(vaddhn_high_s32(vaddhn_s32(a_low, b_low), a_high, b_high));
 }
-
-// The lookups that put the samples in pixel order: the table holds, 8 pairs
-// each, R G B of the left pixels and R G B of the right ones (48 bytes);
-// output vector q holds samples 4q to 4q + 3 of R G B (left), R G B (right)
-// of pair 0, then of pair 1, and so on, each in the low byte of a 32-bit
-// lane (an index past the table gives a zero byte).
-struct lookup_tables {
-    uint8_t index[12][16];
-};
-constexpr lookup_tables make_lookup_tables() {
-    lookup_tables t{};
-    for (int q = 0; q < 12; ++q)
-        for (int lane = 0; lane < 4; ++lane) {
-            const int s = 4 * q + lane, pair = s / 6, channel = s % 6;
-            t.index[q][4 * lane] = static_cast<uint8_t>(8 * channel + pair);
-            for (int b = 1; b < 4; ++b) t.index[q][4 * lane + b] = 0xFF;
-        }
-    return t;
-}
-constexpr lookup_tables lookups = make_lookup_tables();
 
 }  // namespace
 
@@ -69,26 +52,25 @@ void convert_yuv_row_neon(const uint8_t* yuv, int width, pixel* row) {
         const int32x4_t green_low = vmlal_n_s16(vmull_n_s16(vget_low_s16(v2), -26647), vget_low_s16(u), -25690);
         const int32x4_t green_high = vmlal_high_n_s16(vmull_high_n_s16(v2, -26647), u, -25690);
 
-        // Left and right pixels' samples zipped into pixel order, widened to
-        // 32 bits and stored interleaved as pixel records.
-        const uint8x8x2_t r = vzip_u8(to_samples(luma0_low, red_low, luma0_high, red_high),
-                                      to_samples(luma1_low, red_low, luma1_high, red_high));
-        const uint8x8x2_t g = vzip_u8(to_samples(luma0_low, green_low, luma0_high, green_high),
-                                      to_samples(luma1_low, green_low, luma1_high, green_high));
-        const uint8x8x2_t b = vzip_u8(to_samples(luma0_low, blue_low, luma0_high, blue_high),
-                                      to_samples(luma1_low, blue_low, luma1_high, blue_high));
-        uint32_t* out = reinterpret_cast<uint32_t*>(row + 2 * k);
+        // The samples of each pair's three 64-bit words, side by side
+        // (0, 1: the left and right pixel), then widened and stored.
+        const uint8x8_t red0 = to_samples(luma0_low, red_low, luma0_high, red_high);
+        const uint8x8_t green0 = to_samples(luma0_low, green_low, luma0_high, green_high);
+        const uint8x8_t blue0 = to_samples(luma0_low, blue_low, luma0_high, blue_high);
+        const uint8x8_t red1 = to_samples(luma1_low, red_low, luma1_high, red_high);
+        const uint8x8_t green1 = to_samples(luma1_low, green_low, luma1_high, green_high);
+        const uint8x8_t blue1 = to_samples(luma1_low, blue_low, luma1_high, blue_high);
+        const uint8x8x2_t words[3] = {vzip_u8(red0, green0), vzip_u8(blue0, red1), vzip_u8(green1, blue1)};
+        uint64_t* out = reinterpret_cast<uint64_t*>(row + 2 * k);
         for (int half = 0; half < 2; ++half) {
-            const uint16x8_t r16 = vmovl_u8(r.val[half]), g16 = vmovl_u8(g.val[half]), b16 = vmovl_u8(b.val[half]);
-            uint32x4x3_t first, second;
-            first.val[0] = vmovl_u16(vget_low_u16(r16));
-            first.val[1] = vmovl_u16(vget_low_u16(g16));
-            first.val[2] = vmovl_u16(vget_low_u16(b16));
-            second.val[0] = vmovl_high_u16(r16);
-            second.val[1] = vmovl_high_u16(g16);
-            second.val[2] = vmovl_high_u16(b16);
-            vst3q_u32(out + 24 * half, first);
-            vst3q_u32(out + 24 * half + 12, second);
+            uint64x2x3_t first, second;
+            for (int w = 0; w < 3; ++w) {
+                const uint16x8_t wide = vmovl_u8(words[w].val[half]);
+                first.val[w] = vreinterpretq_u64_u32(vmovl_u16(vget_low_u16(wide)));
+                second.val[w] = vreinterpretq_u64_u32(vmovl_high_u16(wide));
+            }
+            vst3q_u64(out + 12 * half, first);
+            vst3q_u64(out + 12 * half + 6, second);
         }
     }
     if (k < pairs) convert_yuv_row_c(yuv + 4 * k, 2 * (pairs - k), row + 2 * k);

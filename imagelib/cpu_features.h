@@ -14,7 +14,9 @@ enum class pm_isa { c, avx2, avx512bw, avx512vbmi, neon, wasm_simd128 };
 // binary) can compile every file for each.
 #if defined(__x86_64__) || defined(_M_X64)
 #define PM_ARCH_X86_64 1
-#elif defined(__aarch64__) || defined(_M_ARM64)
+#elif (defined(__aarch64__) && !defined(__AARCH64EB__)) || defined(_M_ARM64)
+// Little-endian only: the NEON kernels store 32-bit samples two to a 64-bit
+// word. A big-endian build runs the plain kernels.
 #define PM_ARCH_AARCH64 1
 #elif defined(__wasm__) && defined(__wasm_simd128__)
 // WebAssembly has no run-time test of its own: a module with SIMD128
