@@ -29,10 +29,11 @@ inline uint8x8_t to_samples(int32x4_t a_low, int32x4_t b_low, int32x4_t a_high, 
 
 void convert_yuv_row_neon(const uint8_t* yuv, int width, pixel* row) {
     const int pairs = width / 2;
-    int k = 0;
-    for (; k + 8 <= pairs; k += 8) {
+    const int whole = pairs > 0 ? pairs - pairs % 8 : 0;
+    const uint8_t* const end = yuv + 4 * whole;
+    for (; yuv != end; yuv += 32, row += 16) {
         // Eight pairs, split into Cb, left Y, Cr and right Y.
-        const uint8x8x4_t in = vld4_u8(yuv + 4 * k);
+        const uint8x8x4_t in = vld4_u8(yuv);
         const uint8x8_t cb = in.val[0], cr = in.val[2];
         // 2 y with Y below 16 counted as 16; above 235 not limited.
         const uint16x8_t y0 = vshll_n_u8(vqsub_u8(in.val[1], vdup_n_u8(16)), 1);
@@ -40,7 +41,7 @@ void convert_yuv_row_neon(const uint8_t* yuv, int width, pixel* row) {
         // The scaled chroma, as signed 16 bits (wrapping arithmetic).
         const int16x8_t v5 = vreinterpretq_s16_u16(vsubq_u16(vmull_u8(cr, vdup_n_u8(5)), vdupq_n_u16(5 * 128)));
         const int16x8_t u38 = vreinterpretq_s16_u16(vsubq_u16(vmull_u8(cb, vdup_n_u8(38)), vdupq_n_u16(38 * 128)));
-        const int16x8_t v2 = vreinterpretq_s16_u16(vsubq_u16(vshll_n_u8(cr, 1), vdupq_n_u16(2 * 128)));
+        const int16x8_t v = vreinterpretq_s16_u16(vsubl_u8(cr, vdup_n_u8(128)));
         const int16x8_t u = vreinterpretq_s16_u16(vsubl_u8(cb, vdup_n_u8(128)));
 
         const int32x4_t luma0_low = vreinterpretq_s32_u32(vmull_n_u16(vget_low_u16(y0), 38155));
@@ -49,8 +50,9 @@ void convert_yuv_row_neon(const uint8_t* yuv, int width, pixel* row) {
         const int32x4_t luma1_high = vreinterpretq_s32_u32(vmull_high_n_u16(y1, 38155));
         const int32x4_t red_low = vmull_n_s16(vget_low_s16(v5), 20927), red_high = vmull_high_n_s16(v5, 20927);
         const int32x4_t blue_low = vmull_n_s16(vget_low_s16(u38), 3481), blue_high = vmull_high_n_s16(u38, 3481);
-        const int32x4_t green_low = vmlal_n_s16(vmull_n_s16(vget_low_s16(v2), -26647), vget_low_s16(u), -25690);
-        const int32x4_t green_high = vmlal_high_n_s16(vmull_high_n_s16(v2, -26647), u, -25690);
+        // The doubling multiply gives 2 v (-26647) exactly (no saturation at these sizes).
+        const int32x4_t green_low = vmlal_n_s16(vqdmull_n_s16(vget_low_s16(v), -26647), vget_low_s16(u), -25690);
+        const int32x4_t green_high = vmlal_high_n_s16(vqdmull_high_n_s16(v, -26647), u, -25690);
 
         // The samples of each pair's three 64-bit words, side by side
         // (0, 1: the left and right pixel), then widened and stored.
@@ -61,7 +63,7 @@ void convert_yuv_row_neon(const uint8_t* yuv, int width, pixel* row) {
         const uint8x8_t green1 = to_samples(luma1_low, green_low, luma1_high, green_high);
         const uint8x8_t blue1 = to_samples(luma1_low, blue_low, luma1_high, blue_high);
         const uint8x8x2_t words[3] = {vzip_u8(red0, green0), vzip_u8(blue0, red1), vzip_u8(green1, blue1)};
-        uint64_t* out = reinterpret_cast<uint64_t*>(row + 2 * k);
+        uint64_t* out = reinterpret_cast<uint64_t*>(row);
         for (int half = 0; half < 2; ++half) {
             uint64x2x3_t first, second;
             for (int w = 0; w < 3; ++w) {
@@ -73,7 +75,7 @@ void convert_yuv_row_neon(const uint8_t* yuv, int width, pixel* row) {
             vst3q_u64(out + 12 * half + 6, second);
         }
     }
-    if (k < pairs) convert_yuv_row_c(yuv + 4 * k, 2 * (pairs - k), row + 2 * k);
+    if (pairs > whole) convert_yuv_row_c(yuv, 2 * (pairs - whole), row);
 }
 
 #endif
