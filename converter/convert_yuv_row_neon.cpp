@@ -8,9 +8,10 @@
 // and a saturating narrow limits it to 0..255. A pair's record is three
 // 64-bit words, (R0, G0), (B0, R1) and (G1, B1): zips put each word's two
 // samples side by side, two widenings make them 32-bit, and a three-way
-// interleaving store of 64-bit elements writes the words of two pairs. On
-// Cortex-A72 that store costs 7 micro-operations, against 11 for the same
-// store of 32-bit elements. The tail goes to the reference.
+// interleaving store of 64-bit elements writes the words of two pairs. In
+// LLVM's model of the Cortex-A72 that store costs 7 micro-operations,
+// against 11 for the same store of 32-bit elements. The tail goes to the
+// reference.
 #include "cpu_features.h"
 #if defined(PM_ARCH_AARCH64)
 
