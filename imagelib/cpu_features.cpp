@@ -27,7 +27,7 @@ bool pm_cpu_has(pm_isa isa) {
         case pm_isa::avx512vbmi:
             return pm_cpu_has(pm_isa::avx512bw) && __builtin_cpu_supports("avx512vbmi");
 #endif
-#if defined(__aarch64__) || defined(_M_ARM64)
+#if defined(PM_ARCH_AARCH64)
         case pm_isa::neon:
             return true;  // Advanced SIMD is part of every AArch64 processor
 #endif
