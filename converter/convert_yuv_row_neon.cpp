@@ -4,14 +4,16 @@
 // factor applied while the bytes widen to 16 bits, and a factor that fits 16:
 //   76310 y = 38155 (2 y)        104635 v = 20927 (5 v)
 //   132278 u = 3481 (38 u)       -53294 v - 25690 u = -26647 (2 v) - 25690 u
-// An add that keeps the high half (addhn) gives each sum >> 16 in one step,
-// and a saturating narrow limits it to 0..255. A pair's record is three
-// 64-bit words, (R0, G0), (B0, R1) and (G1, B1): zips put each word's two
-// samples side by side, two widenings make them 32-bit, and a three-way
-// interleaving store of 64-bit elements writes the words of two pairs. In
-// LLVM's model of the Cortex-A72 that store costs 7 micro-operations,
-// against 11 for the same store of 32-bit elements. The tail goes to the
-// reference.
+// An add that keeps the high half (addhn) gives each sum >> 16 in one step.
+// A saturating shift left by 8 into unsigned 16 bits then leaves the sample,
+// limited to 0..255, in the high byte of each lane. A pair's record is three
+// 64-bit words, (R0, G0), (B0, R1) and (G1, B1): one transposing step (trn2)
+// takes the high bytes of two kinds, which puts each word's two samples side
+// by side, two widenings make them 32-bit, and a three-way interleaving
+// store of 64-bit elements writes the words of two pairs. In LLVM's model of
+// the Cortex-A72 that store costs 7 micro-operations, against 11 for the
+// same store of 32-bit elements, and trn2 of 16 bytes costs one, where a zip
+// of 16 bytes costs three. The tail goes to the reference.
 #include "cpu_features.h"
 #if defined(PM_ARCH_AARCH64)
 
@@ -21,9 +23,16 @@
 
 namespace {
 
-// (a + b) >> 16 of eight 32-bit sums (low and high halves), limited to 0..255.
-inline uint8x8_t to_samples(int32x4_t a_low, int32x4_t b_low, int32x4_t a_high, int32x4_t b_high) {
-    return vqmovun_s16(vaddhn_high_s32(vaddhn_s32(a_low, b_low), a_high, b_high));
+// (a + b) >> 16 of eight 32-bit sums (low and high halves).
+inline int16x8_t high_halves(int32x4_t a_low, int32x4_t b_low, int32x4_t a_high, int32x4_t b_high) {
+    return vaddhn_high_s32(vaddhn_s32(a_low, b_low), a_high, b_high);
+}
+
+// The samples of two kinds, each limited to 0..255, side by side: first[0],
+// second[0], first[1], second[1], ... The saturating shift gives 0 below 0
+// and 0xFFFF above 255, so the high byte is the limited sample either way.
+inline uint8x16_t side_by_side(int16x8_t first, int16x8_t second) {
+    return vtrn2q_u8(vreinterpretq_u8_u16(vqshluq_n_s16(first, 8)), vreinterpretq_u8_u16(vqshluq_n_s16(second, 8)));
 }
 
 }  // namespace
@@ -55,20 +64,20 @@ void convert_yuv_row_neon(const uint8_t* yuv, int width, pixel* row) {
         const int32x4_t green_low = vmlal_n_s16(vqdmull_n_s16(vget_low_s16(v), -26647), vget_low_s16(u), -25690);
         const int32x4_t green_high = vmlal_high_n_s16(vqdmull_high_n_s16(v, -26647), u, -25690);
 
-        // The samples of each pair's three 64-bit words, side by side
-        // (0, 1: the left and right pixel), then widened and stored.
-        const uint8x8_t red0 = to_samples(luma0_low, red_low, luma0_high, red_high);
-        const uint8x8_t green0 = to_samples(luma0_low, green_low, luma0_high, green_high);
-        const uint8x8_t blue0 = to_samples(luma0_low, blue_low, luma0_high, blue_high);
-        const uint8x8_t red1 = to_samples(luma1_low, red_low, luma1_high, red_high);
-        const uint8x8_t green1 = to_samples(luma1_low, green_low, luma1_high, green_high);
-        const uint8x8_t blue1 = to_samples(luma1_low, blue_low, luma1_high, blue_high);
-        const uint8x8x2_t words[3] = {vzip_u8(red0, green0), vzip_u8(blue0, red1), vzip_u8(green1, blue1)};
+        // The samples of each pair's three 64-bit words side by side (0, 1:
+        // the left and right pixel), then widened and stored.
+        const int16x8_t red0 = high_halves(luma0_low, red_low, luma0_high, red_high);
+        const int16x8_t green0 = high_halves(luma0_low, green_low, luma0_high, green_high);
+        const int16x8_t blue0 = high_halves(luma0_low, blue_low, luma0_high, blue_high);
+        const int16x8_t red1 = high_halves(luma1_low, red_low, luma1_high, red_high);
+        const int16x8_t green1 = high_halves(luma1_low, green_low, luma1_high, green_high);
+        const int16x8_t blue1 = high_halves(luma1_low, blue_low, luma1_high, blue_high);
+        const uint8x16_t words[3] = {side_by_side(red0, green0), side_by_side(blue0, red1), side_by_side(green1, blue1)};
         uint64_t* out = reinterpret_cast<uint64_t*>(row);
         for (int half = 0; half < 2; ++half) {
             uint64x2x3_t first, second;
             for (int w = 0; w < 3; ++w) {
-                const uint16x8_t wide = vmovl_u8(words[w].val[half]);
+                const uint16x8_t wide = half == 0 ? vmovl_u8(vget_low_u8(words[w])) : vmovl_high_u8(words[w]);
                 first.val[w] = vreinterpretq_u64_u32(vmovl_u16(vget_low_u16(wide)));
                 second.val[w] = vreinterpretq_u64_u32(vmovl_high_u16(wide));
             }
