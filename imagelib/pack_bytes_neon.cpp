@@ -1,13 +1,15 @@
 // NEON packing (AArch64): 48 samples (16 pixels) a step.
 //
-// Each 16 samples take four saturating narrows to unsigned 16 bits, one
-// saturating narrow to bytes for the first eight and a limit of 255 with a
-// plain narrow for the other eight. Saturating narrows run on one pipe only
-// on Cortex-A72 and Neoverse N1, the limit and the plain narrow on either,
-// so the mix keeps both pipes busy; it also keeps GCC from joining two plain
+// Each 16 samples take four saturating narrows to unsigned 16 bits, then
+// one more narrow to bytes for each eight. Saturating narrows run on one
+// pipe only on Cortex-A72 and Neoverse N1; a limit of 255 and a plain
+// narrow take two operations but run on either. So the first 16 samples of
+// a step narrow with saturation throughout and the others mix the two ways,
+// which balances both pipes against the cores' three-wide dispatch in
+// LLVM's models of the two. The mix also keeps GCC from joining two plain
 // narrows into one uzp1, which costs three micro-operations on the A72.
-// Three steps a loop leave the cores' three-wide dispatch fewer loop and
-// pointer operations to pass.
+// Three groups a step leave the dispatch fewer loop and pointer operations
+// to pass.
 #include "cpu_features.h"
 #if defined(PM_ARCH_AARCH64)
 
@@ -15,7 +17,15 @@
 
 #include "pack_bytes.h"
 
-static inline uint8x16_t pack_sixteen(int32x4x4_t in) {
+// Sixteen samples, every narrow saturating.
+static inline uint8x16_t pack_sixteen_saturating(int32x4x4_t in) {
+    const uint16x8_t low = vqmovun_high_s32(vqmovun_s32(in.val[0]), in.val[1]);
+    const uint16x8_t high = vqmovun_high_s32(vqmovun_s32(in.val[2]), in.val[3]);
+    return vqmovn_high_u16(vqmovn_u16(low), high);
+}
+
+// Sixteen samples, the last eight limited to 255 and narrowed plainly.
+static inline uint8x16_t pack_sixteen_mixed(int32x4x4_t in) {
     const uint16x8_t low = vqmovun_high_s32(vqmovun_s32(in.val[0]), in.val[1]);
     const uint16x8_t high = vqmovun_high_s32(vqmovun_s32(in.val[2]), in.val[3]);
     return vmovn_high_u16(vqmovn_u16(low), vminq_u16(high, vdupq_n_u16(255)));
@@ -29,9 +39,9 @@ void pm_pack_bytes_neon(const int32_t* samples, size_t count, uint8_t* out) {
         const int32x4x4_t c = vld1q_s32_x4(samples + 32);
         samples += 48;
         uint8x16x3_t bytes;
-        bytes.val[0] = pack_sixteen(a);
-        bytes.val[1] = pack_sixteen(b);
-        bytes.val[2] = pack_sixteen(c);
+        bytes.val[0] = pack_sixteen_saturating(a);
+        bytes.val[1] = pack_sixteen_mixed(b);
+        bytes.val[2] = pack_sixteen_mixed(c);
         vst1q_u8_x3(out, bytes);
         out += 48;
     }
