@@ -45,10 +45,11 @@ void convert_yuv_row_avx2(const uint8_t* yuv, int width, pixel* row) {
         _mm256_broadcastsi128_si256(_mm_setr_epi8(0, -1, -1, -1, 4, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1));
     // Shifts for the quarter G1 B1 R0 G0 of pairs 2 and 3.
     const __m256i second_mixed_quarter = _mm256_setr_epi32(16, 16, 24, 24, 16, 16, 24, 24);
-    int k = 0;
-    for (; k + 8 <= pairs; k += 8) {
-        const __m256i src = _mm256_xor_si256(
-            _mm256_subs_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(yuv + 4 * k)), black), sign);
+    const int whole = pairs > 0 ? pairs - pairs % 8 : 0;
+    const uint8_t* const end = yuv + 4 * whole;
+    for (; yuv != end; yuv += 32, row += 16) {
+        const __m256i src =
+            _mm256_xor_si256(_mm256_subs_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(yuv)), black), sign);
         const __m256i luma_terms = _mm256_maddubs_epi16(src, luma_bytes);
         const __m256i red_blue_terms = _mm256_maddubs_epi16(red_blue_bytes, src);
         const __m256i luma0 = _mm256_madd_epi16(luma_terms, luma0_words);
@@ -86,7 +87,7 @@ void convert_yuv_row_avx2(const uint8_t* yuv, int width, pixel* row) {
         // The first two output vectors of each four pairs joined across
         // halves (a shuffle-port operation each); the third stored a half at
         // a time (two stores).
-        __m256i* out = reinterpret_cast<__m256i*>(row + 2 * k);
+        __m256i* out = reinterpret_cast<__m256i*>(row);
         _mm256_storeu_si256(out, _mm256_permute2x128_si256(q0, q1, 0x20));
         _mm256_storeu_si256(out + 3, _mm256_permute2x128_si256(q0, q1, 0x31));
         _mm256_storeu_si256(out + 1, _mm256_permute2x128_si256(q2, q3, 0x20));
@@ -97,7 +98,7 @@ void convert_yuv_row_avx2(const uint8_t* yuv, int width, pixel* row) {
         _mm_storeu_si128(halves + 6, _mm256_extracti128_si256(q4, 1));
         _mm_storeu_si128(halves + 7, _mm256_extracti128_si256(q5, 1));
     }
-    if (k < pairs) convert_yuv_row_c(yuv + 4 * k, 2 * (pairs - k), row + 2 * k);
+    if (pairs > whole) convert_yuv_row_c(yuv, 2 * (pairs - whole), row);
 }
 
 #endif
