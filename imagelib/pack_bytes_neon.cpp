@@ -17,18 +17,21 @@
 
 #include "pack_bytes.h"
 
+// Sixteen samples limited to 0..65535, as two vectors of eight.
+static inline uint16x8x2_t narrow_sixteen(int32x4x4_t in) {
+    return {{vqmovun_high_s32(vqmovun_s32(in.val[0]), in.val[1]), vqmovun_high_s32(vqmovun_s32(in.val[2]), in.val[3])}};
+}
+
 // Sixteen samples, every narrow saturating.
 static inline uint8x16_t pack_sixteen_saturating(int32x4x4_t in) {
-    const uint16x8_t low = vqmovun_high_s32(vqmovun_s32(in.val[0]), in.val[1]);
-    const uint16x8_t high = vqmovun_high_s32(vqmovun_s32(in.val[2]), in.val[3]);
-    return vqmovn_high_u16(vqmovn_u16(low), high);
+    const uint16x8x2_t wide = narrow_sixteen(in);
+    return vqmovn_high_u16(vqmovn_u16(wide.val[0]), wide.val[1]);
 }
 
 // Sixteen samples, the last eight limited to 255 and narrowed plainly.
 static inline uint8x16_t pack_sixteen_mixed(int32x4x4_t in) {
-    const uint16x8_t low = vqmovun_high_s32(vqmovun_s32(in.val[0]), in.val[1]);
-    const uint16x8_t high = vqmovun_high_s32(vqmovun_s32(in.val[2]), in.val[3]);
-    return vmovn_high_u16(vqmovn_u16(low), vminq_u16(high, vdupq_n_u16(255)));
+    const uint16x8x2_t wide = narrow_sixteen(in);
+    return vmovn_high_u16(vqmovn_u16(wide.val[0]), vminq_u16(wide.val[1], vdupq_n_u16(255)));
 }
 
 void pm_pack_bytes_neon(const int32_t* samples, size_t count, uint8_t* out) {
