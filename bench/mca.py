@@ -48,9 +48,14 @@ def assembly(compiler, source):
     return subprocess.run(command + [os.path.join(ROOT, source)], check=True, capture_output=True, text=True).stdout
 
 
+# x86 jumps other than jmp; AArch64 b.cond (GCC writes bne), cbz, tbz.
+CONDITIONAL_BRANCH = r"j(?!mp\b)\w+|b\.?(?:eq|ne|cs|hs|cc|lo|mi|pl|vs|vc|hi|ls|ge|lt|gt|le)|cbn?z|tbn?z"
+
+
 def loop_body(asm, function):
     """The instructions of the longest loop in the function: from a label to
-    the last branch back to it."""
+    the last conditional branch back to it. An unconditional jump back is
+    where GCC rejoins the paths of a prologue or an epilogue, not a loop."""
     lines = asm.splitlines()
     start = next(i for i, line in enumerate(lines) if re.match(r"^_?\w*%s\w*:" % function, line))
     end = next(i for i in range(start, len(lines)) if lines[i].strip().startswith((".cfi_endproc", ".size")))
@@ -58,7 +63,7 @@ def loop_body(asm, function):
     labels = {m.group(1): i for i, line in enumerate(body) if (m := re.match(r"^(\.L\w+):", line))}
     best = []
     for i, line in enumerate(body):
-        m = re.match(r"^\s+(j\w+|b\.?\w*|cbn?z|tbn?z)\s+(?:.*,\s*)?(\.L\w+)\s*$", line)
+        m = re.match(r"^\s+(%s)\s+(?:.*,\s*)?(\.L\w+)\s*$" % CONDITIONAL_BRANCH, line)
         if m and m.group(2) in labels and labels[m.group(2)] < i:
             block = [l for l in body[labels[m.group(2)] + 1:i + 1] if l.startswith("\t") and not l.strip().startswith(".")]
             if len(block) > len(best):
