@@ -29,7 +29,7 @@ ARM = ["cortex-a72", "neoverse-n1", "cortex-a55"]
 
 # kernel, source, compiler and flags, function, pixels per loop iteration, CPUs
 KERNELS = [
-    ("convert avx2", "converter/convert_yuv_row_avx2.cpp", ["g++", "-mavx2"], "convert_yuv_row_avx2", 16, AVX2),
+    ("convert avx2", "converter/convert_yuv_row_avx2.cpp", ["g++", "-mavx2"], "convert_yuv_row_avx2", 32, AVX2),
     ("convert avx512bw", "converter/convert_yuv_row_avx512bw.cpp", ["g++", "-mavx512f", "-mavx512bw"],
      "convert_yuv_row_avx512bw", 32, AVX512BW),
     ("convert avx512vbmi", "converter/convert_yuv_row_avx512vbmi.cpp", ["g++", "-mavx512f", "-mavx512bw", "-mavx512vbmi"],

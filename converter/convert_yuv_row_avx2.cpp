@@ -12,8 +12,14 @@
 // by a byte shuffle instead, which keeps Intel's single shuffle port and the
 // ALU ports equally busy. Moves across halves, a shuffle-port operation on
 // Intel, join two output vectors of each four pairs; the third is stored a
-// half at a time, which shares the work with the store port. The tail goes
-// to the reference.
+// half at a time, which shares the work with the store port.
+//
+// One step alone is a long chain of dependent operations, so the loop is
+// software-pipelined: the sums and joins of the next step come before the
+// widening and stores of the current one, and an out-of-order core works
+// on both at once. Two steps a loop iteration keep the joined vectors in
+// place instead of copying them each step. The tail goes to the
+// reference.
 #include "cpu_features.h"
 #if defined(PM_ARCH_X86_64)
 
@@ -45,11 +51,11 @@ void convert_yuv_row_avx2(const uint8_t* yuv, int width, pixel* row) {
         _mm256_broadcastsi128_si256(_mm_setr_epi8(0, -1, -1, -1, 4, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1));
     // Shifts for the quarter G1 B1 R0 G0 of pairs 2 and 3.
     const __m256i second_mixed_quarter = _mm256_setr_epi32(16, 16, 24, 24, 16, 16, 24, 24);
-    const int whole = pairs > 0 ? pairs - pairs % 8 : 0;
-    const uint8_t* const end = yuv + 4 * whole;
-    for (; yuv != end; yuv += 32, row += 16) {
+    // The eight pairs at in, clamped and joined into the vectors R0 G0 B0 R1,
+    // G1 B1 R0 G0 and B0 R1 G1 B1 (0, 1: the left and right pixel).
+    const auto join_step = [&](const uint8_t* in, __m256i joined[3]) {
         const __m256i src =
-            _mm256_xor_si256(_mm256_subs_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(yuv)), black), sign);
+            _mm256_xor_si256(_mm256_subs_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)), black), sign);
         const __m256i luma_terms = _mm256_maddubs_epi16(src, luma_bytes);
         const __m256i red_blue_terms = _mm256_maddubs_epi16(red_blue_bytes, src);
         const __m256i luma0 = _mm256_madd_epi16(luma_terms, luma0_words);
@@ -69,10 +75,13 @@ void convert_yuv_row_avx2(const uint8_t* yuv, int width, pixel* row) {
         const __m256i g1b1 =
             _mm256_srli_epi16(_mm256_packus_epi16(_mm256_add_epi32(luma1, green), _mm256_add_epi32(luma1, blue)), 8);
         // In each half: lane j holds kind j of the four pairs, pair p in byte p.
-        const __m256i rgbr = _mm256_packus_epi16(r0g0, b0r1);
-        const __m256i gbrg = _mm256_packus_epi16(g1b1, r0g0);
-        const __m256i brgb = _mm256_packus_epi16(b0r1, g1b1);
-
+        joined[0] = _mm256_packus_epi16(r0g0, b0r1);
+        joined[1] = _mm256_packus_epi16(g1b1, r0g0);
+        joined[2] = _mm256_packus_epi16(b0r1, g1b1);
+    };
+    // The 16 pixels of one step's joined vectors, widened and stored.
+    const auto widen_store = [&](const __m256i joined[3], pixel* out_row) {
+        const __m256i rgbr = joined[0], gbrg = joined[1], brgb = joined[2];
         // The six quarters of the three output vectors of each four pairs,
         // widened: those of pairs 0-3 in the low half, of pairs 4-7 in the
         // high half. In pixel order: R0 G0 B0 R1 of pair 0 (q0); G1 B1 of
@@ -87,7 +96,7 @@ void convert_yuv_row_avx2(const uint8_t* yuv, int width, pixel* row) {
         // The first two output vectors of each four pairs joined across
         // halves (a shuffle-port operation each); the third stored a half at
         // a time (two stores).
-        __m256i* out = reinterpret_cast<__m256i*>(row);
+        __m256i* out = reinterpret_cast<__m256i*>(out_row);
         _mm256_storeu_si256(out, _mm256_permute2x128_si256(q0, q1, 0x20));
         _mm256_storeu_si256(out + 3, _mm256_permute2x128_si256(q0, q1, 0x31));
         _mm256_storeu_si256(out + 1, _mm256_permute2x128_si256(q2, q3, 0x20));
@@ -97,6 +106,28 @@ void convert_yuv_row_avx2(const uint8_t* yuv, int width, pixel* row) {
         _mm_storeu_si128(halves + 1, _mm256_castsi256_si128(q5));
         _mm_storeu_si128(halves + 6, _mm256_extracti128_si256(q4, 1));
         _mm_storeu_si128(halves + 7, _mm256_extracti128_si256(q5, 1));
+    };
+    const int whole = pairs > 0 ? pairs - pairs % 8 : 0;
+    const int steps = whole / 8;
+    if (steps > 0) {
+        __m256i a[3], b[3];
+        join_step(yuv, a);
+        int k = 1;  // steps joined so far; the last of them is in a
+        for (; k + 1 < steps; k += 2) {
+            join_step(yuv + 32 * k, b);
+            widen_store(a, row + 16 * (k - 1));
+            join_step(yuv + 32 * (k + 1), a);
+            widen_store(b, row + 16 * k);
+        }
+        if (k < steps) {
+            join_step(yuv + 32 * k, b);
+            widen_store(a, row + 16 * (k - 1));
+            widen_store(b, row + 16 * k);
+        } else {
+            widen_store(a, row + 16 * (k - 1));
+        }
+        yuv += 4 * whole;
+        row += 2 * whole;
     }
     if (pairs > whole) convert_yuv_row_c(yuv, 2 * (pairs - whole), row);
 }
