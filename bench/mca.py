@@ -4,9 +4,14 @@
 Each kernel file is compiled as the build compiles it (GCC, -O3, its
 instruction set's flags; the aarch64 cross compiler for NEON), the loop
 body of its kernel function is taken from the assembly (the longest block
-from a label to the branch back to it), and llvm-mca models it on CPUs of
-several families. Prints a Markdown table: cycles per 16 pixels, and the
-busiest execution resource with its micro-operations per 16 pixels.
+from a label to a conditional branch back to it), and llvm-mca models it on
+CPUs of several families. Prints a Markdown table: cycles per 16 pixels
+(the static bound from the loop's micro-operations and the execution
+resources they need), the busiest resource with its micro-operations per
+16 pixels, and the cycles per 16 pixels of llvm-mca's timeline of 200
+iterations. The timeline adds what the static bound leaves out: latencies,
+the size of the scheduler and, on an in-order core, issue in program
+order.
 
 The newest llvm-mca installed is used (llvm-mca-NN, else llvm-mca): LLVM
 14 has no model of Zen 4, Zen 5 or Sapphire Rapids, LLVM 19 has. CPUs that
@@ -99,26 +104,28 @@ def model(mca, body, triple, cpu):
     columns = re.findall(r"\[(\d+(?:\.\d+)?)\]", header.group(1))
     values = [0.0 if v == "-" else float(v) for v in header.group(2).split()]
     busiest = max(range(len(values)), key=lambda i: values[i])
-    return throughput, names.get(columns[busiest], columns[busiest]), values[busiest]
+    timeline = int(re.search(r"Total Cycles:\s*(\d+)", out).group(1)) / 200
+    return throughput, names.get(columns[busiest], columns[busiest]), values[busiest], timeline
 
 
 def main():
     mca = newest_mca()
     if not mca:
         sys.exit("mca: llvm-mca is missing (it comes with LLVM: apt-get install --no-install-recommends llvm)")
-    rows = ["| kernel | CPU model (llvm-mca) | cycles per 16 pixels | busiest resource | its uops per 16 pixels |",
-            "|---|---|---|---|---|"]
+    rows = ["| kernel | CPU model (llvm-mca) | cycles per 16 pixels | busiest resource | its uops per 16 pixels "
+            "| timeline: cycles per 16 pixels |", "|---|---|---|---|---|---|"]
     for name, source, compiler, function, pixels, cpus in KERNELS:
         if not shutil.which(compiler[0]):
-            rows.append(f"| {name} | | {compiler[0]} is missing | | |")
+            rows.append(f"| {name} | | {compiler[0]} is missing | | | |")
             continue
         body = loop_body(assembly(compiler, source), function)
         triple = "aarch64-linux-gnu" if "aarch64" in compiler[0] else "x86_64-linux-gnu"
         known = known_cpus(mca, triple)
         for cpu in [cpu for cpu in cpus if cpu in known]:
-            cycles, resource, pressure = model(mca, body, triple, cpu)
+            cycles, resource, pressure, timeline = model(mca, body, triple, cpu)
             scale = 16 / pixels
-            rows.append(f"| {name} | {cpu} | {cycles * scale:.1f} | {resource} | {pressure * scale:.1f} |")
+            rows.append(f"| {name} | {cpu} | {cycles * scale:.1f} | {resource} | {pressure * scale:.1f} "
+                        f"| {timeline * scale:.1f} |")
     version = subprocess.run([mca, "--version"], capture_output=True, text=True).stdout
     release = re.search(r"LLVM version (\S+)", version)
     print("Modelled by llvm-mca of LLVM %s.\n" % (release.group(1) if release else "(unknown release)"))

@@ -66,7 +66,7 @@ def mca_targets(lines):
     modelled = {}
     for line in lines:
         cells = [c.strip() for c in line.strip("|").split("|")]
-        if len(cells) == 5 and re.match(r"^[\d.]+$", cells[2]):
+        if len(cells) >= 5 and re.match(r"^[\d.]+$", cells[2]):
             modelled[(cells[0], cells[1])] = float(cells[2])
     out = ["| kernel | CPU model | cycles per 16 pixels | target | |", "|---|---|---|---|---|"]
     for kernel, cpu, target in MCA_TARGETS:
@@ -206,7 +206,9 @@ def main():
            "Each kernel's inner loop as GCC compiles it, modelled by the newest llvm-mca installed (bench/mca.py): "
            "the same on every machine. `skylake-avx512` stands for every Skylake-derived core, client ones "
            "included; `sapphirerapids` and `alderlake` for Golden Cove cores; LLVM models the Cortex-A72 with the "
-           "Cortex-A57's model, and the in-order Cortex-A55 of many boards with its own.", ""]
+           "Cortex-A57's model, and the in-order Cortex-A55 of many boards with its own. The targets are set on "
+           "the static bound; the timeline column is llvm-mca's simulation of 200 iterations, which adds "
+           "latencies, the scheduler's size and, on the A55, issue in program order.", ""]
     mca_lines = open(os.path.join(work, "mca.md")).read().splitlines()
     mca += mca_lines
     mca += [""] + mca_targets(mca_lines)
