@@ -104,7 +104,8 @@ def model(mca, body, triple, cpu):
     columns = re.findall(r"\[(\d+(?:\.\d+)?)\]", header.group(1))
     values = [0.0 if v == "-" else float(v) for v in header.group(2).split()]
     busiest = max(range(len(values)), key=lambda i: values[i])
-    timeline = int(re.search(r"Total Cycles:\s*(\d+)", out).group(1)) / 200
+    iterations, total = (int(re.search(r"%s:\s*(\d+)" % field, out).group(1)) for field in ("Iterations", "Total Cycles"))
+    timeline = total / iterations
     return throughput, names.get(columns[busiest], columns[busiest]), values[busiest], timeline
 
 
