@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "convert_yuv_row.h"
+#include "read_dimension.h"
 #include "tolvex.h"
 
 #ifndef UYVY2PPM_VERSION
@@ -24,23 +25,6 @@ const pm_program_info pm_program = {"uyvy2ppm", UYVY2PPM_VERSION,
 
 static const char usage[] = "<width> <height> [yuvfile]";
 static const int maxval = 255;
-
-// Reads a number as atoi does (leading blanks, one sign, digits up to the
-// first non-digit, no digits reading as 0), except that a value beyond the
-// 32-bit range reads as the nearest limit instead of wrapping round into
-// some unrelated smaller number.
-static int read_dimension(const char* text) {
-    while (*text == ' ' || (*text >= '\t' && *text <= '\r')) ++text;
-    const bool negative = *text == '-';
-    if (*text == '-' || *text == '+') ++text;
-    int64_t value = 0;
-    for (; *text >= '0' && *text <= '9'; ++text) {
-        value = value * 10 + (*text - '0');
-        if (value > static_cast<int64_t>(INT_MAX) + 1) value = static_cast<int64_t>(INT_MAX) + 1;
-    }
-    if (negative) return static_cast<int>(-value);
-    return static_cast<int>(value > INT_MAX ? INT_MAX : value);
-}
 
 // Raw images carry no header, so wrong dimensions are the commonest mistake.
 // A file that holds a whole number of frames is taken as a capture of

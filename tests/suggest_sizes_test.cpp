@@ -1,6 +1,10 @@
-// The page's frame-size suggestions, on the bundled samples under their right
-// and wrong sizes, and on a natural frame of an uncommon size whose name says
-// nothing.
+// The page's frame-size suggestions: the bundled samples under their right
+// and wrong sizes, and captures of several frames of natural pictures that
+// move a little from frame to frame, where the file's size cannot tell the
+// height (or anything) and the content must.
+#include <algorithm>
+#include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -14,9 +18,21 @@ namespace {
 const std::string colorbars = read_file(EXAMPLES_DIR "/colorbars_720x480.uyvy");
 const std::string wizard = read_file(EXAMPLES_DIR "/wizard_480x640.uyvy");
 
-std::vector<size_suggestion> suggest(const std::string& name, const std::string& bytes, size_t most = 8) {
-    return suggest_sizes(name, static_cast<long long>(bytes.size()), reinterpret_cast<const uint8_t*>(bytes.data()),
-                         bytes.size(), most);
+// The whole ranking as the page runs it: the head, then the ranges it asks
+// for, read from the file's bytes.
+size_ranking rank(const std::string& name, const std::string& bytes, size_t most = 8) {
+    const long long size = static_cast<long long>(bytes.size());
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    const size_t head = std::min(bytes.size(), suggest_head_bytes);
+    std::string probes;
+    for (const byte_range& r : size_probes(name, size, data, head))
+        probes += bytes.substr(static_cast<size_t>(r.offset), r.bytes);
+    return suggest_sizes(name, size, data, head, reinterpret_cast<const uint8_t*>(probes.data()), probes.size(),
+                         most);
+}
+
+std::vector<size_suggestion> suggest(const std::string& name, const std::string& bytes) {
+    return rank(name, bytes).sizes;
 }
 
 // Where width x height stands among the suggestions (0 is first), or -1.
@@ -33,6 +49,61 @@ std::string listing(const std::vector<size_suggestion>& suggestions) {
     return text;
 }
 
+// Natural pictures of any size, moving by `shift` pixels a frame: the
+// wizard sample scaled to the size, or a landscape of soft shapes and fine
+// grain made from a seed. Each frame is packed 4:2:2.
+using scene = std::string (*)(int width, int height, int frame, unsigned seed);
+
+std::string wizard_scene(int width, int height, int frame, unsigned) {
+    // The wizard and a little of the ground around him (source pixels 40 to
+    // 440 across, 40 to 600 down), drifting right and down, bilinear.
+    std::string out(2 * static_cast<size_t>(width) * static_cast<size_t>(height), '\0');
+    auto luma = [](int x, int y) { return static_cast<uint8_t>(wizard[static_cast<size_t>(y) * 960 + 2 * static_cast<size_t>(x) + 1]); };
+    for (int y = 0; y < height; ++y) {
+        const double sy = 40 + 0.3 * frame + y * 560.0 / height;
+        const int y0 = static_cast<int>(sy);
+        const double fy = sy - y0;
+        for (int x = 0; x < width; ++x) {
+            const double sx = 40 + 0.7 * frame + x * 400.0 / width;
+            const int x0 = static_cast<int>(sx);
+            const double fx = sx - x0;
+            const double level = (1 - fy) * ((1 - fx) * luma(x0, y0) + fx * luma(x0 + 1, y0)) +
+                                 fy * ((1 - fx) * luma(x0, y0 + 1) + fx * luma(x0 + 1, y0 + 1));
+            const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 2;
+            out[at] = wizard[static_cast<size_t>(y0) * 960 + 4 * static_cast<size_t>(x0 / 2) + (x % 2 == 0 ? 0 : 2)];
+            out[at + 1] = static_cast<char>(static_cast<int>(level + 0.5));
+        }
+    }
+    return out;
+}
+
+std::string landscape_scene(int width, int height, int frame, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> phase(0, 6.283), scale(0.5, 3);
+    double a[6], b[6], c[6];
+    for (int i = 0; i < 6; ++i) a[i] = phase(rng), b[i] = scale(rng), c[i] = scale(rng);
+    std::mt19937 grain(seed + static_cast<unsigned>(frame));
+    std::string out(2 * static_cast<size_t>(width) * static_cast<size_t>(height), '\0');
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const double u = (x + frame) / 97.0, v = y / 89.0;
+            double level = 0;
+            for (int i = 0; i < 6; ++i) level += std::sin(b[i] * u + c[i] * v + a[i] + std::sin(v * c[i]));
+            const int luma = std::clamp(static_cast<int>(126 + 16 * level) + static_cast<int>(grain() % 5), 16, 235);
+            const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 2;
+            out[at] = static_cast<char>(x % 2 == 0 ? 128 + 20 * std::sin(u + a[0]) : 128 + 20 * std::cos(v + a[1]));
+            out[at + 1] = static_cast<char>(luma);
+        }
+    }
+    return out;
+}
+
+std::string capture(scene make, int width, int height, int frames, unsigned seed = 1) {
+    std::string bytes;
+    for (int f = 0; f < frames; ++f) bytes += make(width, height, f, seed);
+    return bytes;
+}
+
 TEST(suggest_sizes, ranks_the_right_size_of_the_bundled_samples) {
     struct {
         std::string name;
@@ -41,11 +112,12 @@ TEST(suggest_sizes, ranks_the_right_size_of_the_bundled_samples) {
         int rank;  // where the right size must stand
     } cases[] = {
         {"colorbars_720x480.uyvy", colorbars, 720, 480, 0},
-        {"capture.uyvy", colorbars, 720, 480, 0},  // bars: every row alike; a common size decides
+        {"capture.uyvy", colorbars, 720, 480, 0},  // bars: every row alike; the width's shear decides
         {"wizard_480x640.uyvy", wizard, 480, 640, 0},
         {"frame.yuv", wizard, 480, 640, 0},  // the content alone
-        // A name that says a wrong size is still what the person wrote:
-        // first, and the content's size right after it.
+        // A name that says a wrong size of which the file holds whole frames
+        // is still what the person wrote: first, and the content's size
+        // right after it.
         {"wizard_640x480.uyvy", wizard, 480, 640, 1},
         {"bars-360x960.uyvy", colorbars, 720, 480, 1},
     };
@@ -68,29 +140,107 @@ TEST(suggest_sizes, reads_sizes_in_the_forms_names_give_them) {
         {"/captures/sensor_1280X720.raw", 1280, 720},
     };
     for (const auto& c : cases) {
-        const std::vector<size_suggestion> got = suggest(c.name, frame);
-        ASSERT_FALSE(got.empty()) << c.name;
-        EXPECT_EQ(got[0].width, c.width) << c.name;
-        EXPECT_EQ(got[0].height, c.height) << c.name;
+        const size_ranking got = rank(c.name, frame);
+        ASSERT_FALSE(got.sizes.empty()) << c.name;
+        EXPECT_EQ(got.sizes[0].width, c.width) << c.name;
+        EXPECT_EQ(got.sizes[0].height, c.height) << c.name;
+        EXPECT_FALSE(got.guess) << c.name;
     }
     // Odd widths and numbers too long to be sizes are no suggestions.
     EXPECT_EQ(rank_of(suggest("cam_719x480.uyvy", frame), 719, 480), -1);
     EXPECT_EQ(rank_of(suggest("shot_20261215x1.uyvy", frame), 20261215, 1), -1);
 }
 
-// A natural picture of a size no list holds, in a file whose name says
-// nothing: the content finds the width.
+// A size in the name that cannot be a frame size ranks below every size that
+// can; a fitting one still comes first, even when the capture ends in a
+// short frame.
+TEST(suggest_sizes, names_that_cannot_be_the_frame_size_rank_below_those_that_can) {
+    const std::string frames = capture(landscape_scene, 1280, 960, 2);
+    std::vector<size_suggestion> got = rank("sensor_4x3_1280x960.yuv", frames, 64).sizes;
+    EXPECT_EQ(rank_of(got, 1280, 960), 0) << listing(got);
+    ASSERT_FALSE(got.back().fits);
+    EXPECT_EQ(rank_of(got, 4, 3), static_cast<int>(got.size()) - 1) << listing(got);
+    got = rank("thumb_8x8.yuv", frames, 64).sizes;
+    EXPECT_NE(rank_of(got, 8, 8), 0) << listing(got);
+
+    // Two frames and 1000 bytes of a third.
+    const std::string cut = capture(wizard_scene, 720, 576, 3).substr(0, 2 * 2 * 720 * 576 + 1000);
+    got = suggest("cam_720x576.uyvy", cut);
+    EXPECT_EQ(rank_of(got, 720, 576), 0) << listing(got);
+}
+
+// One width, two common heights, the same number of bytes: 9 frames of
+// 1920 x 1200 or 10 of 1920 x 1080. Rows one frame apart tell them apart.
+TEST(suggest_sizes, tells_heights_of_one_width_apart_by_rows_one_frame_apart) {
+    struct {
+        scene make;
+        int height, frames;
+    } cases[] = {
+        {landscape_scene, 1080, 10},
+        {landscape_scene, 1200, 9},
+        {wizard_scene, 1080, 10},
+        {wizard_scene, 1200, 9},
+    };
+    for (const auto& c : cases) {
+        const size_ranking got = rank("capture.uyvy", capture(c.make, 1920, c.height, c.frames));
+        EXPECT_EQ(rank_of(got.sizes, 1920, c.height), 0) << c.height << ": " << listing(got.sizes);
+        EXPECT_FALSE(got.guess) << c.height;
+    }
+}
+
+// Natural pictures of sizes no list holds, in files whose names say nothing:
+// the content finds the width, and with several frames the height.
 TEST(suggest_sizes, finds_an_uncommon_size_from_the_content) {
     struct {
-        int width, height;
-    } crops[] = {{462, 598}, {374, 410}, {258, 350}};
-    for (const auto& crop : crops) {
-        std::string frame;
-        for (int r = 0; r < crop.height; ++r) frame += wizard.substr(static_cast<size_t>(r) * 960 + 20, static_cast<size_t>(2 * crop.width));
-        const std::vector<size_suggestion> got = suggest("frame0001.raw", frame);
-        const int rank = rank_of(got, crop.width, crop.height);
-        EXPECT_TRUE(rank >= 0 && rank < 3) << crop.width << "x" << crop.height << ": " << listing(got);
+        scene make;
+        int width, height, frames;
+    } cases[] = {
+        {wizard_scene, 462, 598, 1}, {landscape_scene, 374, 410, 1},  {wizard_scene, 258, 350, 1},
+        {wizard_scene, 500, 340, 6}, {landscape_scene, 1000, 562, 3}, {landscape_scene, 296, 232, 10},
+        {wizard_scene, 856, 484, 2},
+    };
+    for (const auto& c : cases) {
+        const std::vector<size_suggestion> got = suggest("frame0001.raw", capture(c.make, c.width, c.height, c.frames));
+        EXPECT_EQ(rank_of(got, c.width, c.height), 0)
+            << c.width << "x" << c.height << " x " << c.frames << ": " << listing(got);
     }
+}
+
+// Flat or noisy content cannot tell sizes apart: the most used size of which
+// the file holds whole frames comes first, said to be a guess.
+TEST(suggest_sizes, says_it_guesses_where_the_content_cannot_tell) {
+    std::mt19937 rng(7);
+    std::string noise(2 * 1920 * 1080, '\0');
+    for (char& byte : noise) byte = static_cast<char>(rng());
+    struct {
+        std::string what;
+        std::string bytes;
+    } cases[] = {
+        {"grey", std::string(2 * 1920 * 1080, '\x80')},
+        {"black", std::string(4 * 1920 * 1080, '\x10')},
+        {"noise", noise},
+    };
+    for (const auto& c : cases) {
+        const size_ranking got = rank("capture.uyvy", c.bytes);
+        ASSERT_FALSE(got.sizes.empty()) << c.what;
+        EXPECT_TRUE(got.guess) << c.what << ": " << listing(got.sizes);
+        EXPECT_EQ(rank_of(got.sizes, 1920, 1080), 0) << c.what << ": " << listing(got.sizes);
+    }
+    EXPECT_FALSE(rank("wizard.uyvy", wizard).guess);
+}
+
+// The probes the ranking asks for lie inside the file, and a ranking whose
+// probes did not all arrive still ranks from the rest.
+TEST(suggest_sizes, asks_for_ranges_inside_the_file_and_copes_without_them) {
+    const std::string frames = capture(landscape_scene, 1920, 1080, 10);
+    const auto* data = reinterpret_cast<const uint8_t*>(frames.data());
+    const std::vector<byte_range> ranges =
+        size_probes("capture.uyvy", static_cast<long long>(frames.size()), data, suggest_head_bytes);
+    ASSERT_FALSE(ranges.empty());
+    for (const byte_range& r : ranges) EXPECT_LE(r.offset + static_cast<long long>(r.bytes), static_cast<long long>(frames.size()));
+    const size_ranking without = suggest_sizes("capture.uyvy", static_cast<long long>(frames.size()), data,
+                                               suggest_head_bytes, nullptr, 0, 8);
+    EXPECT_NE(rank_of(without.sizes, 1920, 1080), -1);
 }
 
 }  // namespace

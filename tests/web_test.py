@@ -2,9 +2,9 @@
 """The browser page in a real browser: Debian's Chromium, headless, driven by
 Selenium through Debian's chromedriver, the page loaded from file://.
 
-Everything is checked through the page's automation contract (the ids
-file, width, height, frame, image, message, suggestions, save-ppm,
-save-png), against what this machine's uyvy2ppm writes for the same bytes.
+Everything is checked through the page's automation contract (see the
+README), against what this machine's uyvy2ppm writes and says for the same
+bytes; every test runs twice, with the SIMD128 module and with the plain one.
 
     web_test.py <page.html> <uyvy2ppm> <examples dir> [--screenshot PNG]
     web_test.py <page.html> <uyvy2ppm> <examples dir> --bench [frames]
@@ -14,6 +14,7 @@ import base64
 import json
 import os
 import random
+import re
 import shutil
 import statistics
 import subprocess
@@ -74,15 +75,25 @@ def wait_for(script, timeout=60):
         time.sleep(0.02)
 
 
+# Which module the page is run with: the one the browser picks (SIMD128
+# here), or the plain one, which the page takes when asked in its query.
+module = {"query": "", "kernel": "wasm_simd128"}
+
+
 def load_page():
-    driver.get("file://" + os.path.abspath(args.page))
+    driver.get("file://" + os.path.abspath(args.page) + module["query"])
     wait_for("return document.body.dataset.ready === 'yes'")
+    kernel = driver.execute_script("return document.body.dataset.kernel")
+    if kernel != module["kernel"]:
+        raise AssertionError(f"the page runs the {kernel} kernel, not {module['kernel']}")
 
 
 def open_file(path):
-    """Sets a file on the input; returns once the page has shown or refused it."""
+    """Sets a file on the input; returns once the page has made its
+    suggestions and shown or refused a frame."""
     driver.execute_script("document.getElementById('image').dataset.state = 'loading'")
     driver.find_element(By.ID, "file").send_keys(os.path.abspath(path))
+    wait_for("return document.getElementById('suggestions').dataset.state !== 'reading'")
     return wait_for("const s = document.getElementById('image').dataset.state; return s !== 'loading' && s")
 
 
@@ -91,11 +102,11 @@ def set_fields(**fields):
     event, and waits for the page to answer the last one."""
     driver.execute_script("document.getElementById('image').dataset.state = 'loading'")
     driver.execute_script("""
-        for (const [id, value] of Object.entries(arguments[0])) {
+        for (const [id, value] of arguments[0]) {
             const input = document.getElementById(id);
             input.value = value;
             input.dispatchEvent(new Event('change'));
-        }""", fields)
+        }""", list(fields.items()))  # in the order given
     return wait_for("const s = document.getElementById('image').dataset.state; return s !== 'loading' && s")
 
 
@@ -124,6 +135,52 @@ def state():
         return {state: c.dataset.state, frame: c.dataset.frame, message: document.getElementById('message').textContent,
                 suggestions: [...document.getElementById('suggestions').children].map(
                     (b) => [Number(b.dataset.width), Number(b.dataset.height)])};""")
+
+# Clicks a save link as a person would and returns [its download name, its
+# contents in base64]. The link's own handler fills its href; the download
+# itself is stopped once it has. The page may fetch nothing (its policy
+# allows no connection), so the blobs that it makes into URLs are kept to be
+# read here. BEFORE and AFTER are statements run just before and after the
+# click, in the same task.
+SAVE = """
+    const [id, done] = arguments;
+    const link = document.getElementById(id);
+    const blobs = new Map(), make = URL.createObjectURL;
+    URL.createObjectURL = (blob) => { const url = make(blob); blobs.set(url, blob); return url; };
+    window.addEventListener('click', (e) => e.preventDefault(), {once: true});
+    BEFORE;
+    link.click();
+    AFTER;
+    URL.createObjectURL = make;
+    const read = (b) => {
+        const bytes = new Uint8Array(b);
+        let text = '';
+        for (let i = 0; i < bytes.length; i += 0x8000)
+            text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+        return btoa(text);
+    };
+    if (link.href.startsWith('data:')) return done([link.download, link.href.split(',')[1]]);
+    if (!blobs.has(link.href)) return done([link.download, null]);
+    blobs.get(link.href).arrayBuffer().then((b) => done([link.download, read(b)]));"""
+
+
+def save(link, before="", after=""):
+    name, data = driver.execute_async_script(SAVE.replace("BEFORE", before or "0").replace("AFTER", after or "0"),
+                                             link)
+    return name, base64.b64decode(data) if data is not None else None
+
+
+# Sets a field and sends its change event, in a script.
+CHANGE = "((id, v) => { const i = document.getElementById(id); i.value = v; i.dispatchEvent(new Event('change')); })"
+
+# Records every frame the canvas is given (data-frame as it changes).
+RECORD_FRAMES = """
+    window.framesShown = [];
+    new MutationObserver(() => {
+        const c = document.getElementById('image');
+        if (c.dataset.state === 'shown') window.framesShown.push(Number(c.dataset.frame));
+    }).observe(document.getElementById('image'), {attributes: true, attributeFilter: ['data-frame', 'data-state']});"""
+
 
 
 class page(unittest.TestCase):
@@ -168,15 +225,26 @@ class page(unittest.TestCase):
 
     def test_a_short_last_frame_is_drawn_and_reported_as_the_converter_does(self):
         rng = random.Random(4)
-        data = bytes(rng.randrange(256) for _ in range(2 * 2 * 40 * 30 + 1000))
+        data = rng.randbytes(2 * 2 * 40 * 30 + 1000)
         load_page()
         open_file(make_file("short_40x30.uyvy", data))
         set_fields(frame=3)
         last = data[2 * 2 * 40 * 30:]
         self.assert_shows(40, 30, last, frame=3)
-        _, said = converter(40, 30, last)
-        self.assertEqual(said, "uyvy2ppm: short input: standard input ended after 1000 of 2400 bytes (40 x 30 x 2)")
-        self.assertEqual(state()["message"], said.replace("standard input", "short_40x30.uyvy"))
+        # Both of the converter's reports: of the whole file, given by its
+        # name, and of the last frame, cut out and converted on its own.
+        of_file = subprocess.run([args.program, "40", "30", "short_40x30.uyvy"], cwd=scratch,
+                                 capture_output=True).stderr.decode().splitlines()[0]
+        self.assertEqual(of_file, "uyvy2ppm: short_40x30.uyvy holds 5800 bytes, not a whole number of frames of "
+                                  "2400 bytes: the width or height may be wrong")
+        _, of_frame = converter(40, 30, last)
+        self.assertEqual(of_frame,
+                         "uyvy2ppm: short input: standard input ended after 1000 of 2400 bytes (40 x 30 x 2)")
+        self.assertEqual(state()["message"],
+                         of_file + "\n" + of_frame.replace("standard input", "short_40x30.uyvy"))
+        # A whole frame of the same file: the file's report alone.
+        set_fields(frame=2)
+        self.assertEqual(state()["message"], of_file)
 
     def test_refusals_are_the_converters(self):
         load_page()
@@ -218,38 +286,200 @@ class page(unittest.TestCase):
         open_file(path)
         with open(path, "rb") as sample:
             expected, _ = converter(480, 640, sample.read())
-        saved = {}
-        for link in ("save-ppm", "save-png"):
-            # The link's own handler fills its href; the download itself is
-            # stopped once it has.
-            # The page may fetch nothing (its policy allows no connection),
-            # so the blobs that it makes into URLs are kept to be read here.
-            saved[link] = driver.execute_async_script("""
-                const [id, done] = arguments;
-                const link = document.getElementById(id);
-                const blobs = new Map(), make = URL.createObjectURL;
-                URL.createObjectURL = (blob) => { const url = make(blob); blobs.set(url, blob); return url; };
-                window.addEventListener('click', (e) => e.preventDefault(), {once: true});
-                link.click();
-                URL.createObjectURL = make;
-                if (link.href.startsWith('data:')) return done([link.download, link.href.split(',')[1]]);
-                const contents = blobs.has(link.href) ? blobs.get(link.href).arrayBuffer()
-                                                      : fetch(link.href).then((r) => r.arrayBuffer());
-                contents.then((b) => {
-                    const bytes = new Uint8Array(b);
-                    let text = '';
-                    for (let i = 0; i < bytes.length; i += 0x8000)
-                        text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-                    done([link.download, btoa(text)]);
-                }, (error) => done([link.href, String(error)]));""", link)
+        saved = {link: save(link) for link in ("save-ppm", "save-png")}
         name, ppm = saved["save-ppm"]
         self.assertEqual(name, "wizard_480x640_frame1.ppm")
-        self.assertTrue(base64.b64decode(ppm) == expected, "the saved PPM differs from uyvy2ppm's output")
+        self.assertTrue(ppm == expected, "the saved PPM differs from uyvy2ppm's output")
         name, png = saved["save-png"]
         self.assertEqual(name, "wizard_480x640_frame1.png")
-        png_path = make_file("saved.png", base64.b64decode(png))
+        png_path = make_file("saved.png", png)
         decoded = subprocess.run(["convert", png_path, "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
         self.assertTrue(decoded == rgb_of_ppm(expected), "the saved PNG differs from uyvy2ppm's output")
+
+    def test_a_save_and_a_readout_during_a_draw_act_on_one_whole_frame(self):
+        # Three frames of 1920 x 1080, 12 MB: more than the page samples, and
+        # each frame's read takes a while.
+        width, height = 1920, 1080
+        frames = [random.Random(10 + i).randbytes(2 * width * height) for i in range(3)]
+        load_page()
+        open_file(make_file("race_1920x1080.uyvy", b"".join(frames)))
+        self.assert_shows(width, height, frames[0])
+        driver.execute_script(RECORD_FRAMES)
+        # Frame 2 asked for; while it is read, a save, a readout, then frame 3.
+        point = (1234, 567)
+        name, ppm = save("save-ppm", before=f"{CHANGE}('frame', 2)", after=f"""
+            const c = document.getElementById('image'), r = c.getBoundingClientRect();
+            c.dispatchEvent(new MouseEvent('mousemove', {{clientX: r.left + ({point[0]} + 0.5) * r.width / c.width,
+                                                          clientY: r.top + ({point[1]} + 0.5) * r.height / c.height}}));
+            window.readoutDuringDraw = document.getElementById('readout').textContent;
+            {CHANGE}('frame', 3)""")
+        wait_for("return document.getElementById('image').dataset.frame === '3'")
+        self.assert_shows(width, height, frames[2], frame=3)
+        # The saved image is the converter's for the frame its name gives.
+        self.assertRegex(name, r"^race_1920x1080_frame[123]\.ppm$")
+        saved_frame = int(name[-5])
+        expected, _ = converter(width, height, frames[saved_frame - 1])
+        self.assertTrue(ppm == expected, f"the PPM saved as {name} is not frame {saved_frame}")
+        # The readout names the bytes and samples of one frame.
+        readout = driver.execute_script("return window.readoutDuringDraw")
+        x, y = (int(v) for v in re.match(r"x (\d+) y (\d+) ", readout).groups())
+        self.assertLessEqual(abs(x - point[0]) + abs(y - point[1]), 2, readout)
+        for data in frames:
+            pair = data[2 * width * y + 4 * (x // 2):][:4]
+            rgb = rgb_of_ppm(converter(width, height, data)[0])[3 * (width * y + x):][:3]
+            if readout == f"x {x} y {y}   Cb {pair[0]} Y {pair[1 + 2 * (x & 1)]} Cr {pair[2]}   " \
+                          f"R {rgb[0]} G {rgb[1]} B {rgb[2]}":
+                break
+        else:
+            self.fail(f"the readout is of no frame: {readout}")
+        # Frame 2 was asked for, then frame 3 before it was drawn: only 3 shows.
+        self.assertEqual(driver.execute_script("return window.framesShown"), [3])
+
+    def test_overlapping_draws_end_with_the_last_request_alone(self):
+        rng = random.Random(11)
+        frames = [rng.randbytes(2 * 1280 * 720) for _ in range(8)]
+        load_page()
+        open_file(make_file("burst_1280x720.uyvy", b"".join(frames)))
+        driver.execute_script(RECORD_FRAMES)
+        # A held arrow key: seven steps at once.
+        driver.execute_script("""
+            for (let i = 0; i < 7; ++i)
+                document.dispatchEvent(new KeyboardEvent('keydown', {key: 'ArrowRight', bubbles: true}));""")
+        wait_for("return document.getElementById('image').dataset.frame === '8'")
+        time.sleep(0.3)
+        self.assertEqual(driver.execute_script("return window.framesShown"), [8])
+        self.assert_shows(1280, 720, frames[7], frame=8)
+        # A new file dropped while a frame is read: the new file's frame and
+        # sizes, and nothing of the frame asked for before it.
+        driver.execute_script(RECORD_FRAMES)
+        driver.execute_script(f"""
+            {CHANGE}('frame', 5);
+            const bytes = new Uint8Array(2 * 720 * 576 * 2);
+            for (let i = 0; i < bytes.length; ++i) bytes[i] = (i * 7 + (i >> 11)) & 255;
+            const dropped = new DataTransfer();
+            dropped.items.add(new File([bytes], 'next_720x576.uyvy'));
+            document.getElementById('image').dataset.state = 'loading';
+            document.getElementById('view').dispatchEvent(new DragEvent('drop', {{dataTransfer: dropped}}));""")
+        wait_for("return document.getElementById('suggestions').dataset.state === 'done'")
+        wait_for("const s = document.getElementById('image').dataset.state; return s !== 'loading' && s")
+        other = bytes((i * 7 + (i >> 11)) & 255 for i in range(2 * 720 * 576 * 2))
+        # Sizes given already stay; the suggestions are the new file's.
+        self.assertEqual(state()["suggestions"][0], [720, 576])
+        set_fields(width=720, height=576, frame=2)
+        self.assert_shows(720, 576, other[2 * 720 * 576:], frame=2)
+        self.assertNotIn(5, driver.execute_script("return window.framesShown"))
+
+    def test_a_draw_while_a_new_file_is_sampled_leaves_the_new_files_sizes(self):
+        load_page()
+        open_file(os.path.join(args.examples, "wizard_480x640.uyvy"))
+        big = random.Random(13).randbytes(2 * 1920 * 1080 * 5)
+        driver.find_element(By.ID, "file").send_keys(make_file("take_1920x1080.uyvy", big))
+        # An arrow key and a width change at once, while the file is sampled.
+        driver.execute_script(f"""
+            document.dispatchEvent(new KeyboardEvent('keydown', {{key: 'ArrowRight', bubbles: true}}));
+            {CHANGE}('width', 480);""")
+        wait_for("return document.getElementById('suggestions').dataset.state === 'done'")
+        self.assertEqual(state()["suggestions"][0], [1920, 1080])
+
+    def test_failures_end_in_a_message_and_a_state(self):
+        rng = random.Random(14)
+        frames = [rng.randbytes(2 * 64 * 48) for _ in range(3)]
+        load_page()
+        path = make_file("gone_64x48.uyvy", b"".join(frames))
+        open_file(path)
+        self.assert_shows(64, 48, frames[0])
+        # The file removed after it was opened.
+        os.remove(path)
+        self.assertEqual(set_fields(frame=2), "refused")
+        self.assertRegex(state()["message"], r"^uyvy2ppm: cannot read frame 2 of gone_64x48\.uyvy: ")
+        # A module call that fails.
+        path = make_file("fails_64x48.uyvy", b"".join(frames))
+        open_file(path)
+        self.assert_shows(64, 48, frames[0])
+        driver.execute_script("window.realConvert = wasm.convert_frame; wasm.convert_frame = () => 0;")
+        self.assertEqual(set_fields(frame=2), "refused")
+        self.assertEqual(state()["message"], "out of memory: cannot hold the pixels of 64 x 48")
+        driver.execute_script("wasm.convert_frame = window.realConvert;")
+        self.assertEqual(set_fields(frame=3), "shown")
+        self.assert_shows(64, 48, frames[2], frame=3)
+        # Something unforeseen: an exception from the browser.
+        driver.execute_script("window.RealImageData = ImageData; "
+                              "ImageData = function () { throw new Error('no ImageData today'); };")
+        self.assertEqual(set_fields(width=32, height=96, frame=1), "refused")
+        self.assertEqual(state()["message"], "uyvy2ppm: cannot show frame 1: no ImageData today")
+        driver.execute_script("ImageData = window.RealImageData;")
+        self.assertEqual(set_fields(width=64, height=48), "shown")
+        # Nothing to save from a refused frame, and nothing stale either.
+        self.assertEqual(set_fields(width=63), "refused")
+        self.assertEqual(save("save-ppm")[1], None)
+
+    def test_the_modules_exports_refuse_what_they_cannot_do(self):
+        load_page()
+        open_file(os.path.join(args.examples, "colorbars_720x480.uyvy"))
+        refused = driver.execute_script("""
+            const results = {};
+            for (const [w, h, n] of [[3, 2, 0], [0, 2, 0], [-2, 2, 0], [2, 0, 0], [2, -1, 0],
+                                     [65536, 65536, 0], [32768, 32768, 0], [720, 480, 720 * 480 * 2 + 1],
+                                     [720, 480, 0x7fffffff]])
+                results[`${w} x ${h} from ${n}`] = [wasm.convert_frame(w, h, n), wasm.frame_ppm(w, h, n)];
+            return results;""")
+        for request, pointers in refused.items():
+            self.assertEqual(pointers, [0, 0], request)
+        # The page still works after them.
+        self.assertEqual(set_fields(frame=1), "shown")
+        with open(os.path.join(args.examples, "colorbars_720x480.uyvy"), "rb") as sample:
+            self.assert_shows(720, 480, sample.read())
+
+    def test_typed_sizes_are_read_as_the_converter_reads_them(self):
+        path = os.path.join(args.examples, "colorbars_720x480.uyvy")
+        with open(path, "rb") as sample:
+            bars = sample.read()
+        load_page()
+        open_file(path)
+        self.assertEqual(set_fields(width="720.5", height="480"), "shown")
+        self.assert_shows(720, 480, bars)
+        self.assertEqual(state()["message"], 'width "720.5" reads as 720, as uyvy2ppm reads it')
+        self.assertEqual(set_fields(width="720", height="4.8e2"), "shown")
+        self.assert_shows(720, 4, bars)
+        self.assertEqual(state()["message"], 'height "4.8e2" reads as 4, as uyvy2ppm reads it')
+        for width, height in (("1e3", "480"), (" 7x", "480"), ("abc", "480"), ("720", "-480")):
+            with self.subTest(width=width, height=height):
+                self.assertEqual(set_fields(width=width, height=height), "refused")
+                said = subprocess.run([args.program, width, height, path],
+                                      capture_output=True).stderr.decode().splitlines()[0]
+                self.assertEqual(state()["message"].splitlines()[-1], said)
+
+    def test_a_flat_file_is_given_a_size_said_to_be_a_guess(self):
+        load_page()
+        open_file(make_file("blank.uyvy", b"\x80" * (2 * 1920 * 1080 * 2)))
+        self.assertEqual(state()["suggestions"][0], [1920, 1080])
+        guess = driver.execute_script("const s = document.getElementById('suggestions');"
+                                      "return [s.dataset.guess, s.textContent];")
+        self.assertEqual(guess[0], "1")
+        self.assertIn("guess", guess[1])
+        self.assert_shows(1920, 1080, b"\x80" * (2 * 1920 * 1080))
+        # A sample whose content tells: no guess.
+        open_file(os.path.join(args.examples, "wizard_480x640.uyvy"))
+        self.assertIsNone(driver.execute_script("return document.getElementById('suggestions').dataset.guess"))
+
+    def test_memory_for_frames_comes_back_down_after_a_large_one(self):
+        big = random.Random(15).randbytes(2 * 3840 * 2160)
+        load_page()
+        open_file(make_file("uhd_3840x2160.uyvy", big))
+        self.assert_shows(3840, 2160, big)
+        held = lambda: driver.execute_script("return [Number(document.body.dataset.heldBytes), "
+                                             "Number(document.body.dataset.moduleMemory)]")
+        large, memory = held()
+        self.assertGreaterEqual(large, 6 * 3840 * 2160)
+        set_fields(width=640, height=480)
+        small, _ = held()
+        self.assertLess(small, 6 * 640 * 480 * 2, "the large frame's buffers are still held")
+        set_fields(width=3840, height=2160)
+        again, memory_again = held()
+        self.assertEqual(again, large)
+        self.assertEqual(memory_again, memory, "a second large allocation beside the first")
+        print(f"\n    module buffers: {large} bytes for 3840 x 2160, {small} for 640 x 480, {again} again; "
+              f"module memory {memory} bytes, then {memory_again}", file=sys.stderr)
 
 
 def screenshot(path):
@@ -328,6 +558,7 @@ def main():
     parser.add_argument("--screenshot")
     parser.add_argument("--bench", type=int, nargs="?", const=20)
     args, rest = parser.parse_known_args()
+    args.program = os.path.abspath(args.program)
     scratch = tempfile.mkdtemp(prefix="uyvy2ppm-web-")
     driver = start_browser()
     try:
@@ -337,8 +568,15 @@ def main():
         if args.bench:
             bench(args.bench)
             return 0
-        result = unittest.main(argv=[sys.argv[0], "-v", *rest], exit=False).result
-        return 0 if result.wasSuccessful() else 1
+        # Every test twice: with the module the browser picks, and with the
+        # plain one, as a browser without SIMD128 runs it.
+        passed = True
+        for query, kernel in (("", "wasm_simd128"), ("?module=plain", "c")):
+            module.update(query=query, kernel=kernel)
+            print(f"\n== the page with the {kernel} kernel", file=sys.stderr, flush=True)
+            result = unittest.main(argv=[sys.argv[0], "-v", *rest], exit=False).result
+            passed = passed and result.wasSuccessful()
+        return 0 if passed else 1
     finally:
         driver.quit()
         shutil.rmtree(scratch, ignore_errors=True)

@@ -12,17 +12,47 @@ struct size_suggestion {
     int width;
     int height;
     double score;  // higher is likelier
+    bool fits;     // can be the file's frame size: whole frames, then at most one short one
 };
 
-// Ranks frame sizes, best first, at most `most` of them, from three signals:
-//   - sizes written in the file's name ("1920x1080", "cap_720x576_3.uyvy");
+struct size_ranking {
+    std::vector<size_suggestion> sizes;  // best first
+    // Nothing in the file told the first size from the next: it leads only
+    // because it is the more common size. The page says so.
+    bool guess;
+};
+
+// A part of the file that the ranking wants to compare.
+struct byte_range {
+    long long offset;
+    size_t bytes;
+};
+
+// How much of the file's start the ranking looks at (less for a smaller file).
+const size_t suggest_head_bytes = size_t{8} << 20;
+
+// Ranking takes two reads of the file: its first bytes (the head), then the
+// ranges that size_probes asks for, for the same name, size and head. Those
+// are rows one frame apart at each candidate size, spread over the whole
+// file; suggest_sizes takes them back one after another in the same order.
+std::vector<byte_range> size_probes(const std::string& name, long long file_size, const uint8_t* head,
+                                    size_t head_bytes);
+
+// Ranks frame sizes, at most `most` of them, from these signals:
+//   - sizes written in the file's name ("1920x1080", "cap_720x576_3.uyvy"),
+//     first of all, but last when they cannot be a frame size (under 16
+//     pixels a side, as in "sensor_4x3_1280x960.yuv"); a file that ends in
+//     a short frame still fits its named size;
 //   - common video sizes of which the file holds a whole number of frames;
-//   - the content: for each candidate width, how alike neighbouring rows of
-//     the first frame are (sample: the file's first bytes). A wrong width
-//     shears the picture, and its rows stop matching.
-// Candidates are the named sizes, the common sizes that divide the file, and
-// the sizes of which the file holds exactly one frame. Widths are even.
-std::vector<size_suggestion> suggest_sizes(const std::string& name, long long file_size, const uint8_t* sample,
-                                           size_t sample_bytes, size_t most);
+//   - the content: at a right width neighbouring rows are alike (a wrong
+//     one shears the picture), and at a right height rows one frame apart
+//     are alike (a still or slow picture changes little from frame to
+//     frame), which tells heights of one width apart;
+//   - where the content cannot tell, the sizes most used in capture work.
+// Candidates are the named sizes, the common sizes that divide the file, the
+// sizes of which the file holds exactly one frame, and the widths whose rows
+// are most alike with every height that divides the file into frames.
+size_ranking suggest_sizes(const std::string& name, long long file_size, const uint8_t* head, size_t head_bytes,
+                           const uint8_t* probes, size_t probe_bytes, size_t most);
 
 #endif

@@ -1,9 +1,10 @@
 // The browser page's WebAssembly module: a frame's bytes in, its pixels out,
 // through the converter's own row conversion and the library's packing, so
 // that every sample is what uyvy2ppm writes. The page owns the file and the
-// canvas; this module owns three buffers that it keeps from frame to frame
-// (the frame's bytes, its RGBA pixels, a PPM when one is saved), and grows
-// them only for a larger frame.
+// canvas; this module owns the buffers that it keeps from frame to frame
+// (the frame's bytes, its RGBA pixels, a PPM while one is saved, the file's
+// sample while sizes are suggested), each sized to the last frame. Every
+// export checks its arguments and answers null to what it cannot do.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 
 #include "convert_yuv_row.h"
 #include "pack_bytes.h"
+#include "read_dimension.h"
 #include "suggest_sizes.h"
 
 #define EXPORT(name) extern "C" __attribute__((export_name(#name)))
@@ -25,16 +27,35 @@ struct buffer {
     uint8_t* data;
     size_t size;
 };
-buffer frame_bytes = {}, rgba = {}, ppm = {}, name_text = {};
+buffer frame_bytes = {}, rgba = {}, ppm = {}, text = {}, head = {}, probes = {};
+size_t ppm_length = 0;  // of the image in the PPM buffer
 
-// A buffer of at least `size` bytes, kept from the last call when it is
-// large enough; null when memory cannot grow so far.
-uint8_t* at_least(buffer& b, size_t size) {
-    if (b.size >= size && b.data != nullptr) return b.data;
+// A buffer of `size` bytes or more. The one held is kept while it is large
+// enough and not four times too large; otherwise it is given back before a
+// new one is taken, so that one large frame after another reuses the same
+// memory, and a small one after a large one lets the large one go. Null
+// when memory cannot grow so far.
+uint8_t* sized(buffer& b, size_t size) {
+    if (b.data != nullptr && b.size >= size && b.size / 4 <= size) return b.data;
     free(b.data);
     b.data = static_cast<uint8_t*>(malloc(size > 0 ? size : 1));
     b.size = b.data != nullptr ? size : 0;
     return b.data;
+}
+
+void release(buffer& b) {
+    free(b.data);
+    b = {};
+}
+
+// A frame this module can convert: a positive, even width and a positive
+// height whose RGBA pixels (the largest buffer made of it) can be addressed,
+// from no more bytes than the frame has and the frame buffer holds.
+bool convertible(int width, int height, size_t delivered) {
+    if (width <= 0 || width % 2 != 0 || height <= 0) return false;
+    const uint64_t pixels = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+    if (pixels > SIZE_MAX / 4) return false;
+    return delivered <= 2 * pixels && delivered <= frame_bytes.size;
 }
 
 // Converts the frame row by row as the converter does: a row whose bytes did
@@ -111,14 +132,15 @@ void rgb_to_rgba(const uint8_t* rgb, size_t cols, uint8_t* out) {
 
 // Room for a frame of `size` bytes, which the page then fills; null when
 // memory cannot grow so far.
-EXPORT(frame_buffer) uint8_t* frame_buffer(size_t size) { return at_least(frame_bytes, size); }
+EXPORT(frame_buffer) uint8_t* frame_buffer(size_t size) { return sized(frame_bytes, size); }
 
 // The frame's pixels as RGBA (alpha 255), width x height of them, from the
-// first `delivered` bytes of the frame buffer; null when memory cannot grow
-// so far.
+// first `delivered` bytes of the frame buffer; null for a size it cannot
+// convert or when memory cannot grow so far.
 EXPORT(convert_frame) uint8_t* convert_frame(int width, int height, size_t delivered) {
+    if (!convertible(width, height, delivered)) return nullptr;
     const size_t cols = static_cast<size_t>(width);
-    uint8_t* out = at_least(rgba, 4 * cols * static_cast<size_t>(height));
+    uint8_t* out = sized(rgba, 4 * cols * static_cast<size_t>(height));
     if (out == nullptr) return nullptr;
     const bool done = convert_rows(width, height, delivered,
                                    [&](size_t r, const uint8_t* rgb) { rgb_to_rgba(rgb, cols, out + 4 * cols * r); });
@@ -126,15 +148,17 @@ EXPORT(convert_frame) uint8_t* convert_frame(int width, int height, size_t deliv
 }
 
 // The binary PPM image that `uyvy2ppm width height` writes for the frame's
-// bytes (ppm_size() bytes of it); null when memory cannot grow so far.
+// bytes (ppm_size() bytes of it); null for a size it cannot convert or when
+// memory cannot grow so far.
 EXPORT(frame_ppm) uint8_t* frame_ppm(int width, int height, size_t delivered) {
+    if (!convertible(width, height, delivered)) return nullptr;
     char header[48];
     const int header_bytes = snprintf(header, sizeof header, "P6\n%d %d\n255\n", width, height);
     const size_t line = 3 * static_cast<size_t>(width);
     const size_t size = static_cast<size_t>(header_bytes) + line * static_cast<size_t>(height);
-    uint8_t* out = at_least(ppm, size);
+    uint8_t* out = sized(ppm, size);
     if (out == nullptr) return nullptr;
-    ppm.size = size;
+    ppm_length = size;
     memcpy(out, header, static_cast<size_t>(header_bytes));
     const bool done = convert_rows(width, height, delivered, [&](size_t r, const uint8_t* rgb) {
         memcpy(out + header_bytes + line * r, rgb, line);
@@ -142,35 +166,76 @@ EXPORT(frame_ppm) uint8_t* frame_ppm(int width, int height, size_t delivered) {
     return done ? out : nullptr;
 }
 
-EXPORT(ppm_size) size_t ppm_size() { return ppm.size; }
+EXPORT(ppm_size) size_t ppm_size() { return ppm_length; }
 
 // Gives the PPM's memory back once the page has taken its copy.
-EXPORT(release_ppm) void release_ppm() {
-    free(ppm.data);
-    ppm = {};
+EXPORT(release_ppm) void release_ppm() { release(ppm); }
+
+// Room for a text of `size` bytes (UTF-8), and its closing NUL: a file
+// name for the suggestions, a typed number for read_dimension.
+EXPORT(text_buffer) char* text_buffer(size_t size) {
+    char* data = reinterpret_cast<char*>(sized(text, size + 1));
+    if (data != nullptr) data[size] = '\0';
+    return data;
 }
 
-// Room for a file name of `size` bytes (UTF-8), for suggest.
-EXPORT(name_buffer) char* name_buffer(size_t size) {
-    return reinterpret_cast<char*>(at_least(name_text, size + 1));
+// The number in the text buffer as uyvy2ppm reads its width and height.
+EXPORT(read_dimension) int read_dimension_of_text() {
+    return text.data != nullptr ? read_dimension(reinterpret_cast<const char*>(text.data)) : 0;
 }
 
-// Ranks frame sizes for the file (see suggest_sizes.h): the name in the
-// name buffer (name_bytes of it), the file's size, and its first
-// sample_bytes bytes in the frame buffer. Returns the count, then width and
-// height of each, best first.
-EXPORT(suggest) const int32_t* suggest(size_t name_bytes, double file_size, size_t sample_bytes) {
+// The suggestions read the file twice: its first bytes, then the ranges
+// that probes() lists (see suggest_sizes.h). Each has a buffer here.
+EXPORT(head_buffer) uint8_t* head_buffer(size_t size) { return sized(head, size); }
+EXPORT(probe_buffer) uint8_t* probe_buffer(size_t size) { return sized(probes, size); }
+EXPORT(head_bytes) size_t head_bytes() { return suggest_head_bytes; }
+
+// The ranges to read for a file of this name (name_bytes of it in the text
+// buffer) and size, whose first head_size bytes are in the head buffer: the
+// count, then offset and length of each, as doubles (offsets pass 4 GiB).
+EXPORT(probes) const double* probe_ranges(size_t name_bytes, double file_size, size_t head_size) {
+    static std::vector<double> listed;
+    if (head_size > head.size || name_bytes >= text.size) return nullptr;
+    const std::vector<byte_range> ranges =
+        size_probes(std::string(reinterpret_cast<const char*>(text.data), name_bytes), static_cast<long long>(file_size),
+                    head.data, head_size);
+    listed.assign(1, static_cast<double>(ranges.size()));
+    for (const byte_range& r : ranges) {
+        listed.push_back(static_cast<double>(r.offset));
+        listed.push_back(static_cast<double>(r.bytes));
+    }
+    return listed.data();
+}
+
+// Ranks frame sizes from the name, the size, the head and the probes' bytes
+// (probe_size of them, in the order probes() listed). Returns the count,
+// whether the first is a guess, then width and height of each, best first.
+EXPORT(suggest) const int32_t* suggest(size_t name_bytes, double file_size, size_t head_size, size_t probe_size) {
     enum { most = 8 };
-    static int32_t ranked[1 + 2 * most];
-    const std::string name(reinterpret_cast<const char*>(name_text.data), name_bytes);
-    const std::vector<size_suggestion> sizes =
-        suggest_sizes(name, static_cast<long long>(file_size), frame_bytes.data, sample_bytes, most);
-    ranked[0] = static_cast<int32_t>(sizes.size());
-    for (size_t i = 0; i < sizes.size(); ++i) {
-        ranked[1 + 2 * i] = sizes[i].width;
-        ranked[2 + 2 * i] = sizes[i].height;
+    static int32_t ranked[2 + 2 * most];
+    if (head_size > head.size || probe_size > probes.size || name_bytes >= text.size) return nullptr;
+    const size_ranking sizes = suggest_sizes(std::string(reinterpret_cast<const char*>(text.data), name_bytes),
+                                             static_cast<long long>(file_size), head.data, head_size, probes.data,
+                                             probe_size, most);
+    ranked[0] = static_cast<int32_t>(sizes.sizes.size());
+    ranked[1] = sizes.guess;
+    for (size_t i = 0; i < sizes.sizes.size(); ++i) {
+        ranked[2 + 2 * i] = sizes.sizes[i].width;
+        ranked[3 + 2 * i] = sizes.sizes[i].height;
     }
     return ranked;
+}
+
+// Gives the sample's memory back once the suggestions are made.
+EXPORT(release_samples) void release_samples() {
+    release(head);
+    release(probes);
+}
+
+// The bytes the module holds in buffers of its own, for the page to show.
+EXPORT(held_bytes) double held_bytes() {
+    return static_cast<double>(frame_bytes.size) + static_cast<double>(rgba.size) + static_cast<double>(ppm.size) +
+           static_cast<double>(text.size) + static_cast<double>(head.size) + static_cast<double>(probes.size);
 }
 
 // Which conversion kernel runs: "c" or "wasm_simd128".

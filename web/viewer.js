@@ -23,7 +23,6 @@ const notWholeFrames = (name, size, frame) =>
 // draws at most 32767 pixels a side and 2^28 pixels; the module needs 6
 // bytes a pixel (the frame and its RGBA pixels) within its 4 GiB.
 const LARGEST_SIDE = 16384, MOST_PIXELS = 1 << 27;
-const SAMPLE_BYTES = 8 << 20;  // read for the size suggestions
 
 const $ = (id) => document.getElementById(id);
 const canvas = $('image'), context = canvas.getContext('2d');
@@ -31,122 +30,193 @@ const view = $('view');
 
 let wasm = null;              // the module's exports
 let file = null;              // the File being shown
-let shown = null;             // {width, height, frame, delivered, framePtr, rgbaPtr} of what the canvas holds
+// What the canvas holds, and the module's buffers hold for it: the frame's
+// bytes and its RGBA pixels. Set only once a frame is complete, in the same
+// task that fills those buffers, so that whoever reads them (the readout,
+// the saves) reads one whole frame: the one on screen.
+let shown = null;             // {name, width, height, frame, delivered, framePtr, rgbaPtr}
 let imageData = null;         // reused while the frame size and memory stay the same
-let drawing = 0;              // the latest draw asked for; older ones give way
+let drawing = null;           // AbortController of the draw in flight; a newer one aborts it
+let sampling = null;          // AbortController of the suggestions being made for a file
 let ppmUrl = null;
 
+// A view of the module's memory, taken anew after any call that can grow it.
 function bytes() { return new Uint8Array(wasm.memory.buffer); }
+// wasm32 pointers come back as signed numbers: past 2 GiB they read negative.
+const address = (pointer) => pointer >>> 0;
 
 async function loadModule() {
-    const simd = WebAssembly.validate(SIMD128_PROBE);
+    // ?module=plain takes the module without SIMD128 whatever the browser has.
+    const plain = new URLSearchParams(location.search).get('module') === 'plain';
+    const simd = !plain && WebAssembly.validate(SIMD128_PROBE);
     const binary = Uint8Array.from(atob(simd ? MODULE_SIMD128 : MODULE_PLAIN), (c) => c.charCodeAt(0));
     // The C library's output calls are linked in but never made.
     const unused = () => 52;  // ENOSYS
     const imports = { wasi_snapshot_preview1: new Proxy({}, { get: () => unused }) };
     const { instance } = await WebAssembly.instantiate(binary, imports);
-    wasm = instance.exports;
+    wasm = { ...instance.exports };
     wasm._initialize();
-    const name = bytes().subarray(wasm.kernel_name());
-    document.body.dataset.kernel = new TextDecoder().decode(name.subarray(0, name.indexOf(0)));
+    document.body.dataset.kernel = cString(address(wasm.kernel_name()));
 }
 
-function report(text) { $('message').textContent = text; }
+function cString(pointer) {
+    const memory = bytes();
+    const end = memory.indexOf(0, pointer);
+    return new TextDecoder().decode(memory.subarray(pointer, end));
+}
 
-function refuse(text) {
-    report(text);
+// Puts a text in the module's text buffer; its length in bytes.
+function putText(text) {
+    const encoded = new TextEncoder().encode(text);
+    const pointer = address(wasm.text_buffer(encoded.length));
+    if (!pointer) throw new Error('out of memory');
+    bytes().set(encoded, pointer);
+    return encoded.length;
+}
+
+// The file's bytes from start to end, read whole; throws an AbortError once
+// the signal is aborted.
+async function readRange(source, start, end, signal) {
+    signal.throwIfAborted();
+    const data = await source.slice(start, end).arrayBuffer();
+    signal.throwIfAborted();
+    return new Uint8Array(data);
+}
+
+function report(...lines) { $('message').textContent = lines.filter(Boolean).join('\n'); }
+
+function refuse(...lines) {
+    report(...lines);
     canvas.dataset.state = 'refused';
     delete canvas.dataset.frame;
     shown = null;
 }
 
-// Reads part of the file straight into the module's memory at ptr, chunk by
-// chunk as the browser delivers it; -1 when a newer draw has begun (which
-// may have given the memory to another buffer).
-async function readInto(ptr, start, end, ticket) {
-    const reader = file.slice(start, end).stream().getReader();
-    let at = ptr;
-    for (;;) {
-        const { done, value } = await reader.read();
-        if (ticket !== drawing) {
-            reader.cancel();
-            return -1;
-        }
-        if (done) return at - ptr;
-        bytes().set(value, at);
-        at += value.length;
-    }
+// A width or height as typed, read as uyvy2ppm reads its arguments; and a
+// note when the text says more than the number read (720.5, 1e3, 4x).
+function typedSize(id, name) {
+    const text = $(id).value;
+    putText(text);
+    const value = wasm.read_dimension();
+    const note = text.trim() !== '' && text.trim() !== String(value)
+        ? `${name} "${text}" reads as ${value}, as uyvy2ppm reads it` : '';
+    return { value, note };
 }
 
-async function draw(stepStart = performance.now()) {
-    const ticket = ++drawing;
-    const width = Number($('width').value), height = Number($('height').value);
+// Draws the frame that the fields ask for. A newer draw, or a newly opened
+// file, aborts this one: only the last request is shown.
+function draw(stepStart = performance.now()) {
+    if (drawing) drawing.abort();
+    const controller = new AbortController();
+    drawing = controller;
+    return drawFrame(controller.signal, stepStart).catch((error) => {
+        if (controller.signal.aborted) return;
+        const frame = $('frame').value;
+        refuse(error.name === 'NotReadableError' || error.name === 'NotFoundError'
+            ? `uyvy2ppm: cannot read frame ${frame} of ${file ? file.name : 'the file'}: ${error.message}`
+            : `uyvy2ppm: cannot show frame ${frame}: ${error.message || error}`);
+    });
+}
+
+async function drawFrame(signal, stepStart) {
     if (!file) return;
-    if (!Number.isInteger(width) || !Number.isInteger(height) || width <= 0 || height <= 0) return refuse(USAGE);
-    if (width % 2 !== 0) return refuse(oddWidth(width));
-    if (width > LARGEST_SIDE || height > LARGEST_SIDE || width * height > MOST_PIXELS)
-        return refuse(`${width} x ${height} is too large to show here: at most ${LARGEST_SIDE} pixels a side ` +
+    const width = typedSize('width', 'width'), height = typedSize('height', 'height');
+    const notes = [width.note, height.note];
+    const [w, h] = [width.value, height.value];
+    if (w <= 0 || h <= 0) return refuse(...notes, USAGE);
+    if (w % 2 !== 0) return refuse(...notes, oddWidth(w));
+    if (w > LARGEST_SIDE || h > LARGEST_SIDE || w * h > MOST_PIXELS)
+        return refuse(...notes, `${w} x ${h} is too large to show here: at most ${LARGEST_SIDE} pixels a side ` +
                       `and ${MOST_PIXELS} pixels in all (uyvy2ppm itself converts it)`);
-    const frameBytes = 2 * width * height;
-    if (file.size === 0) return refuse(shortInput(file.name, 0, frameBytes, width, height));
-    const frames = Math.ceil(file.size / frameBytes);
+    const frameBytes = 2 * w * h;
+    const name = file.name, size = file.size;
+    if (size === 0) return refuse(...notes, shortInput(name, 0, frameBytes, w, h));
+    const frames = Math.ceil(size / frameBytes);
     $('frame-count').textContent = `of ${frames}`;
     $('frame').max = frames;
     let frame = Math.round(Number($('frame').value)) || 1;
     frame = Math.min(Math.max(frame, 1), frames);
     $('frame').value = frame;
 
-    const framePtr = wasm.frame_buffer(frameBytes);
-    if (!framePtr) return refuse(`out of memory: cannot hold a frame of ${frameBytes} bytes`);
     const start = (frame - 1) * frameBytes;
     const readStart = performance.now();
-    const delivered = await readInto(framePtr, start, Math.min(start + frameBytes, file.size), ticket);
-    if (delivered < 0) return;
+    const data = await readRange(file, start, Math.min(start + frameBytes, size), signal);
 
+    // From here to the end, one task: the module's buffers change and the
+    // canvas shows them, with nothing in between.
     const convertStart = performance.now();
-    const rgbaPtr = wasm.convert_frame(width, height, delivered);
+    const framePtr = address(wasm.frame_buffer(data.length));
+    if (!framePtr) return refuse(...notes, `out of memory: cannot hold a frame of ${frameBytes} bytes`);
+    bytes().set(data, framePtr);
+    const rgbaPtr = address(wasm.convert_frame(w, h, data.length));
     const convertMs = performance.now() - convertStart;
-    if (!rgbaPtr) return refuse(`out of memory: cannot hold the pixels of ${width} x ${height}`);
-    if (!imageData || imageData.width !== width || imageData.height !== height ||
+    if (!rgbaPtr) return refuse(...notes, `out of memory: cannot hold the pixels of ${w} x ${h}`);
+    if (!imageData || imageData.width !== w || imageData.height !== h ||
         imageData.data.buffer !== wasm.memory.buffer || imageData.data.byteOffset !== rgbaPtr)
-        imageData = new ImageData(new Uint8ClampedArray(wasm.memory.buffer, rgbaPtr, 4 * width * height), width, height);
-    if (canvas.width !== width || canvas.height !== height) {
-        canvas.width = width;
-        canvas.height = height;
+        imageData = new ImageData(new Uint8ClampedArray(wasm.memory.buffer, rgbaPtr, 4 * w * h), w, h);
+    if (canvas.width !== w || canvas.height !== h) {
+        canvas.width = w;
+        canvas.height = h;
     }
     const putStart = performance.now();
     context.putImageData(imageData, 0, 0);
     canvas.dataset.putMs = (performance.now() - putStart).toFixed(2);
     canvas.dataset.readMs = (convertStart - readStart).toFixed(2);
-    shown = { width, height, frame, delivered, framePtr, rgbaPtr };
+    shown = { name, width: w, height: h, frame, delivered: data.length, framePtr, rgbaPtr };
     canvas.dataset.convertMs = convertMs.toFixed(2);
     canvas.dataset.stepMs = (performance.now() - stepStart).toFixed(2);
     canvas.dataset.frame = frame;
     canvas.dataset.state = 'shown';
     document.body.dataset.moduleMemory = wasm.memory.buffer.byteLength;
+    document.body.dataset.heldBytes = wasm.held_bytes();
     $('drop-hint').hidden = true;
     applyZoom();
-    if (delivered < frameBytes) report(shortInput(file.name, delivered, frameBytes, width, height));
-    else if (file.size > frameBytes && file.size % frameBytes !== 0) report(notWholeFrames(file.name, file.size, frameBytes));
-    else report('');
+    // The converter's reports: of the file's size, then of a frame cut short.
+    report(...notes, size > frameBytes && size % frameBytes !== 0 ? notWholeFrames(name, size, frameBytes) : '',
+           data.length < frameBytes ? shortInput(name, data.length, frameBytes, w, h) : '');
 }
 
-async function open(chosen) {
-    file = chosen;
-    shown = null;
-    $('frame').value = 1;
-    const sampleBytes = Math.min(file.size, SAMPLE_BYTES);
-    const samplePtr = wasm.frame_buffer(sampleBytes);
-    const ticket = ++drawing;
-    const sampled = samplePtr ? await readInto(samplePtr, 0, sampleBytes, ticket) : 0;
-    if (sampled < 0) return;
-    const name = new TextEncoder().encode(file.name);
-    bytes().set(name, wasm.name_buffer(name.length));
-    const ranked = new Int32Array(wasm.memory.buffer, wasm.suggest(name.length, file.size, sampled), 17);
+// Ranks frame sizes for the file: its first bytes, then rows one frame apart
+// at each candidate size that the module asks for.
+async function suggestSizes(source, signal) {
+    const head = await readRange(source, 0, Math.min(source.size, wasm.head_bytes()), signal);
+    let headPtr = address(wasm.head_buffer(head.length));
+    if (!headPtr) throw new Error('out of memory');
+    bytes().set(head, headPtr);
+    let nameBytes = putText(source.name);
+    const listPtr = address(wasm.probes(nameBytes, source.size, head.length));
+    if (!listPtr) throw new Error('out of memory');
+    const list = new Float64Array(wasm.memory.buffer, listPtr, 1 + 2 * new Float64Array(wasm.memory.buffer, listPtr, 1)[0]);
+    const ranges = [];
+    for (let i = 0; i < list[0]; ++i) ranges.push([list[1 + 2 * i], list[2 + 2 * i]]);
+    const probes = await Promise.all(ranges.map(([at, length]) => readRange(source, at, at + length, signal)));
+
+    // Another file's suggestions may have used the buffers meanwhile.
+    const total = probes.reduce((sum, p) => sum + p.length, 0);
+    headPtr = address(wasm.head_buffer(head.length));
+    const probePtr = address(wasm.probe_buffer(total));
+    if (!headPtr || !probePtr) throw new Error('out of memory');
+    const memory = bytes();
+    memory.set(head, headPtr);
+    let at = probePtr;
+    for (const p of probes) {
+        memory.set(p, at);
+        at += p.length;
+    }
+    nameBytes = putText(source.name);
+    const rankedPtr = address(wasm.suggest(nameBytes, source.size, head.length, total));
+    if (!rankedPtr) throw new Error('out of memory');
+    const ranked = new Int32Array(wasm.memory.buffer, rankedPtr, 18).slice();
+    wasm.release_samples();
+    const sizes = [];
+    for (let i = 0; i < ranked[0]; ++i) sizes.push([ranked[2 + 2 * i], ranked[3 + 2 * i]]);
+    return { sizes, guess: ranked[1] !== 0 };
+}
+
+function listSuggestions({ sizes, guess }) {
     const list = $('suggestions');
     list.replaceChildren();
-    for (let i = 0; i < ranked[0]; ++i) {
-        const [w, h] = [ranked[1 + 2 * i], ranked[2 + 2 * i]];
+    for (const [w, h] of sizes) {
         const button = document.createElement('button');
         button.type = 'button';
         button.textContent = `${w} × ${h}`;
@@ -160,12 +230,42 @@ async function open(chosen) {
         });
         list.append(button);
     }
-    // A size not given yet is the best suggestion's.
-    if (!$('width').value && !$('height').value && ranked[0] > 0) {
-        $('width').value = ranked[1];
-        $('height').value = ranked[2];
+    if (guess) {
+        const note = document.createElement('span');
+        note.className = 'guess';
+        note.textContent = 'a guess: nothing in the file tells these sizes apart';
+        list.append(note);
+        list.dataset.guess = '1';
+    } else {
+        delete list.dataset.guess;
     }
-    await draw();
+}
+
+async function open(chosen) {
+    if (sampling) sampling.abort();
+    if (drawing) drawing.abort();
+    const controller = new AbortController();
+    sampling = controller;
+    file = chosen;
+    $('frame').value = 1;
+    listSuggestions({ sizes: [], guess: false });
+    $('suggestions').dataset.state = 'reading';
+    report('');
+    try {
+        const ranking = await suggestSizes(chosen, controller.signal);
+        listSuggestions(ranking);
+        $('suggestions').dataset.state = 'done';
+        // A size not given yet is the best suggestion's.
+        if (!$('width').value && !$('height').value && ranking.sizes.length > 0) {
+            [$('width').value, $('height').value] = ranking.sizes[0];
+        }
+    } catch (error) {
+        if (controller.signal.aborted) return;
+        $('suggestions').dataset.state = 'failed';
+        wasm.release_samples();
+    }
+    // Unless a newer file came meanwhile (the draw then reads and reports).
+    if (file === chosen) await draw();
 }
 
 function step(by) {
@@ -198,11 +298,11 @@ function readout(event) {
     $('readout').textContent = `x ${x} y ${y}   ${yuv}   R ${memory[p]} G ${memory[p + 1]} B ${memory[p + 2]}`;
 }
 
-function baseName() { return `${file.name.replace(/\.[^.]*$/, '')}_frame${shown.frame}`; }
+function baseName() { return `${shown.name.replace(/\.[^.]*$/, '')}_frame${shown.frame}`; }
 
 function savePpm(event) {
     if (!shown) return event.preventDefault();
-    const ptr = wasm.frame_ppm(shown.width, shown.height, shown.delivered);
+    const ptr = address(wasm.frame_ppm(shown.width, shown.height, shown.delivered));
     if (!ptr) {
         report('out of memory: cannot make the PPM image');
         return event.preventDefault();
@@ -229,6 +329,8 @@ function wire() {
     $('next').addEventListener('click', () => step(1));
     $('zoom').addEventListener('change', applyZoom);
     window.addEventListener('resize', applyZoom);
+    // Whatever fails unforeseen still ends in a message.
+    window.addEventListener('unhandledrejection', (e) => refuse(`uyvy2ppm: ${e.reason && e.reason.message || e.reason}`));
     document.addEventListener('keydown', (e) => {
         if (e.target instanceof HTMLInputElement || e.target instanceof HTMLSelectElement) return;
         if (e.key === 'ArrowLeft') step(-1);
