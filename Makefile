@@ -38,6 +38,7 @@ check: deps
 # aarch64, armhf, Windows and x86-64 without AVX2, each built and tested
 # under its emulator.
 cross:
+	./tests/install_deps.sh --cross
 	./tests/cross.sh
 
 # The browser page, one file: build/web/uyvy2ppm.html, with the module built
@@ -59,8 +60,10 @@ web-check: web
 	cmake --build --preset check --target uyvy2ppm
 	./tests/web_test.py build/web/uyvy2ppm.html build/check/uyvy2ppm examples
 
-# The packages, in build/packages: .deb for amd64 and arm64, .zip for Windows.
-package:
+# The packages, in build/packages: .deb for amd64 and arm64, .zip for Windows,
+# each with the browser page.
+package: web
+	./tests/install_deps.sh --package
 	cmake --preset release
 	cmake --build --preset release
 	for preset in release aarch64 windows; do \

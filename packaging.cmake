@@ -1,15 +1,23 @@
 # Installation, and the packages `make package` writes with CPack: a .deb on
-# Linux (amd64, arm64), a .zip on Windows.
+# Linux (amd64, arm64), a .zip on Windows. Both carry the browser page that
+# `make web` builds, where it has been built.
 include(GNUInstallDirs)
+
+set(UYVY2PPM_PAGE ${PROJECT_SOURCE_DIR}/build/web/uyvy2ppm.html CACHE FILEPATH
+    "The browser page to install beside the program (make web builds it)")
 
 set(CPACK_PACKAGE_NAME uyvy2ppm)
 set(CPACK_PACKAGE_VENDOR "The uyvy2ppm developers")
-set(CPACK_PACKAGE_CONTACT "The uyvy2ppm developers")
+set(CPACK_PACKAGE_CONTACT "The uyvy2ppm developers <uyvy2ppm@users.noreply.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "convert raw packed 4:2:2 YUV (UYVY) images to PPM")
-set(CPACK_PACKAGE_DESCRIPTION
-    "uyvy2ppm turns a raw, headerless packed 4:2:2 YUV image (bytes Cb Y Cr Y per pixel pair, often called UYVY), "
-    "as capture cards and camera sensors deliver it, into a PPM image, exactly as its 16.16 fixed-point "
-    "arithmetic says, one row at a time.")
+# One line a line of the package's extended description.
+set(CPACK_PACKAGE_DESCRIPTION "uyvy2ppm turns a raw, headerless packed 4:2:2 YUV image (bytes Cb Y Cr Y per
+pixel pair, often called UYVY), as capture cards and camera sensors deliver
+it, into a PPM image, exactly as its 16.16 fixed-point arithmetic says, one
+row at a time.
+.
+A browser page, /usr/share/uyvy2ppm/uyvy2ppm.html, shows the frames of a
+capture with the same arithmetic, with nothing else installed.")
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
 set(CPACK_STRIP_FILES ON)
 
@@ -17,12 +25,36 @@ if(WIN32)
     # A folder to unpack anywhere: the program and its README.
     install(TARGETS uyvy2ppm RUNTIME DESTINATION .)
     install(FILES README.md DESTINATION .)
+    install(FILES ${UYVY2PPM_PAGE} DESTINATION . OPTIONAL)
     set(CPACK_GENERATOR ZIP)
     set(CPACK_PACKAGE_FILE_NAME uyvy2ppm-${PROJECT_VERSION}-windows-x86_64)
 else()
     install(TARGETS uyvy2ppm RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-    install(FILES doc/uyvy2ppm.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES ${UYVY2PPM_PAGE} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/uyvy2ppm OPTIONAL)
     install(FILES doc/copyright DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/uyvy2ppm)
+    # The man page and the changelog as Debian keeps them: compressed, with
+    # no name or time in the gzip header, so that builds are reproducible.
+    find_program(GZIP gzip)
+    set(debian_dir ${CMAKE_BINARY_DIR}/debian)
+    file(MAKE_DIRECTORY ${debian_dir})
+    foreach(page uyvy2ppm.1 changelog)
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/doc/${page})
+        if(GZIP)
+            execute_process(COMMAND ${GZIP} -9 -n -c ${PROJECT_SOURCE_DIR}/doc/${page}
+                            OUTPUT_FILE ${debian_dir}/${page}.gz COMMAND_ERROR_IS_FATAL ANY)
+        else()
+            file(ARCHIVE_CREATE OUTPUT ${debian_dir}/${page}.gz PATHS ${PROJECT_SOURCE_DIR}/doc/${page} FORMAT raw
+                 COMPRESSION GZip COMPRESSION_LEVEL 9)
+        endif()
+    endforeach()
+    install(FILES ${debian_dir}/uyvy2ppm.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES ${debian_dir}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/uyvy2ppm)
+    # The program is linked statically on purpose (see UYVY2PPM_STATIC):
+    # one file that runs on any system of its architecture.
+    if(UYVY2PPM_STATIC)
+        install(FILES doc/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+                RENAME uyvy2ppm)
+    endif()
     set(CPACK_GENERATOR DEB)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
     set(CPACK_DEBIAN_PACKAGE_SECTION graphics)

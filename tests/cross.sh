@@ -20,6 +20,21 @@ suite=$root/build/check/tests/cli_test
 
 section() { printf '\n== %s\n' "$*"; }
 
+# Every tool the targets need, named at once when one is missing (make cross
+# installs them through apt where it can).
+missing=""
+for tool in qemu-x86_64 qemu-aarch64 qemu-arm qemu-s390x qemu-riscv64 aarch64-linux-gnu-g++ \
+            arm-linux-gnueabihf-g++ s390x-linux-gnu-g++ riscv64-linux-gnu-g++ x86_64-w64-mingw32-g++ \
+            x86_64-w64-mingw32-objdump wine wineserver; do
+    command -v "$tool" >/dev/null 2>&1 || missing="$missing $tool"
+done
+if [ -n "$missing" ]; then
+    echo "cross: missing:$missing" >&2
+    echo "cross: Debian's packages qemu-user, g++-aarch64-linux-gnu, g++-arm-linux-gnueabihf," \
+         "g++-s390x-linux-gnu, g++-riscv64-linux-gnu, g++-mingw-w64-x86-64, wine and wine64 have them" >&2
+    exit 1
+fi
+
 # The suite, and the native program it compares with.
 cmake --preset check >/dev/null
 cmake --build --preset check --target cli_test uyvy2ppm

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Installs, where missing, the Debian or Ubuntu packages that building needs
-# (--build), building the browser page (--web), or building and testing on
-# every target (the default); more package names may follow. Always without
-# recommended packages.
+# (--build), building the browser page (--web), building and testing the
+# foreign targets (--cross), making the packages (--package), or building and
+# testing everything (the default); more package names may follow. Always
+# without recommended packages.
 #
 # Plain POSIX sh, so that it runs wherever `make` does (macOS's bash 3.2,
 # a system without bash). Without apt and dpkg it installs nothing: building
@@ -10,9 +11,14 @@
 set -eu
 
 build="cmake ninja-build g++ make"
-tests="clang libgtest-dev googletest valgrind imagemagick ffmpeg qemu-user
-       g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-s390x-linux-gnu g++-riscv64-linux-gnu
-       g++-mingw-w64-x86-64 wine wine64 nodejs chromium chromium-driver python3-selenium"
+# Every foreign target, built and run under its emulator (make cross); the
+# native suite that drives them needs GoogleTest.
+cross="libgtest-dev googletest qemu-user g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-s390x-linux-gnu
+       g++-riscv64-linux-gnu g++-mingw-w64-x86-64 wine wine64"
+# The packages (make package): the arm64 and Windows programs, gzip for the
+# man page and changelog.
+package="g++-aarch64-linux-gnu g++-mingw-w64-x86-64 gzip"
+tests="clang valgrind imagemagick ffmpeg nodejs chromium chromium-driver python3-selenium lintian $cross"
 # The page's WebAssembly: clang and its wasm32 libraries, whose names carry
 # clang's major version (added below), and the WASI C library.
 web="clang wasi-libc python3"
@@ -21,7 +27,9 @@ mode=all
 case "${1:-}" in
     --build) shift; mode=build; testing=no; wanted="$build $*" ;;
     --web) shift; mode=web; testing=no; wanted="$build $web $*" ;;
-    *) wanted="$build $tests $web $*" ;;
+    --cross) shift; mode=build; testing=no; wanted="$build $cross $*" ;;
+    --package) shift; mode=web; testing=no; wanted="$build $web $package $*" ;;
+    *) wanted="$build $tests $package $web $*" ;;
 esac
 
 # Without apt: CMake 3.21 or later (the presets need it), Ninja and a C++17

@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Checks the packages that `make package` wrote to build/packages: each .deb
-# holds the program, its man page and the copyright file for the right
-# architecture, and the program runs from a root the package was unpacked
-# into (arm64 under qemu); the Windows .zip holds the program and the
-# README, and the program runs from it under wine. Each packaged program
-# converts the bundled samples exactly as this machine's build does.
+# holds the program, its man page, changelog and copyright file for the right
+# architecture, and the browser page that `make web` built; lintian finds no
+# error or warning in it (where lintian is installed); and the program runs
+# from a root the package was unpacked into (arm64 under qemu). The Windows
+# .zip holds the program, the README and the page, and the program runs from
+# it under wine. Each packaged program converts the bundled samples exactly
+# as this machine's build does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 packages=$PWD/build/packages
 version=$(sed -n 's/^project(uyvy2ppm VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 native=$PWD/build/release/uyvy2ppm
+page=$PWD/build/web/uyvy2ppm.html
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -34,10 +37,20 @@ for arch in amd64 arm64; do
     listing=$(dpkg-deb -c "$deb")
     echo "$listing"
     [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || { echo "wrong Architecture" >&2; exit 1; }
-    for file in ./usr/bin/uyvy2ppm ./usr/share/man/man1/uyvy2ppm.1 ./usr/share/doc/uyvy2ppm/copyright; do
+    for file in ./usr/bin/uyvy2ppm ./usr/share/man/man1/uyvy2ppm.1.gz ./usr/share/doc/uyvy2ppm/copyright \
+                ./usr/share/doc/uyvy2ppm/changelog.gz ./usr/share/uyvy2ppm/uyvy2ppm.html; do
         grep -q " $file\$" <<<"$listing" || { echo "$file is missing" >&2; exit 1; }
     done
     dpkg -x "$deb" "$scratch/$arch"
+    cmp "$page" "$scratch/$arch/usr/share/uyvy2ppm/uyvy2ppm.html" ||
+        { echo "the page in the package is not the one make web built" >&2; exit 1; }
+    # As a Debian user meets it: no error or warning from lintian.
+    if command -v lintian >/dev/null 2>&1; then
+        lintian --fail-on error,warning "$deb"
+        echo "lintian: no error, no warning"
+    else
+        echo "lintian is not installed: the package is not linted"
+    fi
     run=()
     [ "$arch" = arm64 ] && run=(qemu-aarch64)
     got=$("${run[@]}" "$scratch/$arch/usr/bin/uyvy2ppm" --version)
@@ -54,6 +67,8 @@ export WINEPREFIX=$PWD/build/windows/wineprefix WINEDEBUG=-all
 got=$(wine "$scratch/uyvy2ppm-$version-windows-x86_64/uyvy2ppm.exe" --version </dev/null 2>/dev/null)
 echo "$got"
 [ -f "$scratch/uyvy2ppm-$version-windows-x86_64/README.md" ] || { echo "README.md is missing" >&2; exit 1; }
+cmp "$page" "$scratch/uyvy2ppm-$version-windows-x86_64/uyvy2ppm.html" ||
+    { echo "the page in the .zip is missing or not the one make web built" >&2; exit 1; }
 [ "$got" = "uyvy2ppm $version" ] || { echo "unexpected version: $got" >&2; exit 1; }
 converts_samples wine "$scratch/uyvy2ppm-$version-windows-x86_64/uyvy2ppm.exe"
 echo "packages: all three hold what they should, and their programs run and convert"
