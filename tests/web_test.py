@@ -100,13 +100,16 @@ def open_file(path):
 def set_fields(**fields):
     """Sets width, height and frame as a person would, each with its change
     event, and waits for the page to answer the last one."""
-    driver.execute_script("document.getElementById('image').dataset.state = 'loading'")
+    # A change before the last may be refused at once (a width too large for
+    # the height still there): the state to wait for is the last one's.
     driver.execute_script("""
-        for (const [id, value] of arguments[0]) {
+        const fields = arguments[0];
+        fields.forEach(([id, value], i) => {
             const input = document.getElementById(id);
             input.value = value;
+            if (i === fields.length - 1) document.getElementById('image').dataset.state = 'loading';
             input.dispatchEvent(new Event('change'));
-        }""", list(fields.items()))  # in the order given
+        });""", list(fields.items()))  # in the order given
     return wait_for("const s = document.getElementById('image').dataset.state; return s !== 'loading' && s")
 
 
@@ -409,6 +412,13 @@ class page(unittest.TestCase):
         self.assertEqual(state()["message"], "uyvy2ppm: cannot show frame 1: no ImageData today")
         driver.execute_script("ImageData = window.RealImageData;")
         self.assertEqual(set_fields(width=64, height=48), "shown")
+        # The suggestions cannot be made: said in their row; the frame is drawn.
+        driver.execute_script("window.realHead = wasm.head_buffer; wasm.head_buffer = () => 0;")
+        self.assertEqual(open_file(make_file("again_64x48.uyvy", b"".join(frames))), "shown")
+        self.assertEqual(driver.execute_script("const s = document.getElementById('suggestions');"
+                                               "return [s.dataset.state, s.textContent];"),
+                         ["failed", "none: cannot read again_64x48.uyvy: out of memory"])
+        driver.execute_script("wasm.head_buffer = window.realHead;")
         # Nothing to save from a refused frame, and nothing stale either.
         self.assertEqual(set_fields(width=63), "refused")
         self.assertEqual(save("save-ppm")[1], None)

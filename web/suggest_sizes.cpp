@@ -70,25 +70,38 @@ bool plausible_shape(long long width, long long height) {
            width <= 4 * height && height <= 4 * width;
 }
 
-// How unlike neighbouring rows of width `width` are: the mean difference of
-// luma (the odd bytes) between rows r and r + 1, over up to 256 row pairs
-// spread over the head and up to 512 columns of each; -1 when the head
-// holds fewer than 3 rows.
-double row_unlikeness(const uint8_t* head, size_t head_bytes, int width) {
+// How unlike rows `lag` rows apart are at width `width`: the mean difference
+// of luma (the odd bytes) between rows r and r + lag, over up to 256 row
+// pairs spread over the head and up to 512 columns of each; -1 when the
+// head holds fewer than lag + 2 rows.
+double row_unlikeness(const uint8_t* head, size_t head_bytes, int width, size_t lag = 1) {
     const size_t row_bytes = 2 * static_cast<size_t>(width);
     const size_t rows = head_bytes / row_bytes;
-    if (rows < 3) return -1;
-    const size_t row_step = std::max<size_t>(1, (rows - 1) / 256);
+    if (rows < lag + 2) return -1;
+    const size_t row_step = std::max<size_t>(1, (rows - lag) / 256);
     const size_t column_step = std::max<size_t>(1, static_cast<size_t>(width) / 512);
     double total = 0;
     size_t count = 0;
-    for (size_t r = 0; r + 1 < rows; r += row_step) {
+    for (size_t r = 0; r + lag < rows; r += row_step) {
         const uint8_t* above = head + r * row_bytes + 1;
-        const uint8_t* below = above + row_bytes;
+        const uint8_t* below = above + lag * row_bytes;
         for (size_t x = 0; x < static_cast<size_t>(width); x += column_step, ++count)
             total += std::abs(above[2 * x] - below[2 * x]);
     }
     return total / static_cast<double>(count);
+}
+
+// How unlike rows far apart are at width `width`, rows of other parts of
+// the picture: the most unlike of three lags of about a third, a half and
+// three fifths of the head, which cannot all be whole numbers of frames
+// of a capture whose frames are alike; -1 when unknown.
+double far_unlikeness(const uint8_t* head, size_t head_bytes, int width) {
+    const size_t rows = head_bytes / (2 * static_cast<size_t>(width));
+    if (rows < 16) return -1;
+    double far = -1;
+    for (const size_t lag : {rows * 29 / 100, rows * 43 / 100, rows * 61 / 100})
+        far = std::max(far, row_unlikeness(head, head_bytes, width, lag));
+    return far;
 }
 
 struct plan {
@@ -192,21 +205,35 @@ size_ranking suggest_sizes(const std::string& name, long long file_size, const u
     // level of luma is added to both, so that flat pictures (all rows alike
     // at many widths) decide nothing.
     double best = -1;
-    for (double u : p.unlikeness)
-        if (u >= 0 && (best < 0 || u < best)) best = u;
+    int best_width = 0;
     for (size_t i = 0; i < candidates.size(); ++i) {
+        if (p.unlikeness[i] >= 0 && (best < 0 || p.unlikeness[i] < best)) {
+            best = p.unlikeness[i];
+            best_width = candidates[i].width;
+        }
+    }
+    // Noise (random bytes, a cellular automaton) has no picture to tell: its
+    // neighbouring rows, even at the best width, are not much more alike
+    // than rows far apart. Then the content decides nothing.
+    bool informative = false;
+    if (best >= 0) {
+        const double far = far_unlikeness(head, head_bytes, best_width);
+        informative = far >= 0 && far + 1 >= 2.2 * (best + 1);
+    }
+    for (size_t i = 0; i < candidates.size() && informative; ++i) {
         if (p.unlikeness[i] < 0) continue;
         double points = -points_per_halving * std::log2((p.unlikeness[i] + 1) / (best + 1));
         // Rows of 2, 3 or 4 times the width hold that many rows side by
         // side, and are nearly as alike as the rows themselves: such a width
-        // counts only when its part's rows are clearly less alike.
+        // counts only when its part's rows are clearly less alike (by more
+        // than 15%, and more than a level of luma for flat pictures).
         const int width = candidates[i].width;
         for (int parts = 2; parts <= 4; ++parts) {
             const int part = width / parts;
             if (width % parts != 0 || part % 2 != 0 || part < smallest_side) continue;
             const double u = row_unlikeness(head, head_bytes, part);
-            if (u >= 0 && u + 1 <= 1.15 * (p.unlikeness[i] + 1)) {
-                points -= 2 * telling_points;
+            if (u >= 0 && (u + 1 <= 1.15 * (p.unlikeness[i] + 1) || u <= p.unlikeness[i] + 1)) {
+                points = std::min(points, -points_per_halving * std::log2((u + 1) / (best + 1))) - telling_points;
                 break;
             }
         }
@@ -234,7 +261,7 @@ size_ranking suggest_sizes(const std::string& name, long long file_size, const u
         if (count > 0) period[i] = total / static_cast<double>(count);
     }
     std::vector<bool> telling(candidates.size(), false);
-    for (size_t i = 0; i < candidates.size(); ++i) {
+    for (size_t i = 0; i < candidates.size() && informative; ++i) {
         if (period[i] < 0) continue;
         double least = period[i], most_unlike = period[i];
         for (size_t j = 0; j < candidates.size(); ++j) {
@@ -249,8 +276,11 @@ size_ranking suggest_sizes(const std::string& name, long long file_size, const u
             std::clamp(-points_per_halving * std::log2((period[i] + 1) / reference), -most_period_points, 0.0);
         candidates[i].points += points;
         candidates[i].evidence += points;
-        // Frames at this height are alike where other heights' are not.
-        telling[i] = most_unlike + 1 >= 2 * (period[i] + 1);
+        // Frames at this height are about the most alike of its width's, not
+        // much less alike than neighbouring rows, and clearly more alike than
+        // at another height.
+        telling[i] = points > -telling_points &&
+                     std::log2((most_unlike + 1) / (period[i] + 1)) * points_per_halving >= telling_points;
     }
     // A picture that repeats every h rows also repeats every 2h, 3h...: a
     // multiple of a height whose frames are alike is never better than it.

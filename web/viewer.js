@@ -261,8 +261,9 @@ async function open(chosen) {
         }
     } catch (error) {
         if (controller.signal.aborted) return;
-        $('suggestions').dataset.state = 'failed';
         wasm.release_samples();
+        $('suggestions').textContent = `none: cannot read ${chosen.name}: ${error.message}`;
+        $('suggestions').dataset.state = 'failed';
     }
     // Unless a newer file came meanwhile (the draw then reads and reports).
     if (file === chosen) await draw();
