@@ -226,13 +226,14 @@ size_ranking suggest_sizes(const std::string& name, long long file_size, const u
         // Rows of 2, 3 or 4 times the width hold that many rows side by
         // side, and are nearly as alike as the rows themselves: such a width
         // counts only when its part's rows are clearly less alike (by more
-        // than 15%, and more than a level of luma for flat pictures).
+        // than 15%, and by more than two levels of luma, which the rare edges
+        // of a flat picture such as bars come to).
         const int width = candidates[i].width;
         for (int parts = 2; parts <= 4; ++parts) {
             const int part = width / parts;
             if (width % parts != 0 || part % 2 != 0 || part < smallest_side) continue;
             const double u = row_unlikeness(head, head_bytes, part);
-            if (u >= 0 && (u + 1 <= 1.15 * (p.unlikeness[i] + 1) || u <= p.unlikeness[i] + 1)) {
+            if (u >= 0 && (u + 1 <= 1.15 * (p.unlikeness[i] + 1) || u <= p.unlikeness[i] + 2)) {
                 points = std::min(points, -points_per_halving * std::log2((u + 1) / (best + 1))) - telling_points;
                 break;
             }

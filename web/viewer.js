@@ -54,6 +54,8 @@ async function loadModule() {
     const unused = () => 52;  // ENOSYS
     const imports = { wasi_snapshot_preview1: new Proxy({}, { get: () => unused }) };
     const { instance } = await WebAssembly.instantiate(binary, imports);
+    // A plain copy of the exports (theirs is frozen): tests replace a call
+    // with one that fails, to see the page cope.
     wasm = { ...instance.exports };
     wasm._initialize();
     document.body.dataset.kernel = cString(address(wasm.kernel_name()));
