@@ -91,12 +91,26 @@ def web_section(path):
            "in the page cache, each started by the frame number's change event. Medians:", "",
            "| part | median | target | |", "|---|---|---|---|"]
     out += [f"| {name} | {value:.1f} ms | <= {target} ms | {check(value, '<=', target)} |" for name, value, target in rows]
-    out += [f"| of the step: reading the frame's bytes from the file into the module's memory | "
+    out += [f"| of the step: reading the frame's bytes from the file | "
             f"{web['read_ms_median']:.1f} ms | | |",
             f"| of the step: `putImageData` | {web['put_ms_median']:.1f} ms | | |", "",
             "Memory once garbage is collected, after the first frame and after the last step: JavaScript heap "
             f"{mib(web['js_heap_bytes_before'])} and {mib(web['js_heap_bytes_after'])}; the module's memory "
             f"{mib(web['module_memory_bytes_before'])} and {mib(web['module_memory_bytes_after'])}."]
+    if "playback" in web:
+        out += ["", "Playback at rate 0 (as fast as frames can be read and drawn) through a capture in the page cache, "
+                "beside the read floor: the same file read frame by frame with `File.slice().arrayBuffer()` in the "
+                "same page, nothing else done:", "",
+                "| frames | read floor | rate-0 playback | / floor | targets | | JavaScript heap: before, after, "
+                "after 300 more looping |", "|---|---|---|---|---|---|---|"]
+        for size, p in web["playback"].items():
+            least = 60 if size == "1920x1080" else 25
+            ratio = p["playback_fps"] / p["read_floor_fps"]
+            met = "met" if ratio >= 0.85 and p["playback_fps"] >= least else "missed"
+            out.append(f"| {p['frames']} of {size.replace('x', ' x ')} | {p['read_floor_fps']:.1f} fps | "
+                       f"{p['playback_fps']:.1f} fps | {ratio:.2f} | >= 0.85 x floor, >= {least} fps | {met} | "
+                       f"{mib(p['js_heap_bytes_before'])}, {mib(p['js_heap_bytes_after'])}, "
+                       f"{mib(p['js_heap_bytes_after_300_more'])} |")
     return out
 
 

@@ -179,10 +179,12 @@ CHANGE = "((id, v) => { const i = document.getElementById(id); i.value = v; i.di
 # Records every frame the canvas is given (data-frame as it changes).
 RECORD_FRAMES = """
     window.framesShown = [];
-    new MutationObserver(() => {
+    window.framesObserver = window.framesObserver || new MutationObserver(() => {
         const c = document.getElementById('image');
         if (c.dataset.state === 'shown') window.framesShown.push(Number(c.dataset.frame));
-    }).observe(document.getElementById('image'), {attributes: true, attributeFilter: ['data-frame', 'data-state']});"""
+    });
+    window.framesObserver.observe(document.getElementById('image'),
+                                  {attributes: true, attributeFilter: ['data-frame', 'data-state']});"""
 
 
 
@@ -491,6 +493,63 @@ class page(unittest.TestCase):
         print(f"\n    module buffers: {large} bytes for 3840 x 2160, {small} for 640 x 480, {again} again; "
               f"module memory {memory} bytes, then {memory_again}", file=sys.stderr)
 
+    def test_playback_draws_every_frame_in_order_and_stops_at_the_last(self):
+        rng = random.Random(16)
+        frames = [rng.randbytes(2 * 320 * 240) for _ in range(6)]
+        load_page()
+        open_file(make_file("play_320x240.uyvy", b"".join(frames)))
+        driver.execute_script(RECORD_FRAMES)
+        driver.execute_script("document.getElementById('rate').value = 0")
+        driver.find_element(By.ID, "play").click()
+        wait_for("return !document.getElementById('play').dataset.playing")
+        self.assertEqual(driver.execute_script("return window.framesShown"), [2, 3, 4, 5, 6])
+        self.assert_shows(320, 240, frames[5], frame=6)
+        self.assertIsNotNone(driver.execute_script("return document.getElementById('image').dataset.fps"))
+        # From the last frame, play starts again at the first; with loop on it
+        # goes round until Space pauses it.
+        driver.execute_script(RECORD_FRAMES + "document.getElementById('loop').checked = true;")
+        body = driver.find_element(By.TAG_NAME, "body")
+        body.send_keys(Keys.SPACE)
+        wait_for("return window.framesShown.length >= 9")
+        body.send_keys(Keys.SPACE)
+        wait_for("return !document.getElementById('play').dataset.playing")
+        seen = driver.execute_script("return window.framesShown")
+        self.assertEqual(seen, [(i % 6) + 1 for i in range(len(seen))], "frames out of order")
+        now = state()
+        time.sleep(0.2)
+        self.assertEqual(state()["frame"], now["frame"], "playback went on after the pause")
+        self.assert_shows(320, 240, frames[int(now["frame"]) - 1], frame=int(now["frame"]))
+
+    def test_a_set_rate_is_kept_and_keys_move_through_the_capture(self):
+        rng = random.Random(17)
+        frames = [rng.randbytes(2 * 64 * 48) for _ in range(30)]
+        load_page()
+        open_file(make_file("keys_64x48.uyvy", b"".join(frames)))
+        # Nine frames at 25 a second take at least 9 / 25 s; none is dropped
+        # from a file this small.
+        driver.execute_script(RECORD_FRAMES)
+        driver.execute_script("document.getElementById('rate').value = 25")
+        started = time.time()
+        driver.find_element(By.ID, "play").click()
+        wait_for("return window.framesShown.length >= 10")
+        self.assertGreaterEqual(time.time() - started, 9 / 25)
+        driver.find_element(By.ID, "play").click()
+        wait_for("return !document.getElementById('play').dataset.playing")
+        self.assertEqual(driver.execute_script("return document.getElementById('image').dataset.dropped"), "0")
+        seen = driver.execute_script("return window.framesShown")
+        self.assertEqual(seen, list(range(2, 2 + len(seen))))
+        body = driver.find_element(By.TAG_NAME, "body")
+        for key, frame in ((Keys.HOME, 1), (Keys.PAGE_DOWN, 11), (Keys.ARROW_RIGHT, 12), (Keys.END, 30),
+                           (Keys.PAGE_UP, 20), (Keys.ARROW_LEFT, 19), (Keys.PAGE_DOWN, 29), (Keys.PAGE_DOWN, 30)):
+            body.send_keys(key)
+            wait_for(f"return document.getElementById('image').dataset.frame === '{frame}'")
+            self.assert_shows(64, 48, frames[frame - 1], frame=frame)
+        # The slider.
+        driver.execute_script("const s = document.getElementById('seek'); s.value = 7;"
+                              "s.dispatchEvent(new Event('input'));")
+        wait_for("return document.getElementById('image').dataset.frame === '7'")
+        self.assert_shows(64, 48, frames[6], frame=7)
+
 
 def screenshot(path):
     load_page()
@@ -545,6 +604,7 @@ def bench(frames):
     figures = {name: [s[i] for s in steps] for i, name in enumerate(("convert", "step", "read", "put"))}
     after = driver.execute_async_script(held)
     os.remove(path)
+    playback = {f"{w}x{h}": playback_figures(w, h, n, frame) for w, h, n in ((1920, 1080, 40), (3840, 2160, 20))}
     result = {
         "browser": "Chromium " + driver.capabilities.get("browserVersion", "?"),
         "kernel": driver.execute_script("return document.body.dataset.kernel"),
@@ -555,8 +615,66 @@ def bench(frames):
         "js_heap_bytes_after": after[0],
         "module_memory_bytes_before": before[1],
         "module_memory_bytes_after": after[1],
+        "playback": playback,
     }
     print(json.dumps(result))
+
+
+def playback_figures(width, height, frames, pattern):
+    """Frames a second of rate-0 playback through a capture in the page
+    cache, beside the read floor: the same file read frame by frame with
+    File.slice().arrayBuffer() in the same page, and nothing else done."""
+    frame_bytes = 2 * width * height
+    path = os.path.join(scratch, f"play_{width}x{height}.uyvy")
+    with open(path, "wb") as out:
+        for i in range(frames):
+            out.write((pattern[i:] + pattern[:i])[:frame_bytes])
+    load_page()
+    open_file(path)
+    floor = driver.execute_async_script("""
+        const [frameBytes, frames, done] = arguments;
+        const file = document.getElementById('file').files[0];
+        (async () => {
+            const start = performance.now();
+            for (let n = 0; n < frames; ++n) await file.slice(n * frameBytes, (n + 1) * frameBytes).arrayBuffer();
+            done(frames * 1000 / (performance.now() - start));
+        })();""", frame_bytes, frames)
+    # The heap once garbage is collected, reads in flight landed included.
+    heap = """const done = arguments[0];
+        setTimeout(() => { gc(); setTimeout(() => { gc(); done(performance.memory.usedJSHeapSize); }, 300); }, 300);"""
+    driver.execute_script("document.getElementById('rate').value = 0;")
+    before = driver.execute_async_script(heap)
+    played = driver.execute_async_script("""
+        const done = arguments[0];
+        const play = document.getElementById('play');
+        const start = performance.now();
+        new MutationObserver((changes, observer) => {
+            if (play.dataset.playing) return;
+            observer.disconnect();
+            done([performance.now() - start, document.getElementById('image').dataset.frame]);
+        }).observe(play, {attributes: true});
+        play.click();""")
+    after = driver.execute_async_script(heap)
+    assert played[1] == str(frames), f"playback ended at frame {played[1]} of {frames}"
+    # 300 frames more, looping, and the memory after them.
+    driver.execute_async_script("""
+        const done = arguments[0];
+        const canvas = document.getElementById('image'), play = document.getElementById('play');
+        document.getElementById('loop').checked = true;
+        let count = 0;
+        new MutationObserver((changes, observer) => {
+            if (++count < 300) return;
+            observer.disconnect();
+            play.click();
+            setTimeout(done, 100);
+        }).observe(canvas, {attributes: true, attributeFilter: ['data-frame']});
+        play.click();""")
+    after_loop = [driver.execute_async_script(heap),
+                  driver.execute_script("return Number(document.body.dataset.moduleMemory)")]
+    os.remove(path)
+    return {"frames": frames, "read_floor_fps": floor, "playback_fps": (frames - 1) * 1000 / played[0],
+            "js_heap_bytes_before": before, "js_heap_bytes_after": after,
+            "js_heap_bytes_after_300_more": after_loop[0], "module_memory_bytes_after_300_more": after_loop[1]}
 
 
 def main():

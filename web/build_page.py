@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the one-file page: web/index.html with the style, the script and
-both WebAssembly modules (with SIMD128 and without) put inside it.
+"""Writes the one-file page: web/index.html with the style, the script (its
+parts joined in order) and both WebAssembly modules (with SIMD128 and
+without) put inside it.
 
     build_page.py <module with SIMD128> <plain module> <output.html>
 """
@@ -11,7 +12,10 @@ import sys
 web = pathlib.Path(__file__).resolve().parent
 simd128, plain, output = (pathlib.Path(a) for a in sys.argv[1:4])
 
-script = (web / "viewer.js").read_text(encoding="utf-8")
+# The script's parts, by concern: the module, the capture, drawing, reading
+# and frame scheduling, the controls (which start the page).
+PARTS = ("module.js", "captures.js", "drawing.js", "reading.js", "controls.js")
+script = "\n".join((web / part).read_text(encoding="utf-8") for part in PARTS)
 for marker, module in (("@MODULE_SIMD128@", simd128), ("@MODULE_PLAIN@", plain)):
     assert script.count(marker) == 1, marker
     script = script.replace(marker, base64.b64encode(module.read_bytes()).decode("ascii"))

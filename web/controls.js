@@ -1,0 +1,64 @@
+// The controls: what each input, button, key and drag does, and the start.
+
+function wire() {
+    $('file').addEventListener('change', (e) => e.target.files.length && open(e.target.files[0]));
+    for (const id of ['width', 'height']) $(id).addEventListener('change', () => draw());
+    $('frame').addEventListener('change', (e) => draw(e.timeStamp));
+    $('seek').addEventListener('input', () => {
+        $('frame').value = $('seek').value;
+        draw();
+    });
+    $('previous').addEventListener('click', () => step(-1));
+    $('next').addEventListener('click', () => step(1));
+    $('play').addEventListener('click', togglePlaying);
+    $('zoom').addEventListener('change', applyZoom);
+    window.addEventListener('resize', applyZoom);
+    // Whatever fails unforeseen still ends in a message.
+    window.addEventListener('unhandledrejection', (e) => refuse(`uyvy2ppm: ${e.reason && e.reason.message || e.reason}`));
+    // Keys, as raw players have them: arrows one frame, Page Up and Down
+    // ten, Home and End the first and last, Space plays and pauses.
+    const keys = { ArrowLeft: -1, ArrowRight: 1, PageUp: -10, PageDown: 10, Home: -Infinity, End: Infinity };
+    document.addEventListener('keydown', (e) => {
+        if (e.target instanceof HTMLInputElement || e.target instanceof HTMLSelectElement) return;
+        if (e.key === ' ') {
+            e.preventDefault();
+            togglePlaying();
+        } else if (e.key in keys) {
+            e.preventDefault();
+            const by = keys[e.key];
+            if (Number.isFinite(by)) step(by);
+            else {
+                $('frame').value = by < 0 ? 1 : Number.MAX_SAFE_INTEGER;
+                draw();
+            }
+        }
+    });
+    canvas.addEventListener('mousemove', readout);
+    $('save-ppm').addEventListener('click', savePpm);
+    $('save-png').addEventListener('click', savePng);
+
+    view.addEventListener('dragover', (e) => { e.preventDefault(); view.classList.add('drop'); });
+    view.addEventListener('dragleave', () => view.classList.remove('drop'));
+    view.addEventListener('drop', (e) => {
+        e.preventDefault();
+        view.classList.remove('drop');
+        if (e.dataTransfer.files.length) open(e.dataTransfer.files[0]);
+    });
+    // Pan by dragging, when zoomed past the view.
+    let from = null;
+    view.addEventListener('mousedown', (e) => {
+        from = { x: e.clientX, y: e.clientY, left: view.scrollLeft, top: view.scrollTop };
+        view.classList.add('dragging');
+    });
+    window.addEventListener('mouseup', () => { from = null; view.classList.remove('dragging'); });
+    window.addEventListener('mousemove', (e) => {
+        if (!from) return;
+        view.scrollLeft = from.left - (e.clientX - from.x);
+        view.scrollTop = from.top - (e.clientY - from.y);
+    });
+}
+
+loadModule().then(() => {
+    wire();
+    document.body.dataset.ready = 'yes';
+}, (error) => report(`cannot start: ${error.message}`));
