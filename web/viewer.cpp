@@ -14,8 +14,7 @@
 #include <wasm_simd128.h>
 #endif
 
-#include "convert_yuv_row.h"
-#include "pack_bytes.h"
+#include "frame_rows.h"
 #include "read_dimension.h"
 #include "suggest_sizes.h"
 
@@ -56,44 +55,6 @@ bool convertible(int width, int height, size_t delivered) {
     const uint64_t pixels = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
     if (pixels > SIZE_MAX / 4) return false;
     return delivered <= 2 * pixels && delivered <= frame_bytes.size;
-}
-
-// Converts the frame row by row as the converter does: a row whose bytes did
-// not all arrive keeps the rest of the previous row's (zeros before the
-// first row). Each row goes through the pixel record and the PPM packing;
-// `emit` puts the row's RGB bytes where they belong.
-template <typename Emit>
-bool convert_rows(int width, int height, size_t delivered, Emit emit) {
-    const size_t row_bytes = 2 * static_cast<size_t>(width), cols = static_cast<size_t>(width);
-    pixel* pixels = static_cast<pixel*>(malloc(cols * sizeof(pixel)));
-    uint8_t* rgb = static_cast<uint8_t*>(malloc(3 * cols));
-    uint8_t* partial = static_cast<uint8_t*>(calloc(row_bytes, 1));
-    if (pixels == nullptr || rgb == nullptr || partial == nullptr) {
-        free(pixels);
-        free(rgb);
-        free(partial);
-        return false;
-    }
-    const uint8_t* previous = partial;  // zeros before the first row
-    for (size_t r = 0; r < static_cast<size_t>(height); ++r) {
-        const size_t start = r * row_bytes;
-        const uint8_t* row;
-        if (start + row_bytes <= delivered) {
-            row = frame_bytes.data + start;  // complete: converted where it lies
-        } else {
-            if (previous != partial) memcpy(partial, previous, row_bytes);
-            if (start < delivered) memcpy(partial, frame_bytes.data + start, delivered - start);
-            row = partial;
-        }
-        convert_yuv_row(row, width, pixels);
-        pm_pack_bytes(reinterpret_cast<const int32_t*>(pixels), 3 * cols, rgb);
-        emit(r, rgb);
-        previous = row;
-    }
-    free(pixels);
-    free(rgb);
-    free(partial);
-    return true;
 }
 
 // A row of packed RGB bytes as the RGBA a canvas takes, alpha 255.
@@ -142,7 +103,7 @@ EXPORT(convert_frame) uint8_t* convert_frame(int width, int height, size_t deliv
     const size_t cols = static_cast<size_t>(width);
     uint8_t* out = sized(rgba, 4 * cols * static_cast<size_t>(height));
     if (out == nullptr) return nullptr;
-    const bool done = convert_rows(width, height, delivered,
+    const bool done = convert_rows(frame_bytes.data, width, height, delivered,
                                    [&](size_t r, const uint8_t* rgb) { rgb_to_rgba(rgb, cols, out + 4 * cols * r); });
     return done ? out : nullptr;
 }
@@ -160,7 +121,7 @@ EXPORT(frame_ppm) uint8_t* frame_ppm(int width, int height, size_t delivered) {
     if (out == nullptr) return nullptr;
     ppm_length = size;
     memcpy(out, header, static_cast<size_t>(header_bytes));
-    const bool done = convert_rows(width, height, delivered, [&](size_t r, const uint8_t* rgb) {
+    const bool done = convert_rows(frame_bytes.data, width, height, delivered, [&](size_t r, const uint8_t* rgb) {
         memcpy(out + header_bytes + line * r, rgb, line);
     });
     return done ? out : nullptr;

@@ -1,0 +1,158 @@
+// The page's comparison of two captures: each figure against a plain count
+// made here from the raw bytes and the reference conversion, on captures
+// that are equal, differ in one sample, one chroma byte, a row, or end
+// early; and the JSON and CSV that carry the figures.
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "compare.h"
+#include "reference_image.h"
+
+namespace {
+
+const int width = 48, height = 20;
+const size_t frame_bytes = 2 * width * height;
+
+std::string random_frame(unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string bytes(frame_bytes, '\0');
+    for (char& c : bytes) c = static_cast<char>(rng());
+    return bytes;
+}
+
+// The frame as the converter draws it: a row cut short keeps the rest of
+// the row before (zeros before the first).
+std::string as_drawn(const std::string& bytes) {
+    const size_t row = 2 * width;
+    std::string drawn(frame_bytes, '\0'), previous(row, '\0');
+    for (size_t r = 0; r < height; ++r) {
+        std::string this_row = previous;
+        if (r * row < bytes.size()) this_row.replace(0, std::min(row, bytes.size() - r * row), bytes, r * row, row);
+        drawn.replace(r * row, row, this_row);
+        previous = this_row;
+    }
+    return drawn;
+}
+
+struct counted {
+    double squared[6] = {};
+    int largest[6] = {};
+    double samples[6] = {};
+    long long differing = 0, first_x = -1, first_y = -1;
+};
+
+// The figures counted plainly: y, cb, cr from the bytes both hold, r, g, b
+// from the reference conversion of each as drawn.
+counted count(const std::string& a, const std::string& b) {
+    counted c;
+    auto add = [&](int k, int p, int q) {
+        c.squared[k] += (p - q) * (p - q);
+        c.largest[k] = std::max(c.largest[k], std::abs(p - q));
+        c.samples[k] += 1;
+    };
+    const size_t common = std::min(a.size(), b.size()) / 4 * 4;
+    for (size_t i = 0; i < common; ++i) {
+        const int kind = i % 4 == 0 ? 1 : i % 4 == 2 ? 2 : 0;  // Cb Y Cr Y
+        add(kind, static_cast<uint8_t>(a[i]), static_cast<uint8_t>(b[i]));
+    }
+    const std::string ra = reference_rgb(as_drawn(a), width, height), rb = reference_rgb(as_drawn(b), width, height);
+    for (size_t p = 0; p < static_cast<size_t>(width * height); ++p) {
+        bool differs = false;
+        for (size_t k = 0; k < 3; ++k) {
+            add(3 + static_cast<int>(k), static_cast<uint8_t>(ra[3 * p + k]), static_cast<uint8_t>(rb[3 * p + k]));
+            differs = differs || ra[3 * p + k] != rb[3 * p + k];
+        }
+        if (differs && c.differing++ == 0) {
+            c.first_x = static_cast<long long>(p % static_cast<size_t>(width));
+            c.first_y = static_cast<long long>(p / static_cast<size_t>(width));
+        }
+    }
+    return c;
+}
+
+frame_difference compare(const std::string& a, const std::string& b) {
+    frame_difference d;
+    EXPECT_TRUE(compare_frames(reinterpret_cast<const uint8_t*>(a.data()), a.size(),
+                               reinterpret_cast<const uint8_t*>(b.data()), b.size(), width, height, d));
+    return d;
+}
+
+TEST(compare_frames, every_figure_is_the_plain_counts) {
+    const std::string a = random_frame(1);
+    std::string one_luma = a, one_chroma = a, one_row = a, shifted = a;
+    one_luma[2 * (width * 7 + 13) + 1] ^= 0x40;  // Y of pixel (13, 7)
+    one_chroma[2 * (width * 3 + 20)] ^= 0x01;    // Cb of the pair at (20, 3)
+    for (size_t i = 2 * width * 11; i < 2 * width * 12; ++i) one_row[i] = static_cast<char>(255 - one_row[i]);
+    for (char& c : shifted) c = static_cast<char>(c + 1);
+    struct {
+        const char* what;
+        std::string b;
+    } cases[] = {
+        {"equal", a},
+        {"one luma sample", one_luma},
+        {"one chroma byte", one_chroma},
+        {"a row", one_row},
+        {"every byte", shifted},
+        {"B cut short mid-row", a.substr(0, frame_bytes - 2 * width * 5 - 36)},
+        {"B cut short, changed", one_row.substr(0, 2 * width * 12 + 8)},
+        {"B empty", ""},
+    };
+    for (const auto& c : cases) {
+        const frame_difference d = compare(a, c.b);
+        const counted want = count(a, c.b);
+        const channel_difference* got[] = {&d.y, &d.cb, &d.cr, &d.r, &d.g, &d.b};
+        for (int k = 0; k < 6; ++k) {
+            EXPECT_EQ(static_cast<double>(got[k]->squared), want.squared[k]) << c.what << ", channel " << k;
+            EXPECT_EQ(got[k]->largest, want.largest[k]) << c.what << ", channel " << k;
+            EXPECT_EQ(static_cast<double>(got[k]->samples), want.samples[k]) << c.what << ", channel " << k;
+        }
+        EXPECT_EQ(static_cast<long long>(d.differing_pixels), want.differing) << c.what;
+        EXPECT_EQ(d.first_x, want.first_x) << c.what;
+        EXPECT_EQ(d.first_y, want.first_y) << c.what;
+    }
+    // What the cases are for: one luma sample differs at (13, 7), and the
+    // row and the chroma byte show where they are.
+    const frame_difference luma = compare(a, one_luma);
+    EXPECT_EQ(luma.y.largest, 0x40);
+    EXPECT_EQ(luma.cb.squared + luma.cr.squared, 0u);
+    EXPECT_EQ(luma.differing_pixels, 1u);
+    EXPECT_EQ(luma.first_x, 13);
+    EXPECT_EQ(luma.first_y, 7);
+    EXPECT_EQ(compare(a, one_row).first_y, 11);
+    EXPECT_EQ(compare(a, one_chroma).cb.samples, frame_bytes / 4);
+}
+
+TEST(compare_frames, psnr_is_in_decibels_of_a_255_peak) {
+    EXPECT_TRUE(std::isinf(psnr({0, 0, 100})));
+    EXPECT_NEAR(psnr({100, 1, 100}), 48.1308, 1e-4);        // mean squared error 1
+    EXPECT_NEAR(psnr({65025 * 4, 255, 4}), 0.0, 1e-12);     // every sample off by the peak
+}
+
+TEST(compare_frames, the_json_and_csv_carry_the_figures) {
+    const std::string a = random_frame(2);
+    EXPECT_EQ(comparison_json(3, compare(a, a)),
+              "{\"frame\": 3, \"psnr\": {\"y\": \"inf\", \"cb\": \"inf\", \"cr\": \"inf\", \"r\": \"inf\", "
+              "\"g\": \"inf\", \"b\": \"inf\"}, \"max\": {\"y\": 0, \"cb\": 0, \"cr\": 0, \"r\": 0, \"g\": 0, "
+              "\"b\": 0}, \"differing_pixels\": 0, \"first\": null}");
+    EXPECT_EQ(comparison_csv_row(3, compare(a, a)), "3,inf,inf,inf,inf,inf,inf,0,0,0,0,0,0,0\n");
+    std::string b = a;
+    b[1] = static_cast<char>(static_cast<uint8_t>(a[1]) ^ 0x10);  // Y of pixel (0, 0), off by 16
+    const frame_difference d = compare(a, b);
+    char y[32];
+    snprintf(y, sizeof y, "%.2f", 10 * std::log10(255.0 * 255.0 * width * height / 256.0));
+    const std::string json = comparison_json(1, d);
+    EXPECT_NE(json.find(std::string("\"psnr\": {\"y\": ") + y + ", \"cb\": \"inf\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"max\": {\"y\": 16, \"cb\": 0, \"cr\": 0"), std::string::npos) << json;
+    if (d.differing_pixels > 0) {
+        EXPECT_NE(json.find("\"first\": [0, 0]}"), std::string::npos) << json;
+    }
+    const std::string row = comparison_csv_row(1, d);
+    EXPECT_EQ(row.substr(0, row.find(',', 2) + 1), std::string("1,") + y + ",");
+    EXPECT_EQ(std::string(comparison_csv_header).substr(0, 19), "frame,psnr_y,psnr_c");
+}
+
+}  // namespace
