@@ -155,4 +155,22 @@ TEST(compare_frames, the_json_and_csv_carry_the_figures) {
     EXPECT_EQ(std::string(comparison_csv_header).substr(0, 19), "frame,psnr_y,psnr_c");
 }
 
+TEST(compare_frames, the_difference_view_is_the_scaled_difference_limited_to_255) {
+    const uint8_t a[] = {10, 200, 0, 255, 7, 7, 7, 255};
+    const uint8_t b[] = {12, 100, 255, 255, 7, 7, 7, 255};
+    struct {
+        int gain;
+        uint8_t want[8];
+    } cases[] = {
+        {1, {2, 100, 255, 255, 0, 0, 0, 255}},
+        {4, {8, 255, 255, 255, 0, 0, 0, 255}},
+        {64, {128, 255, 255, 255, 0, 0, 0, 255}},
+    };
+    for (const auto& c : cases) {
+        uint8_t out[8];
+        difference_rgba(a, b, 2, c.gain, out);
+        EXPECT_EQ(std::vector<uint8_t>(out, out + 8), std::vector<uint8_t>(c.want, c.want + 8)) << c.gain;
+    }
+}
+
 }  // namespace

@@ -18,7 +18,7 @@ cross="libgtest-dev googletest qemu-user g++-aarch64-linux-gnu g++-arm-linux-gnu
 # The packages (make package): the arm64 and Windows programs, gzip for the
 # man page and changelog.
 package="g++-aarch64-linux-gnu g++-mingw-w64-x86-64 gzip"
-tests="clang valgrind imagemagick ffmpeg nodejs chromium chromium-driver python3-selenium lintian $cross"
+tests="clang valgrind imagemagick ffmpeg nodejs chromium chromium-driver python3-selenium python3-numpy lintian $cross"
 # The page's WebAssembly: clang and its wasm32 libraries, whose names carry
 # clang's major version (added below), and the WASI C library.
 web="clang wasi-libc python3"

@@ -23,6 +23,8 @@ import tempfile
 import time
 import unittest
 
+import numpy
+
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
@@ -186,6 +188,28 @@ RECORD_FRAMES = """
     window.framesObserver.observe(document.getElementById('image'),
                                   {attributes: true, attributeFilter: ['data-frame', 'data-state']});"""
 
+
+
+def figures_of(a, b, width, height):
+    """The figures of frame A against frame B, computed here: Y, Cb and Cr
+    from the whole pairs both hold, R, G and B from the converter's output
+    for each, the differing pixels and the first of them."""
+    common = min(len(a), len(b)) // 4 * 4
+    raw_a = numpy.frombuffer(a[:common], numpy.uint8).astype(numpy.int64)
+    raw_b = numpy.frombuffer(b[:common], numpy.uint8).astype(numpy.int64)
+    rgb_a = numpy.frombuffer(rgb_of_ppm(converter(width, height, a)[0]), numpy.uint8).astype(numpy.int64)
+    rgb_b = numpy.frombuffer(rgb_of_ppm(converter(width, height, b)[0]), numpy.uint8).astype(numpy.int64)
+    differences = {"y": (raw_a - raw_b).reshape(-1, 2)[:, 1], "cb": (raw_a - raw_b)[0::4],
+                   "cr": (raw_a - raw_b)[2::4], "r": (rgb_a - rgb_b)[0::3], "g": (rgb_a - rgb_b)[1::3],
+                   "b": (rgb_a - rgb_b)[2::3]}
+    psnr, largest = {}, {}
+    for name, d in differences.items():
+        squared = int((d * d).sum())
+        psnr[name] = "inf" if squared == 0 else 10 * numpy.log10(255 * 255 * d.size / squared)
+        largest[name] = int(numpy.abs(d).max()) if d.size else 0
+    differing = numpy.flatnonzero((rgb_a != rgb_b).reshape(-1, 3).any(axis=1))
+    first = [int(differing[0] % width), int(differing[0] // width)] if differing.size else None
+    return {"psnr": psnr, "max": largest, "differing_pixels": int(differing.size), "first": first}
 
 
 class page(unittest.TestCase):
@@ -364,7 +388,7 @@ class page(unittest.TestCase):
             const dropped = new DataTransfer();
             dropped.items.add(new File([bytes], 'next_720x576.uyvy'));
             document.getElementById('image').dataset.state = 'loading';
-            document.getElementById('view').dispatchEvent(new DragEvent('drop', {{dataTransfer: dropped}}));""")
+            document.getElementById('viewport').dispatchEvent(new DragEvent('drop', {{dataTransfer: dropped}}));""")
         wait_for("return document.getElementById('suggestions').dataset.state === 'done'")
         wait_for("const s = document.getElementById('image').dataset.state; return s !== 'loading' && s")
         other = bytes((i * 7 + (i >> 11)) & 255 for i in range(2 * 720 * 576 * 2))
@@ -430,10 +454,15 @@ class page(unittest.TestCase):
         open_file(os.path.join(args.examples, "colorbars_720x480.uyvy"))
         refused = driver.execute_script("""
             const results = {};
-            for (const [w, h, n] of [[3, 2, 0], [0, 2, 0], [-2, 2, 0], [2, 0, 0], [2, -1, 0],
-                                     [65536, 65536, 0], [32768, 32768, 0], [720, 480, 720 * 480 * 2 + 1],
-                                     [720, 480, 0x7fffffff]])
-                results[`${w} x ${h} from ${n}`] = [wasm.convert_frame(w, h, n), wasm.frame_ppm(w, h, n)];
+            for (const [slot, w, h, n] of [[0, 3, 2, 0], [0, 0, 2, 0], [0, -2, 2, 0], [0, 2, 0, 0], [0, 2, -1, 0],
+                                           [0, 65536, 65536, 0], [0, 32768, 32768, 0],
+                                           [0, 720, 480, 720 * 480 * 2 + 1], [0, 720, 480, 0x7fffffff],
+                                           [2, 720, 480, 0], [-1, 720, 480, 0], [1, 720, 480, 16]])
+                results[`capture ${slot}: ${w} x ${h} from ${n}`] =
+                    [wasm.convert_frame(slot, w, h, n), wasm.frame_ppm(slot, w, h, n)];
+            // Without B there is nothing to compare.
+            results['compare'] = [wasm.compare(720, 480, 1), wasm.difference_image(720, 480, 1)];
+            results['gain 0'] = [wasm.difference_image(720, 480, 0), 0];
             return results;""")
         for request, pointers in refused.items():
             self.assertEqual(pointers, [0, 0], request)
@@ -549,6 +578,78 @@ class page(unittest.TestCase):
                               "s.dispatchEvent(new Event('input'));")
         wait_for("return document.getElementById('image').dataset.frame === '7'")
         self.assert_shows(64, 48, frames[6], frame=7)
+
+    def test_two_captures_are_compared_frame_by_frame(self):
+        width, height = 64, 48
+        frame = 2 * width * height
+        rng = random.Random(18)
+        a = [rng.randbytes(frame) for _ in range(6)]
+        b = [bytearray(f) for f in a]
+        b[1][2 * (width * 7 + 13) + 1] ^= 0x40                       # one luma sample
+        b[2][2 * width * 10:2 * width * 11] = bytes(255 - v for v in b[2][2 * width * 10:2 * width * 11])  # a row
+        b[3] = bytearray(rng.randbytes(frame))                       # a whole frame
+        b[4][frame - 4] ^= 0xff                                      # the last pair's Cb
+        b[5] = b[5][:1000]                                           # cut short
+        b = [bytes(f) for f in b]
+        load_page()
+        open_file(make_file("a_64x48.uyvy", b"".join(a)))
+        driver.find_element(By.ID, "file-b").send_keys(make_file("b.uyvy", b"".join(b)))
+        wait_for("return document.getElementById('compare').dataset.figures")
+        for n in range(1, 7):
+            with self.subTest(frame=n):
+                set_fields(frame=n)
+                got = json.loads(driver.execute_script(
+                    "return document.getElementById('compare').dataset.figures"))
+                want = figures_of(a[n - 1], b[n - 1], width, height)
+                self.assertEqual(got["frame"], n)
+                for channel, value in want["psnr"].items():
+                    if value == "inf":
+                        self.assertEqual(got["psnr"][channel], "inf", channel)
+                    else:
+                        self.assertNotEqual(got["psnr"][channel], "inf", channel)
+                        self.assertAlmostEqual(got["psnr"][channel], value, delta=0.01, msg=channel)
+                self.assertEqual(got["max"], want["max"])
+                self.assertEqual(got["differing_pixels"], want["differing_pixels"])
+                self.assertEqual(got["first"], want["first"])
+                text = driver.execute_script("return document.getElementById('compare').textContent")
+                self.assertEqual("identical" in text, n == 1, text)
+                self.assertIn("6 frames in common", text)
+        # The short frame is reported as the converter reports it.
+        self.assertIn("uyvy2ppm: short input: b.uyvy ended after 1000 of 6144 bytes (64 x 48 x 2)",
+                      state()["message"])
+
+    def test_the_views_of_two_captures(self):
+        width, height = 64, 48
+        rng = random.Random(19)
+        a = rng.randbytes(2 * width * height)
+        b = bytes(v ^ 0x03 if i % 7 == 0 else v for i, v in enumerate(a))
+        load_page()
+        open_file(make_file("a_64x48.uyvy", a))
+        driver.find_element(By.ID, "file-b").send_keys(make_file("b_64x48.uyvy", b))
+        wait_for("return document.getElementById('compare').dataset.figures")
+        rgb_a = numpy.frombuffer(rgb_of_ppm(converter(width, height, a)[0]), numpy.uint8).astype(numpy.int64)
+        rgb_b = numpy.frombuffer(rgb_of_ppm(converter(width, height, b)[0]), numpy.uint8).astype(numpy.int64)
+        for view, gain, want in (("a", 1, rgb_a), ("b", 1, rgb_b),
+                                 ("diff", 1, numpy.abs(rgb_a - rgb_b)),
+                                 ("diff", 16, numpy.minimum(numpy.abs(rgb_a - rgb_b) * 16, 255))):
+            with self.subTest(view=view, gain=gain):
+                driver.execute_script(f"{CHANGE}('gain', '{gain}'); {CHANGE}('view', '{view}');")
+                self.assertEqual(driver.execute_script("return document.getElementById('image').dataset.view"), view)
+                got_width, got_height, opaque, rgb = canvas_rgb()
+                self.assertTrue(opaque)
+                self.assertTrue(numpy.array_equal(numpy.frombuffer(rgb, numpy.uint8), want.astype(numpy.uint8)))
+        # Split: A left of the divider, B from it on.
+        driver.execute_script(f"{CHANGE}('view', 'split'); const s = document.getElementById('split-at');"
+                              "s.value = 20; s.dispatchEvent(new Event('input'));")
+        _, _, _, rgb = canvas_rgb()
+        got = numpy.frombuffer(rgb, numpy.uint8).reshape(height, width, 3)
+        self.assertTrue(numpy.array_equal(got[:, :20], rgb_a.astype(numpy.uint8).reshape(height, width, 3)[:, :20]))
+        self.assertTrue(numpy.array_equal(got[:, 20:], rgb_b.astype(numpy.uint8).reshape(height, width, 3)[:, 20:]))
+        # The saved PPM is the capture in view: B in view b.
+        driver.execute_script(f"{CHANGE}('view', 'b')")
+        name, ppm = save("save-ppm")
+        self.assertEqual(name, "b_64x48_frame1.ppm")
+        self.assertTrue(ppm == converter(width, height, b)[0])
 
 
 def screenshot(path):

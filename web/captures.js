@@ -1,4 +1,5 @@
-// The capture: its file, its frame size as typed or suggested, and the
+// The captures: A, the one shown, and B, compared with it frame by frame at
+// A's size; their files, the frame size as typed or suggested, and the
 // converter's words about both.
 
 // What the converter says, in its own words.
@@ -17,8 +18,8 @@ const LARGEST_SIDE = 16384, MOST_PIXELS = 1 << 27;
 
 const $ = (id) => document.getElementById(id);
 
-// The capture shown: the File, and the suggestions being made for it.
-const capture = { file: null, sampling: null };
+// Each capture's File; A's suggestions being made.
+const captures = { a: { file: null, sampling: null }, b: { file: null } };
 
 // A width or height as typed, read as uyvy2ppm reads its arguments; and a
 // note when the text says more than the number read (720.5, 1e3, 4x).
@@ -38,7 +39,7 @@ function frameSize() {
     const width = typedSize('width', 'width'), height = typedSize('height', 'height');
     const notes = [width.note, height.note];
     const [w, h] = [width.value, height.value];
-    const { name, size } = capture.file;
+    const { name, size } = captures.a.file;
     if (w <= 0 || h <= 0) return { refusal: [...notes, USAGE] };
     if (w % 2 !== 0) return { refusal: [...notes, oddWidth(w)] };
     if (w > LARGEST_SIDE || h > LARGEST_SIDE || w * h > MOST_PIXELS)
@@ -117,11 +118,11 @@ function listSuggestions({ sizes, guess }) {
 // Opens a file: its suggestions, then its first frame (at the size given,
 // or else the best suggestion's).
 async function open(chosen) {
-    if (capture.sampling) capture.sampling.abort();
+    if (captures.a.sampling) captures.a.sampling.abort();
     stopDrawing();
     const controller = new AbortController();
-    capture.sampling = controller;
-    capture.file = chosen;
+    captures.a.sampling = controller;
+    captures.a.file = chosen;
     $('frame').value = 1;
     listSuggestions({ sizes: [], guess: false });
     $('suggestions').dataset.state = 'reading';
@@ -141,5 +142,13 @@ async function open(chosen) {
         $('suggestions').dataset.state = 'failed';
     }
     // Unless a newer file came meanwhile (the draw then reads and reports).
-    if (capture.file === chosen) await draw();
+    if (captures.a.file === chosen) await draw();
+}
+
+// Opens B, read at A's frame size: frame n of A is compared with frame n
+// of B.
+function openB(chosen) {
+    captures.b.file = chosen;
+    $('file-b-name').textContent = chosen.name;
+    if (captures.a.file) draw();
 }

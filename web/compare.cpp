@@ -88,6 +88,13 @@ std::string comparison_json(long long frame, const frame_difference& d) {
            "}, \"differing_pixels\": " + std::to_string(d.differing_pixels) + ", \"first\": " + first + "}";
 }
 
+void difference_rgba(const uint8_t* a, const uint8_t* b, size_t pixels, int gain, uint8_t* out) {
+    for (size_t i = 0; i < 4 * pixels; ++i) {
+        const int difference = std::abs(a[i] - b[i]) * gain;
+        out[i] = i % 4 == 3 ? 255 : static_cast<uint8_t>(difference > 255 ? 255 : difference);
+    }
+}
+
 const char comparison_csv_header[] =
     "frame,psnr_y,psnr_cb,psnr_cr,psnr_r,psnr_g,psnr_b,max_y,max_cb,max_cr,max_r,max_g,max_b,differing_pixels\n";
 

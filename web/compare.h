@@ -39,6 +39,10 @@ double psnr(const channel_difference& d);
 // each PSNR to two decimals, or "inf".
 std::string comparison_json(long long frame, const frame_difference& d);
 
+// The difference view: |A - B| of each RGB sample of `pixels` RGBA pixels,
+// times gain, limited to 255; alpha 255. Equal pixels are black.
+void difference_rgba(const uint8_t* a, const uint8_t* b, size_t pixels, int gain, uint8_t* out);
+
 // The CSV of a whole comparison: the header line, and one line a frame.
 extern const char comparison_csv_header[];
 std::string comparison_csv_row(long long frame, const frame_difference& d);

@@ -2,6 +2,15 @@
 
 function wire() {
     $('file').addEventListener('change', (e) => e.target.files.length && open(e.target.files[0]));
+    $('file-b').addEventListener('change', (e) => e.target.files.length && openB(e.target.files[0]));
+    for (const id of ['view', 'gain']) $(id).addEventListener('change', renderView);
+    $('split-at').addEventListener('input', renderView);
+    // Flicker: A and B in turn, twice a second.
+    setInterval(() => {
+        if (viewChosen() !== 'flicker') return;
+        flickerOn = !flickerOn;
+        renderView();
+    }, 500);
     for (const id of ['width', 'height']) $(id).addEventListener('change', () => draw());
     $('frame').addEventListener('change', (e) => draw(e.timeStamp));
     $('seek').addEventListener('input', () => {
@@ -37,24 +46,27 @@ function wire() {
     $('save-ppm').addEventListener('click', savePpm);
     $('save-png').addEventListener('click', savePng);
 
-    view.addEventListener('dragover', (e) => { e.preventDefault(); view.classList.add('drop'); });
-    view.addEventListener('dragleave', () => view.classList.remove('drop'));
-    view.addEventListener('drop', (e) => {
+    // A file dropped is A; with Shift held, B.
+    viewport.addEventListener('dragover', (e) => { e.preventDefault(); viewport.classList.add('drop'); });
+    viewport.addEventListener('dragleave', () => viewport.classList.remove('drop'));
+    viewport.addEventListener('drop', (e) => {
         e.preventDefault();
-        view.classList.remove('drop');
-        if (e.dataTransfer.files.length) open(e.dataTransfer.files[0]);
+        viewport.classList.remove('drop');
+        if (!e.dataTransfer.files.length) return;
+        if (e.shiftKey) openB(e.dataTransfer.files[0]);
+        else open(e.dataTransfer.files[0]);
     });
-    // Pan by dragging, when zoomed past the view.
+    // Pan by dragging, when zoomed past the viewport.
     let from = null;
-    view.addEventListener('mousedown', (e) => {
-        from = { x: e.clientX, y: e.clientY, left: view.scrollLeft, top: view.scrollTop };
-        view.classList.add('dragging');
+    viewport.addEventListener('mousedown', (e) => {
+        from = { x: e.clientX, y: e.clientY, left: viewport.scrollLeft, top: viewport.scrollTop };
+        viewport.classList.add('dragging');
     });
-    window.addEventListener('mouseup', () => { from = null; view.classList.remove('dragging'); });
+    window.addEventListener('mouseup', () => { from = null; viewport.classList.remove('dragging'); });
     window.addEventListener('mousemove', (e) => {
         if (!from) return;
-        view.scrollLeft = from.left - (e.clientX - from.x);
-        view.scrollTop = from.top - (e.clientY - from.y);
+        viewport.scrollLeft = from.left - (e.clientX - from.x);
+        viewport.scrollTop = from.top - (e.clientY - from.y);
     });
 }
 

@@ -2,15 +2,16 @@
 // what reads them back (the readout, the saves), with the zoom.
 
 const canvas = $('image'), context = canvas.getContext('2d');
-const view = $('view');
+const viewport = $('viewport');
 
-// What the canvas holds, and the module's buffers hold for it: the frame's
-// bytes and its RGBA pixels. Set only once a frame is complete, in the same
-// task that fills those buffers, so that whoever reads them (the readout,
-// the saves) reads one whole frame: the one on screen.
-let shown = null;     // {name, width, height, frame, delivered, framePtr, rgbaPtr}
-let imageData = null; // reused while the frame size and memory stay the same
+// What the canvas holds, and the module's buffers hold for it: each
+// capture's frame bytes and RGBA pixels. Set only once the frames are
+// complete, in the same task that fills those buffers, so that whoever reads
+// them (the readout, the saves, the views) reads whole frames: the ones on
+// screen.
+let shown = null;  // {width, height, frame, a: {name, delivered, framePtr, rgbaPtr}, b: the same or null, figures}
 let ppmUrl = null;
+let flickerOn = false;  // in the flicker view, whether B is up
 
 function report(...lines) { $('message').textContent = lines.filter(Boolean).join('\n'); }
 
@@ -19,31 +20,48 @@ function refuse(...lines) {
     canvas.dataset.state = 'refused';
     delete canvas.dataset.frame;
     shown = null;
+    showFigures(null);
 }
 
-// Shows frame `frame` (from 1) of the capture, of the size `size` (see
-// frameSize), from its bytes: the module's buffers, the canvas and `shown`
-// change together, in this one task. False after a refusal.
-function showFrame(size, frame, data, readStart, stepStart) {
+// Puts one capture's frame into the module (slot 0 for A, 1 for B) and
+// converts it; its pointers, or null after a refusal.
+function convertInto(slot, size, data, notes) {
+    const { width: w, height: h, frameBytes } = size;
+    const framePtr = address(wasm.frame_buffer(slot, data.length));
+    if (!framePtr) return refuse(...notes, `out of memory: cannot hold a frame of ${frameBytes} bytes`), null;
+    bytes().set(data, framePtr);
+    const rgbaPtr = address(wasm.convert_frame(slot, w, h, data.length));
+    if (!rgbaPtr) return refuse(...notes, `out of memory: cannot hold the pixels of ${w} x ${h}`), null;
+    return { delivered: data.length, framePtr, rgbaPtr };
+}
+
+// Shows frame `frame` (from 1) of the size `size` (see frameSize), from A's
+// bytes and B's (null without B, or past B's end): the module's buffers,
+// the canvas and `shown` change together, in this one task. False after a
+// refusal.
+function showFrame(size, frame, dataA, dataB, readStart, stepStart) {
     const { width: w, height: h, frameBytes } = size;
     const convertStart = performance.now();
-    const framePtr = address(wasm.frame_buffer(data.length));
-    if (!framePtr) return refuse(...size.notes, `out of memory: cannot hold a frame of ${frameBytes} bytes`), false;
-    bytes().set(data, framePtr);
-    const rgbaPtr = address(wasm.convert_frame(w, h, data.length));
+    const a = convertInto(0, size, dataA, size.notes);
+    if (!a) return false;
     const convertMs = performance.now() - convertStart;
-    if (!rgbaPtr) return refuse(...size.notes, `out of memory: cannot hold the pixels of ${w} x ${h}`), false;
-    if (!imageData || imageData.width !== w || imageData.height !== h ||
-        imageData.data.buffer !== wasm.memory.buffer || imageData.data.byteOffset !== rgbaPtr)
-        imageData = new ImageData(new Uint8ClampedArray(wasm.memory.buffer, rgbaPtr, 4 * w * h), w, h);
+    let b = null, figures = null;
+    if (dataB) {
+        b = convertInto(1, size, dataB, size.notes);
+        if (!b) return false;
+        const text = address(wasm.compare(w, h, frame));
+        if (!text) return refuse(...size.notes, 'out of memory: cannot compare the frames'), false;
+        figures = cString(text);
+    }
     if (canvas.width !== w || canvas.height !== h) {
         canvas.width = w;
         canvas.height = h;
     }
+    a.name = captures.a.file.name;
+    if (b) b.name = captures.b.file.name;
+    shown = { width: w, height: h, frame, a, b, figures };
     const putStart = performance.now();
-    context.putImageData(imageData, 0, 0);
-    const { name, size: fileSize } = capture.file;
-    shown = { name, width: w, height: h, frame, delivered: data.length, framePtr, rgbaPtr };
+    renderView();
     canvas.dataset.putMs = (performance.now() - putStart).toFixed(2);
     canvas.dataset.readMs = (convertStart - readStart).toFixed(2);
     canvas.dataset.convertMs = convertMs.toFixed(2);
@@ -56,11 +74,80 @@ function showFrame(size, frame, data, readStart, stepStart) {
     document.body.dataset.heldBytes = wasm.held_bytes();
     $('drop-hint').hidden = true;
     applyZoom();
-    // The converter's reports: of the file's size, then of a frame cut short.
-    report(...size.notes,
-           fileSize > frameBytes && fileSize % frameBytes !== 0 ? notWholeFrames(name, fileSize, frameBytes) : '',
-           data.length < frameBytes ? shortInput(name, data.length, frameBytes, w, h) : '');
+    showFigures(figures);
+    // The converter's reports: of each file's size, then of a frame cut short.
+    const reports = [];
+    for (const [capture, data] of [[captures.a, dataA], [captures.b, dataB]]) {
+        if (!data) continue;
+        const { name, size: fileSize } = capture.file;
+        if (fileSize > frameBytes && fileSize % frameBytes !== 0) reports.push(notWholeFrames(name, fileSize, frameBytes));
+        if (data.length < frameBytes) reports.push(shortInput(name, data.length, frameBytes, w, h));
+    }
+    report(...size.notes, ...reports);
     return true;
+}
+
+// The view chosen: a, b, diff, split or flicker; a alone without B.
+function viewChosen() { return shown && shown.b ? $('view').value : 'a'; }
+
+// The capture whose pixels the readout and the saves take: B in view b,
+// A otherwise.
+function viewedCapture() { return viewChosen() === 'b' ? shown.b : shown.a; }
+
+function imageOf(pointer) {
+    return new ImageData(new Uint8ClampedArray(wasm.memory.buffer, pointer, 4 * shown.width * shown.height),
+                         shown.width, shown.height);
+}
+
+// Draws the view chosen of the frames shown onto the canvas.
+function renderView() {
+    if (!shown) return;
+    const view = viewChosen();
+    canvas.dataset.view = view;
+    const { a, b } = shown;
+    if (view === 'a' || (view === 'flicker' && !flickerOn)) context.putImageData(imageOf(a.rgbaPtr), 0, 0);
+    else if (view === 'b' || view === 'flicker') context.putImageData(imageOf(b.rgbaPtr), 0, 0);
+    else if (view === 'diff') {
+        const pointer = address(wasm.difference_image(shown.width, shown.height, Number($('gain').value)));
+        if (!pointer) return refuse('out of memory: cannot make the difference view');
+        context.putImageData(imageOf(pointer), 0, 0);
+    } else {  // split: A left of the divider, B from it on
+        const at = Math.min(Math.max(Math.round(Number($('split-at').value)) || 0, 0), shown.width);
+        context.putImageData(imageOf(a.rgbaPtr), 0, 0);
+        context.putImageData(imageOf(b.rgbaPtr), 0, 0, at, 0, shown.width - at, shown.height);
+    }
+}
+
+// The figures of A's frame against B's, for people and for scripts.
+function showFigures(json) {
+    const box = $('compare');
+    if (!json) {
+        delete box.dataset.figures;
+        box.replaceChildren();
+        box.textContent = captures.b.file && shown ? `frame ${shown.frame}: B has no such frame` : '';
+        return;
+    }
+    box.dataset.figures = json;
+    const figures = JSON.parse(json);
+    const header = document.createElement('p');
+    const frameBytes = 2 * shown.width * shown.height;
+    const [framesA, framesB] = [captures.a, captures.b].map((c) => Math.ceil(c.file.size / frameBytes));
+    header.textContent = `frame ${figures.frame}: ` +
+        (figures.differing_pixels === 0 && Object.values(figures.max).every((m) => m === 0)
+            ? 'A and B are identical'
+            : `${figures.differing_pixels} pixels differ` +
+              (figures.first ? `, the first at x ${figures.first[0]} y ${figures.first[1]}` : '')) +
+        `; ${Math.min(framesA, framesB)} frames in common (A ${framesA}, B ${framesB})`;
+    const table = document.createElement('table');
+    const channels = ['y', 'cb', 'cr', 'r', 'g', 'b'];
+    const row = (label, cells) => {
+        const tr = table.insertRow();
+        for (const text of [label, ...cells]) tr.insertCell().textContent = text;
+    };
+    row('', ['Y', 'Cb', 'Cr', 'R', 'G', 'B']);
+    row('PSNR dB', channels.map((c) => String(figures.psnr[c])));
+    row('max |A - B|', channels.map((c) => String(figures.max[c])));
+    box.replaceChildren(header, table);
 }
 
 // Zoom: fit the view, or whole pixels at 1 to 16 screen pixels each.
@@ -68,31 +155,34 @@ function applyZoom() {
     if (!shown) return;
     const zoom = $('zoom').value;
     let scale = Number(zoom);
-    if (zoom === 'fit') scale = Math.min(view.clientWidth / shown.width, view.clientHeight / shown.height, 1) || 1;
+    if (zoom === 'fit') scale = Math.min(viewport.clientWidth / shown.width, viewport.clientHeight / shown.height, 1) || 1;
     canvas.style.width = `${shown.width * scale}px`;
     canvas.style.height = `${shown.height * scale}px`;
 }
 
-// The pixel under the pointer: where, its pair's bytes, its samples.
+// The pixel under the pointer: where, its pair's bytes, its samples (of B
+// in view b, of A otherwise).
 function readout(event) {
     if (!shown) return;
     const x = Math.floor(event.offsetX * shown.width / canvas.clientWidth);
     const y = Math.floor(event.offsetY * shown.height / canvas.clientHeight);
     if (x < 0 || y < 0 || x >= shown.width || y >= shown.height) return;
+    const capture = viewedCapture();
     const memory = bytes();
-    const pair = shown.framePtr + 2 * shown.width * y + 4 * (x >> 1);
-    const arrived = pair + 4 - shown.framePtr <= shown.delivered;
+    const pair = capture.framePtr + 2 * shown.width * y + 4 * (x >> 1);
+    const arrived = pair + 4 - capture.framePtr <= capture.delivered;
     const yuv = arrived ? `Cb ${memory[pair]} Y ${memory[pair + 1 + 2 * (x & 1)]} Cr ${memory[pair + 2]}`
                         : 'Cb Y Cr not in the file';
-    const p = shown.rgbaPtr + 4 * (shown.width * y + x);
+    const p = capture.rgbaPtr + 4 * (shown.width * y + x);
     $('readout').textContent = `x ${x} y ${y}   ${yuv}   R ${memory[p]} G ${memory[p + 1]} B ${memory[p + 2]}`;
 }
 
-function baseName() { return `${shown.name.replace(/\.[^.]*$/, '')}_frame${shown.frame}`; }
+function baseName() { return `${viewedCapture().name.replace(/\.[^.]*$/, '')}_frame${shown.frame}`; }
 
 function savePpm(event) {
     if (!shown) return event.preventDefault();
-    const ptr = address(wasm.frame_ppm(shown.width, shown.height, shown.delivered));
+    const capture = viewedCapture();
+    const ptr = address(wasm.frame_ppm(capture === shown.b ? 1 : 0, shown.width, shown.height, capture.delivered));
     if (!ptr) {
         report('out of memory: cannot make the PPM image');
         return event.preventDefault();
@@ -105,6 +195,7 @@ function savePpm(event) {
     event.currentTarget.download = `${baseName()}.ppm`;
 }
 
+// The canvas as it is: the view on screen.
 function savePng(event) {
     if (!shown) return event.preventDefault();
     event.currentTarget.href = canvas.toDataURL('image/png');

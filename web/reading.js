@@ -1,5 +1,5 @@
-// Reading and frame scheduling: one frame asked for, or playback, which
-// reads the next frames while it draws. A newer request (another frame, a
+// Reading and frame scheduling: one frame asked for (of A, and of B with
+// it), or playback, which reads the next frames while it draws. A newer request (another frame, a
 // new file, play or pause) aborts the one in flight: only the last is drawn.
 
 // How far playback reads ahead: a few frames, 64 MiB at most.
@@ -42,9 +42,12 @@ async function readRange(source, start, end, signal) {
     return new Uint8Array(data);
 }
 
-function readFrame(size, frame, signal) {
+// Frame `frame` of A and, where B has it, of B: [A's bytes, B's or null].
+function readFrames(size, frame, signal) {
     const start = (frame - 1) * size.frameBytes;
-    return readRange(capture.file, start, Math.min(start + size.frameBytes, capture.file.size), signal);
+    const read = (file) => (start < file.size
+        ? readRange(file, start, Math.min(start + size.frameBytes, file.size), signal) : null);
+    return Promise.all([read(captures.a.file), captures.b.file ? read(captures.b.file) : null]);
 }
 
 // Gives the page one turn to paint and take events: a message to itself,
@@ -82,7 +85,7 @@ function stopDrawing() {
 
 function failed(error, signal) {
     if (signal.aborted) return;
-    const frame = $('frame').value, name = capture.file ? capture.file.name : 'the file';
+    const frame = $('frame').value, name = captures.a.file ? captures.a.file.name : 'the file';
     refuse(error.name === 'NotReadableError' || error.name === 'NotFoundError'
         ? `uyvy2ppm: cannot read frame ${frame} of ${name}: ${error.message}`
         : `uyvy2ppm: cannot show frame ${frame}: ${error.message || error}`);
@@ -102,15 +105,15 @@ function draw(stepStart = performance.now()) {
 }
 
 async function drawFrame(signal, stepStart) {
-    if (!capture.file) return;
+    if (!captures.a.file) return;
     const size = frameSize();
     if (size.refusal) return refuse(...size.refusal);
     setFrameCount(size.frames);
     const frame = Math.min(Math.max(Math.round(Number($('frame').value)) || 1, 1), size.frames);
     $('frame').value = frame;
     const readStart = performance.now();
-    const data = await readFrame(size, frame, signal);
-    showFrame(size, frame, data, readStart, stepStart);
+    const [dataA, dataB] = await readFrames(size, frame, signal);
+    showFrame(size, frame, dataA, dataB, readStart, stepStart);
 }
 
 function step(by) {
@@ -135,7 +138,7 @@ function play() {
 // be read and drawn. At a rate, a frame whose bytes come later than the next
 // frame is due is dropped (and counted); at 0 none is.
 async function playFrom(signal) {
-    if (!capture.file) return;
+    if (!captures.a.file) return;
     const size = frameSize();
     if (size.refusal) return refuse(...size.refusal);
     setFrameCount(size.frames);
@@ -154,12 +157,12 @@ async function playFrom(signal) {
         // while this thread converts and draws.
         for (let k = frame, i = 0; k && i <= ahead; k = after(k), ++i) {
             if (reads.has(k)) continue;
-            const read = readFrame(size, k, signal);
+            const read = readFrames(size, k, signal);
             read.catch(() => {});  // a read ahead that is never used may fail unseen
             reads.set(k, read);
         }
         const readStart = performance.now();
-        const data = await reads.get(frame);
+        const [dataA, dataB] = await reads.get(frame);
         reads.delete(frame);
         const asked = Math.max(0, Number($('rate').value) || 0);
         if (asked !== rate) [rate, start, ticks] = [asked, performance.now(), 0];
@@ -173,7 +176,7 @@ async function playFrom(signal) {
             }
             await sleep(due - performance.now(), signal);
         }
-        if (!showFrame(size, frame, data, readStart, readStart)) return;
+        if (!showFrame(size, frame, dataA, dataB, readStart, readStart)) return;
         const now = performance.now();
         shownAt.push(now);
         while (now - shownAt[0] > 1000) shownAt.shift();

@@ -9,11 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #if defined(__wasm_simd128__)
 #include <wasm_simd128.h>
 #endif
 
+#include "compare.h"
 #include "frame_rows.h"
 #include "read_dimension.h"
 #include "suggest_sizes.h"
@@ -26,8 +28,15 @@ struct buffer {
     uint8_t* data;
     size_t size;
 };
-buffer frame_bytes = {}, rgba = {}, ppm = {}, text = {}, head = {}, probes = {};
+// Each capture's frame: its bytes, how many of them the file held, and its
+// RGBA pixels. Capture 0 is A, the one shown; 1 is B, compared with it.
+struct frame_buffers {
+    buffer bytes, rgba;
+    size_t delivered;
+} captures[2] = {};
+buffer ppm = {}, text = {}, head = {}, probes = {}, difference = {};
 size_t ppm_length = 0;  // of the image in the PPM buffer
+std::string figures;    // the last comparison, as JSON
 
 // A buffer of `size` bytes or more. The one held is kept while it is large
 // enough and not four times too large; otherwise it is given back before a
@@ -47,14 +56,19 @@ void release(buffer& b) {
     b = {};
 }
 
-// A frame this module can convert: a positive, even width and a positive
-// height whose RGBA pixels (the largest buffer made of it) can be addressed,
-// from no more bytes than the frame has and the frame buffer holds.
-bool convertible(int width, int height, size_t delivered) {
+// A frame size this module can hold: a positive, even width and a positive
+// height whose RGBA pixels (the largest buffer made of it) can be addressed.
+bool holdable(int width, int height) {
     if (width <= 0 || width % 2 != 0 || height <= 0) return false;
-    const uint64_t pixels = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
-    if (pixels > SIZE_MAX / 4) return false;
-    return delivered <= 2 * pixels && delivered <= frame_bytes.size;
+    return static_cast<uint64_t>(width) * static_cast<uint64_t>(height) <= SIZE_MAX / 4;
+}
+
+// A frame of capture `slot` that this module can convert: a size it can
+// hold, from no more bytes than the frame has and the frame buffer holds.
+bool convertible(int slot, int width, int height, size_t delivered) {
+    if (slot < 0 || slot > 1 || !holdable(width, height)) return false;
+    return delivered <= 2 * static_cast<size_t>(width) * static_cast<size_t>(height) &&
+           delivered <= captures[slot].bytes.size;
 }
 
 // A row of packed RGB bytes as the RGBA a canvas takes, alpha 255.
@@ -91,28 +105,32 @@ void rgb_to_rgba(const uint8_t* rgb, size_t cols, uint8_t* out) {
 
 }  // namespace
 
-// Room for a frame of `size` bytes, which the page then fills; null when
-// memory cannot grow so far.
-EXPORT(frame_buffer) uint8_t* frame_buffer(size_t size) { return sized(frame_bytes, size); }
+// Room for a frame of capture `slot` (0 A, 1 B) of `size` bytes, which the
+// page then fills; null when memory cannot grow so far.
+EXPORT(frame_buffer) uint8_t* frame_buffer(int slot, size_t size) {
+    return slot == 0 || slot == 1 ? sized(captures[slot].bytes, size) : nullptr;
+}
 
-// The frame's pixels as RGBA (alpha 255), width x height of them, from the
-// first `delivered` bytes of the frame buffer; null for a size it cannot
-// convert or when memory cannot grow so far.
-EXPORT(convert_frame) uint8_t* convert_frame(int width, int height, size_t delivered) {
-    if (!convertible(width, height, delivered)) return nullptr;
+// The pixels of capture `slot`'s frame as RGBA (alpha 255), width x height
+// of them, from the first `delivered` bytes of its frame buffer; null for a
+// frame it cannot convert or when memory cannot grow so far.
+EXPORT(convert_frame) uint8_t* convert_frame(int slot, int width, int height, size_t delivered) {
+    if (!convertible(slot, width, height, delivered)) return nullptr;
+    frame_buffers& frame = captures[slot];
     const size_t cols = static_cast<size_t>(width);
-    uint8_t* out = sized(rgba, 4 * cols * static_cast<size_t>(height));
+    uint8_t* out = sized(frame.rgba, 4 * cols * static_cast<size_t>(height));
     if (out == nullptr) return nullptr;
-    const bool done = convert_rows(frame_bytes.data, width, height, delivered,
+    frame.delivered = delivered;
+    const bool done = convert_rows(frame.bytes.data, width, height, delivered,
                                    [&](size_t r, const uint8_t* rgb) { rgb_to_rgba(rgb, cols, out + 4 * cols * r); });
     return done ? out : nullptr;
 }
 
-// The binary PPM image that `uyvy2ppm width height` writes for the frame's
-// bytes (ppm_size() bytes of it); null for a size it cannot convert or when
-// memory cannot grow so far.
-EXPORT(frame_ppm) uint8_t* frame_ppm(int width, int height, size_t delivered) {
-    if (!convertible(width, height, delivered)) return nullptr;
+// The binary PPM image that `uyvy2ppm width height` writes for capture
+// `slot`'s frame (ppm_size() bytes of it); null for a frame it cannot
+// convert or when memory cannot grow so far.
+EXPORT(frame_ppm) uint8_t* frame_ppm(int slot, int width, int height, size_t delivered) {
+    if (!convertible(slot, width, height, delivered)) return nullptr;
     char header[48];
     const int header_bytes = snprintf(header, sizeof header, "P6\n%d %d\n255\n", width, height);
     const size_t line = 3 * static_cast<size_t>(width);
@@ -121,10 +139,38 @@ EXPORT(frame_ppm) uint8_t* frame_ppm(int width, int height, size_t delivered) {
     if (out == nullptr) return nullptr;
     ppm_length = size;
     memcpy(out, header, static_cast<size_t>(header_bytes));
-    const bool done = convert_rows(frame_bytes.data, width, height, delivered, [&](size_t r, const uint8_t* rgb) {
-        memcpy(out + header_bytes + line * r, rgb, line);
-    });
+    const bool done = convert_rows(captures[slot].bytes.data, width, height, delivered,
+                                   [&](size_t r, const uint8_t* rgb) { memcpy(out + header_bytes + line * r, rgb, line); });
     return done ? out : nullptr;
+}
+
+// The figures of A's frame against B's, both last converted at width x
+// height, as JSON (see compare.h) for frame `frame`; null when either was
+// not converted at that size or memory cannot be had.
+EXPORT(compare) const char* compare(int width, int height, double frame) {
+    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (!holdable(width, height)) return nullptr;
+    for (const frame_buffers& f : captures)
+        if (f.rgba.data == nullptr || f.rgba.size < 4 * pixels) return nullptr;
+    frame_difference d;
+    if (!compare_frames(captures[0].bytes.data, captures[0].delivered, captures[1].bytes.data, captures[1].delivered,
+                        width, height, d))
+        return nullptr;
+    figures = comparison_json(static_cast<long long>(frame), d);
+    return figures.c_str();
+}
+
+// The difference view of A's and B's last frames (see compare.h), width x
+// height RGBA pixels; null when either was not converted at that size, for
+// a gain below 1, or when memory cannot grow so far.
+EXPORT(difference_image) uint8_t* difference_image(int width, int height, int gain) {
+    if (!holdable(width, height) || gain < 1) return nullptr;
+    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+    for (const frame_buffers& f : captures)
+        if (f.rgba.data == nullptr || f.rgba.size < 4 * pixels) return nullptr;
+    uint8_t* out = sized(difference, 4 * pixels);
+    if (out != nullptr) difference_rgba(captures[0].rgba.data, captures[1].rgba.data, pixels, gain, out);
+    return out;
 }
 
 EXPORT(ppm_size) size_t ppm_size() { return ppm_length; }
@@ -195,8 +241,17 @@ EXPORT(release_samples) void release_samples() {
 
 // The bytes the module holds in buffers of its own, for the page to show.
 EXPORT(held_bytes) double held_bytes() {
-    return static_cast<double>(frame_bytes.size) + static_cast<double>(rgba.size) + static_cast<double>(ppm.size) +
-           static_cast<double>(text.size) + static_cast<double>(head.size) + static_cast<double>(probes.size);
+    double held = 0;
+    for (const frame_buffers& f : captures) held += static_cast<double>(f.bytes.size + f.rgba.size);
+    for (const buffer* b : {&ppm, &text, &head, &probes, &difference}) held += static_cast<double>(b->size);
+    return held;
+}
+
+// Gives B's buffers back, once there is no B.
+EXPORT(release_b) void release_b() {
+    release(captures[1].bytes);
+    release(captures[1].rgba);
+    release(difference);
 }
 
 // Which conversion kernel runs: "c" or "wasm_simd128".
