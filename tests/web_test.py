@@ -6,7 +6,7 @@ Everything is checked through the page's automation contract (see the
 README), against what this machine's uyvy2ppm writes and says for the same
 bytes; every test runs twice, with the SIMD128 module and with the plain one.
 
-    web_test.py <page.html> <uyvy2ppm> <examples dir> [--screenshot PNG]
+    web_test.py <page.html> <uyvy2ppm> <examples dir> [--screenshot PNG | --screenshot-compare PNG]
     web_test.py <page.html> <uyvy2ppm> <examples dir> --bench [frames]
 """
 import argparse
@@ -662,6 +662,24 @@ def screenshot(path):
     print(f"screenshot: {path}")
 
 
+def screenshot_compare(path):
+    """The wizard against a copy whose picture on the easel was brightened
+    by one level of luma: the difference view at gain 64, and the figures."""
+    with open(os.path.join(args.examples, "wizard_480x640.uyvy"), "rb") as sample:
+        wizard = bytearray(sample.read())
+    for y in range(350, 420):
+        for x in range(230, 300):
+            at = 2 * (480 * y + x) + 1
+            wizard[at] = min(wizard[at] + 1, 255)
+    load_page()
+    open_file(os.path.join(args.examples, "wizard_480x640.uyvy"))
+    driver.find_element(By.ID, "file-b").send_keys(make_file("wizard_retouched.uyvy", bytes(wizard)))
+    wait_for("return document.getElementById('compare').dataset.figures")
+    driver.execute_script(f"{CHANGE}('gain', '64'); {CHANGE}('view', 'diff');")
+    driver.save_screenshot(path)
+    print(f"screenshot: {path}")
+
+
 def bench(frames):
     """Steps through a 3840 x 2160 capture: the conversion inside the page,
     the whole step from the change event to the pixels on the canvas, and
@@ -785,6 +803,7 @@ def main():
     parser.add_argument("program")
     parser.add_argument("examples")
     parser.add_argument("--screenshot")
+    parser.add_argument("--screenshot-compare")
     parser.add_argument("--bench", type=int, nargs="?", const=20)
     args, rest = parser.parse_known_args()
     args.program = os.path.abspath(args.program)
@@ -793,6 +812,9 @@ def main():
     try:
         if args.screenshot:
             screenshot(args.screenshot)
+            return 0
+        if args.screenshot_compare:
+            screenshot_compare(args.screenshot_compare)
             return 0
         if args.bench:
             bench(args.bench)

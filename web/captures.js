@@ -149,6 +149,6 @@ async function open(chosen) {
 // of B.
 function openB(chosen) {
     captures.b.file = chosen;
-    $('file-b-name').textContent = chosen.name;
+    $('file-b-name').textContent = `B: ${chosen.name}`;
     if (captures.a.file) draw();
 }

@@ -118,6 +118,8 @@ function renderView() {
     }
 }
 
+const countOfFrames = (n) => `${n} frame${n === 1 ? '' : 's'}`;
+
 // The figures of A's frame against B's, for people and for scripts.
 function showFigures(json) {
     const box = $('compare');
@@ -137,7 +139,7 @@ function showFigures(json) {
             ? 'A and B are identical'
             : `${figures.differing_pixels} pixels differ` +
               (figures.first ? `, the first at x ${figures.first[0]} y ${figures.first[1]}` : '')) +
-        `; ${Math.min(framesA, framesB)} frames in common (A ${framesA}, B ${framesB})`;
+        `; ${countOfFrames(Math.min(framesA, framesB))} in common (A ${framesA}, B ${framesB})`;
     const table = document.createElement('table');
     const channels = ['y', 'cb', 'cr', 'r', 'g', 'b'];
     const row = (label, cells) => {
@@ -145,7 +147,7 @@ function showFigures(json) {
         for (const text of [label, ...cells]) tr.insertCell().textContent = text;
     };
     row('', ['Y', 'Cb', 'Cr', 'R', 'G', 'B']);
-    row('PSNR dB', channels.map((c) => String(figures.psnr[c])));
+    row('PSNR dB', channels.map((c) => (figures.psnr[c] === 'inf' ? 'inf' : figures.psnr[c].toFixed(2))));
     row('max |A - B|', channels.map((c) => String(figures.max[c])));
     box.replaceChildren(header, table);
 }
