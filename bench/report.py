@@ -111,6 +111,14 @@ def web_section(path):
                        f"{p['playback_fps']:.1f} fps | {ratio:.2f} | >= 0.85 x floor, >= {least} fps | {met} | "
                        f"{mib(p['js_heap_bytes_before'])}, {mib(p['js_heap_bytes_after'])}, "
                        f"{mib(p['js_heap_bytes_after_300_more'])} |")
+        walks = [(size, p) for size, p in web["playback"].items() if "compare_all_fps" in p]
+        if walks:
+            out += ["", "Compare all (the capture against itself as B: both read, every frame compared, none drawn):",
+                    "", "| frames | compared | / read floor of one capture | target | |", "|---|---|---|---|---|"]
+            for size, p in walks:
+                ratio = p["compare_all_fps"] / p["read_floor_fps"]
+                out.append(f"| {p['frames']} of {size.replace('x', ' x ')} | {p['compare_all_fps']:.1f} fps | "
+                           f"{ratio:.2f} | >= 0.5 | {'met' if ratio >= 0.5 else 'missed'} |")
     return out
 
 

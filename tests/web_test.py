@@ -457,12 +457,15 @@ class page(unittest.TestCase):
             for (const [slot, w, h, n] of [[0, 3, 2, 0], [0, 0, 2, 0], [0, -2, 2, 0], [0, 2, 0, 0], [0, 2, -1, 0],
                                            [0, 65536, 65536, 0], [0, 32768, 32768, 0],
                                            [0, 720, 480, 720 * 480 * 2 + 1], [0, 720, 480, 0x7fffffff],
-                                           [2, 720, 480, 0], [-1, 720, 480, 0], [1, 720, 480, 16]])
+                                           [4, 720, 480, 0], [-1, 720, 480, 0], [1, 720, 480, 16]])
                 results[`capture ${slot}: ${w} x ${h} from ${n}`] =
                     [wasm.convert_frame(slot, w, h, n), wasm.frame_ppm(slot, w, h, n)];
-            // Without B there is nothing to compare.
-            results['compare'] = [wasm.compare(720, 480, 1), wasm.difference_image(720, 480, 1)];
-            results['gain 0'] = [wasm.difference_image(720, 480, 0), 0];
+            // Comparisons of slots that are not a pair, of a bad size or of
+            // more bytes than the frame buffers hold; without B, no difference.
+            results['compare 3 and 4'] = [wasm.compare(3, 720, 480, 1, 0, 0), 0];
+            results['compare odd'] = [wasm.compare(0, 719, 480, 1, 0, 0), 0];
+            results['compare too many'] = [wasm.compare(0, 720, 480, 1, 720 * 480 * 2, 720 * 480 * 2), 0];
+            results['difference'] = [wasm.difference_image(720, 480, 1), wasm.difference_image(720, 480, 0)];
             return results;""")
         for request, pointers in refused.items():
             self.assertEqual(pointers, [0, 0], request)
@@ -651,6 +654,71 @@ class page(unittest.TestCase):
         self.assertEqual(name, "b_64x48_frame1.ppm")
         self.assertTrue(ppm == converter(width, height, b)[0])
 
+    def test_every_frame_in_common_is_compared_into_a_csv(self):
+        width, height = 64, 48
+        frame = 2 * width * height
+        rng = random.Random(20)
+        a = [rng.randbytes(frame) for _ in range(7)]
+        b = [bytearray(f) for f in a[:5]]
+        b[1][2 * (width * 5 + 9) + 1] ^= 0x08       # one luma sample
+        b[3] = bytearray(rng.randbytes(frame))     # a whole frame
+        b[4] = b[4][:2000]                         # cut short: B has 5 frames, A 7
+        b = [bytes(f) for f in b]
+        load_page()
+        open_file(make_file("walk_64x48.uyvy", b"".join(a)))
+        driver.find_element(By.ID, "file-b").send_keys(make_file("walk_b.uyvy", b"".join(b)))
+        wait_for("return document.getElementById('compare').dataset.figures")
+        # The CSV's blob, kept as the page makes it (the page may fetch
+        # nothing, its own blobs included).
+        driver.execute_script("""
+            const make = URL.createObjectURL;
+            window.blobsMade = new Map();
+            URL.createObjectURL = (blob) => { const url = make(blob); window.blobsMade.set(url, blob); return url; };""")
+        driver.find_element(By.ID, "compare-all").click()
+        wait_for("return document.getElementById('compare-progress').dataset.state === 'done'")
+        name, text = driver.execute_async_script("""
+            const done = arguments[0], link = document.getElementById('save-csv');
+            window.blobsMade.get(link.href).text().then((text) => done([link.download, text]));""")
+        csv = text.encode()
+        self.assertEqual(name, "walk_64x48_vs_walk_b.csv")
+        lines = csv.decode().splitlines()
+        self.assertEqual(lines[0], "frame,psnr_y,psnr_cb,psnr_cr,psnr_r,psnr_g,psnr_b,max_y,max_cb,max_cr,max_r,"
+                                   "max_g,max_b,differing_pixels")
+        self.assertEqual(len(lines), 1 + 5)
+        channels = ("y", "cb", "cr", "r", "g", "b")
+        for n, line in enumerate(lines[1:], 1):
+            with self.subTest(frame=n):
+                cells = line.split(",")
+                want = figures_of(a[n - 1], b[n - 1], width, height)
+                self.assertEqual(int(cells[0]), n)
+                for channel, cell in zip(channels, cells[1:7]):
+                    if want["psnr"][channel] == "inf":
+                        self.assertEqual(cell, "inf", channel)
+                    else:
+                        self.assertAlmostEqual(float(cell), want["psnr"][channel], delta=0.01, msg=channel)
+                self.assertEqual([int(c) for c in cells[7:13]], [want["max"][c] for c in channels])
+                self.assertEqual(int(cells[13]), want["differing_pixels"])
+        # Y's PSNR is drawn along the slider; the frame on screen is as it was.
+        self.assertTrue(driver.execute_script("""
+            const t = document.getElementById('psnr-track');
+            return t.getContext('2d').getImageData(0, 0, t.width, t.height).data.some((v) => v !== 0);"""))
+        self.assert_shows(64, 48, a[0])
+
+    def test_a_walk_through_the_whole_capture_can_be_cancelled(self):
+        frame = 2 * 1280 * 720
+        data = random.Random(21).randbytes(frame) * 40
+        load_page()
+        open_file(make_file("long_1280x720.uyvy", data))
+        driver.find_element(By.ID, "file-b").send_keys(make_file("long_b.uyvy", data))
+        wait_for("return document.getElementById('compare').dataset.figures")
+        # Cancelled while its first frames are read.
+        driver.execute_script("const b = document.getElementById('compare-all'); b.click(); b.click();")
+        wait_for("return document.getElementById('compare-progress').dataset.state === 'cancelled'")
+        self.assertLess(driver.execute_script("return document.getElementById('compare-progress').value"), 40)
+        self.assertTrue(driver.execute_script("return document.getElementById('save-csv').hidden"))
+        self.assertIsNone(driver.execute_script("return document.getElementById('compare-all').dataset.running"))
+        self.assertEqual(set_fields(frame=3), "shown")
+
 
 def screenshot(path):
     load_page()
@@ -790,10 +858,24 @@ def playback_figures(width, height, frames, pattern):
         play.click();""")
     after_loop = [driver.execute_async_script(heap),
                   driver.execute_script("return Number(document.body.dataset.moduleMemory)")]
+    # The same file as B too: every frame compared, nothing drawn.
+    driver.find_element(By.ID, "file-b").send_keys(path)
+    wait_for("return document.getElementById('compare').dataset.figures")
+    walked = driver.execute_async_script("""
+        const done = arguments[0];
+        const progress = document.getElementById('compare-progress');
+        const start = performance.now();
+        new MutationObserver((changes, observer) => {
+            if (progress.dataset.state !== 'done') return;
+            observer.disconnect();
+            done(performance.now() - start);
+        }).observe(progress, {attributes: true});
+        document.getElementById('compare-all').click();""")
     os.remove(path)
     return {"frames": frames, "read_floor_fps": floor, "playback_fps": (frames - 1) * 1000 / played[0],
             "js_heap_bytes_before": before, "js_heap_bytes_after": after,
-            "js_heap_bytes_after_300_more": after_loop[0], "module_memory_bytes_after_300_more": after_loop[1]}
+            "js_heap_bytes_after_300_more": after_loop[0], "module_memory_bytes_after_300_more": after_loop[1],
+            "compare_all_fps": frames * 1000 / walked}
 
 
 def main():

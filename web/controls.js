@@ -3,6 +3,7 @@
 function wire() {
     $('file').addEventListener('change', (e) => e.target.files.length && open(e.target.files[0]));
     $('file-b').addEventListener('change', (e) => e.target.files.length && openB(e.target.files[0]));
+    $('compare-all').addEventListener('click', compareAll);
     for (const id of ['view', 'gain']) $(id).addEventListener('change', renderView);
     $('split-at').addEventListener('input', renderView);
     // Flicker: A and B in turn, twice a second.

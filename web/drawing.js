@@ -23,8 +23,8 @@ function refuse(...lines) {
     showFigures(null);
 }
 
-// Puts one capture's frame into the module (slot 0 for A, 1 for B) and
-// converts it; its pointers, or null after a refusal.
+// Puts one capture's frame on screen into the module (slot 0 for A, 1 for
+// B) and converts it; its pointers, or null after a refusal.
 function convertInto(slot, size, data, notes) {
     const { width: w, height: h, frameBytes } = size;
     const framePtr = address(wasm.frame_buffer(slot, data.length));
@@ -49,7 +49,7 @@ function showFrame(size, frame, dataA, dataB, readStart, stepStart) {
     if (dataB) {
         b = convertInto(1, size, dataB, size.notes);
         if (!b) return false;
-        const text = address(wasm.compare(w, h, frame));
+        const text = address(wasm.compare(0, w, h, frame, dataA.length, dataB.length));
         if (!text) return refuse(...size.notes, 'out of memory: cannot compare the frames'), false;
         figures = cString(text);
     }
@@ -202,4 +202,22 @@ function savePng(event) {
     if (!shown) return event.preventDefault();
     event.currentTarget.href = canvas.toDataURL('image/png');
     event.currentTarget.download = `${baseName()}.png`;
+}
+
+// Y's PSNR of every frame along the slider, from a walk through the whole
+// capture: the lower, the taller and redder the bar; an equal frame leaves
+// its place empty.
+function drawPsnrTrack(psnrs) {
+    const track = $('psnr-track'), pen = track.getContext('2d');
+    track.width = track.clientWidth || 192;
+    pen.clearRect(0, 0, track.width, track.height);
+    psnrs.forEach((psnr, i) => {
+        if (psnr === 'inf') return;
+        const badness = 1 - Math.min(Math.max(psnr, 0), 60) / 60;
+        pen.fillStyle = `rgb(${Math.round(120 + 135 * badness)}, ${Math.round(120 * (1 - badness))}, 60)`;
+        const x = Math.floor(i * track.width / psnrs.length);
+        const bar = Math.max(1, Math.floor((i + 1) * track.width / psnrs.length) - x);
+        const tall = Math.max(2, Math.round(badness * track.height));
+        pen.fillRect(x, track.height - tall, bar, tall);
+    });
 }

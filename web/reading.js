@@ -81,6 +81,8 @@ function stopDrawing() {
     drawing = null;
     delete $('play').dataset.playing;
     $('play').textContent = 'Play';
+    delete $('compare-all').dataset.running;
+    $('compare-all').textContent = 'Compare all';
 }
 
 function failed(error, signal) {
@@ -187,4 +189,68 @@ async function playFrom(signal) {
         // Let the page paint and take events between frames.
         if (rate === 0) await nextTurn(signal);
     }
+}
+
+// Compares every frame that A and B have in common, without drawing them
+// (the frames on screen stay as they are), with a progress bar; then offers
+// the figures as CSV and draws Y's PSNR along the slider. A second click
+// cancels it.
+function compareAll() {
+    if ($('compare-all').dataset.running) return stopDrawing();
+    const signal = takeOver();
+    const progress = $('compare-progress');
+    return walkAll(signal).then(() => {
+        progress.dataset.state = 'done';
+    }, (error) => {
+        progress.dataset.state = signal.aborted ? 'cancelled' : 'failed';
+        failed(error, signal);
+    }).finally(() => {
+        wasm.release_frame(2);
+        wasm.release_frame(3);
+        if (drawing && drawing.signal === signal) stopDrawing();
+    });
+}
+
+async function walkAll(signal) {
+    if (!captures.a.file || !captures.b.file) throw new Error('there is no B to compare with');
+    const size = frameSize();
+    if (size.refusal) return refuse(...size.refusal);
+    const common = Math.min(...[captures.a, captures.b].map((c) => Math.ceil(c.file.size / size.frameBytes)));
+    const progress = $('compare-progress'), link = $('save-csv');
+    progress.max = common;
+    progress.value = 0;
+    progress.dataset.state = 'running';
+    link.hidden = true;
+    $('compare-all').dataset.running = '1';
+    $('compare-all').textContent = 'Cancel';
+    const ahead = Math.max(1, Math.min(MOST_AHEAD, Math.floor(READ_AHEAD_BYTES / (2 * size.frameBytes))));
+    const reads = new Map(), psnrs = [];
+    let csv = '';
+    for (let n = 1; n <= common; ++n) {
+        for (let k = n; k <= Math.min(common, n + ahead); ++k) {
+            if (reads.has(k)) continue;
+            const read = readFrames(size, k, signal);
+            read.catch(() => {});  // a read ahead that is never used may fail unseen
+            reads.set(k, read);
+        }
+        const [dataA, dataB] = await reads.get(n);
+        reads.delete(n);
+        const a = address(wasm.frame_buffer(2, dataA.length)), b = address(wasm.frame_buffer(3, dataB.length));
+        if (!a || !b) throw new Error('out of memory');
+        const memory = bytes();
+        memory.set(dataA, a);
+        memory.set(dataB, b);
+        const figures = address(wasm.compare(2, size.width, size.height, n, dataA.length, dataB.length));
+        if (!figures) throw new Error('out of memory');
+        psnrs.push(JSON.parse(cString(figures)).psnr.y);
+        csv += cString(address(wasm.comparison_row(n)));
+        progress.value = n;
+        if (n % 4 === 0) await nextTurn(signal);  // paint the progress, take a cancel
+    }
+    if (link.href.startsWith('blob:')) URL.revokeObjectURL(link.href);
+    link.href = URL.createObjectURL(new Blob([csv], { type: 'text/csv' }));
+    const base = (file) => file.name.replace(/\.[^.]*$/, '');
+    link.download = `${base(captures.a.file)}_vs_${base(captures.b.file)}.csv`;
+    link.hidden = false;
+    drawPsnrTrack(psnrs);
 }

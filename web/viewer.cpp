@@ -28,15 +28,17 @@ struct buffer {
     uint8_t* data;
     size_t size;
 };
-// Each capture's frame: its bytes, how many of them the file held, and its
-// RGBA pixels. Capture 0 is A, the one shown; 1 is B, compared with it.
+// Frames of the captures: their bytes and RGBA pixels. Slots 0 and 1 hold
+// A's and B's frames on screen; 2 and 3 those of a walk through the whole
+// capture, which leaves the frames on screen as they are.
+const int slots = 4;
 struct frame_buffers {
     buffer bytes, rgba;
-    size_t delivered;
-} captures[2] = {};
+} captures[slots] = {};
 buffer ppm = {}, text = {}, head = {}, probes = {}, difference = {};
-size_t ppm_length = 0;  // of the image in the PPM buffer
-std::string figures;    // the last comparison, as JSON
+size_t ppm_length = 0;             // of the image in the PPM buffer
+frame_difference last_comparison;  // of the last call of compare
+std::string compared;              // its JSON, or CSV row
 
 // A buffer of `size` bytes or more. The one held is kept while it is large
 // enough and not four times too large; otherwise it is given back before a
@@ -63,10 +65,10 @@ bool holdable(int width, int height) {
     return static_cast<uint64_t>(width) * static_cast<uint64_t>(height) <= SIZE_MAX / 4;
 }
 
-// A frame of capture `slot` that this module can convert: a size it can
-// hold, from no more bytes than the frame has and the frame buffer holds.
+// A frame in slot `slot` that this module can convert: a size it can hold,
+// from no more bytes than the frame has and the frame buffer holds.
 bool convertible(int slot, int width, int height, size_t delivered) {
-    if (slot < 0 || slot > 1 || !holdable(width, height)) return false;
+    if (slot < 0 || slot >= slots || !holdable(width, height)) return false;
     return delivered <= 2 * static_cast<size_t>(width) * static_cast<size_t>(height) &&
            delivered <= captures[slot].bytes.size;
 }
@@ -105,13 +107,20 @@ void rgb_to_rgba(const uint8_t* rgb, size_t cols, uint8_t* out) {
 
 }  // namespace
 
-// Room for a frame of capture `slot` (0 A, 1 B) of `size` bytes, which the
+// Room for a frame of `size` bytes in slot `slot` (see captures), which the
 // page then fills; null when memory cannot grow so far.
 EXPORT(frame_buffer) uint8_t* frame_buffer(int slot, size_t size) {
-    return slot == 0 || slot == 1 ? sized(captures[slot].bytes, size) : nullptr;
+    return slot >= 0 && slot < slots ? sized(captures[slot].bytes, size) : nullptr;
 }
 
-// The pixels of capture `slot`'s frame as RGBA (alpha 255), width x height
+// Gives a slot's buffers back.
+EXPORT(release_frame) void release_frame(int slot) {
+    if (slot < 0 || slot >= slots) return;
+    release(captures[slot].bytes);
+    release(captures[slot].rgba);
+}
+
+// The pixels of the frame in slot `slot` as RGBA (alpha 255), width x height
 // of them, from the first `delivered` bytes of its frame buffer; null for a
 // frame it cannot convert or when memory cannot grow so far.
 EXPORT(convert_frame) uint8_t* convert_frame(int slot, int width, int height, size_t delivered) {
@@ -120,14 +129,13 @@ EXPORT(convert_frame) uint8_t* convert_frame(int slot, int width, int height, si
     const size_t cols = static_cast<size_t>(width);
     uint8_t* out = sized(frame.rgba, 4 * cols * static_cast<size_t>(height));
     if (out == nullptr) return nullptr;
-    frame.delivered = delivered;
     const bool done = convert_rows(frame.bytes.data, width, height, delivered,
                                    [&](size_t r, const uint8_t* rgb) { rgb_to_rgba(rgb, cols, out + 4 * cols * r); });
     return done ? out : nullptr;
 }
 
-// The binary PPM image that `uyvy2ppm width height` writes for capture
-// `slot`'s frame (ppm_size() bytes of it); null for a frame it cannot
+// The binary PPM image that `uyvy2ppm width height` writes for the frame
+// in slot `slot` (ppm_size() bytes of it); null for a frame it cannot
 // convert or when memory cannot grow so far.
 EXPORT(frame_ppm) uint8_t* frame_ppm(int slot, int width, int height, size_t delivered) {
     if (!convertible(slot, width, height, delivered)) return nullptr;
@@ -144,30 +152,38 @@ EXPORT(frame_ppm) uint8_t* frame_ppm(int slot, int width, int height, size_t del
     return done ? out : nullptr;
 }
 
-// The figures of A's frame against B's, both last converted at width x
-// height, as JSON (see compare.h) for frame `frame`; null when either was
-// not converted at that size or memory cannot be had.
-EXPORT(compare) const char* compare(int width, int height, double frame) {
-    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
-    if (!holdable(width, height)) return nullptr;
-    for (const frame_buffers& f : captures)
-        if (f.rgba.data == nullptr || f.rgba.size < 4 * pixels) return nullptr;
-    frame_difference d;
-    if (!compare_frames(captures[0].bytes.data, captures[0].delivered, captures[1].bytes.data, captures[1].delivered,
-                        width, height, d))
+// The figures of A's frame (slot `a`, its first delivered_a bytes) against
+// B's (slot a + 1, delivered_b), both width x height, for frame `frame`: as
+// JSON (see compare.h); comparison_row() then gives them as a CSV row. Null
+// for slots or sizes it cannot compare, or when memory cannot be had.
+EXPORT(compare) const char* compare(int a, int width, int height, double frame, size_t delivered_a,
+                                    size_t delivered_b) {
+    if (a < 0 || a + 1 >= slots || !convertible(a, width, height, delivered_a) ||
+        !convertible(a + 1, width, height, delivered_b))
         return nullptr;
-    figures = comparison_json(static_cast<long long>(frame), d);
-    return figures.c_str();
+    if (!compare_frames(captures[a].bytes.data, delivered_a, captures[a + 1].bytes.data, delivered_b, width, height,
+                        last_comparison))
+        return nullptr;
+    compared = comparison_json(static_cast<long long>(frame), last_comparison);
+    return compared.c_str();
 }
 
-// The difference view of A's and B's last frames (see compare.h), width x
+// The last comparison as a row of the CSV, whose header the first call
+// (frame 1) puts before it.
+EXPORT(comparison_row) const char* comparison_row(double frame) {
+    compared = frame == 1 ? comparison_csv_header : "";
+    compared += comparison_csv_row(static_cast<long long>(frame), last_comparison);
+    return compared.c_str();
+}
+
+// The difference view of A's and B's frames on screen (see compare.h), width x
 // height RGBA pixels; null when either was not converted at that size, for
 // a gain below 1, or when memory cannot grow so far.
 EXPORT(difference_image) uint8_t* difference_image(int width, int height, int gain) {
     if (!holdable(width, height) || gain < 1) return nullptr;
     const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
-    for (const frame_buffers& f : captures)
-        if (f.rgba.data == nullptr || f.rgba.size < 4 * pixels) return nullptr;
+    for (const frame_buffers* f : {&captures[0], &captures[1]})
+        if (f->rgba.data == nullptr || f->rgba.size < 4 * pixels) return nullptr;
     uint8_t* out = sized(difference, 4 * pixels);
     if (out != nullptr) difference_rgba(captures[0].rgba.data, captures[1].rgba.data, pixels, gain, out);
     return out;
@@ -247,12 +263,7 @@ EXPORT(held_bytes) double held_bytes() {
     return held;
 }
 
-// Gives B's buffers back, once there is no B.
-EXPORT(release_b) void release_b() {
-    release(captures[1].bytes);
-    release(captures[1].rgba);
-    release(difference);
-}
+
 
 // Which conversion kernel runs: "c" or "wasm_simd128".
 EXPORT(kernel_name) const char* kernel_name() { return pm_kernel_names[pm_choose_kernel("UYVY2PPM_KERNEL")]; }
