@@ -100,6 +100,28 @@ function setFrameCount(frames) {
     $('seek').max = frames;
 }
 
+// Frames read ahead of their use, for playback and for the walk through the
+// whole capture: take(frame) gives frame's bytes [A's, B's or null], having
+// asked for the frames after it (next(k) is the frame after k, 0 at the
+// end) as far as the budget goes, both captures' bytes counted. The worker
+// reads them while this thread converts and draws.
+function readAhead(size, next, signal) {
+    const frameBytes = size.frameBytes * (captures.b.file ? 2 : 1);
+    const ahead = Math.max(1, Math.min(MOST_AHEAD, Math.floor(READ_AHEAD_BYTES / frameBytes)));
+    const reads = new Map();
+    return async (frame) => {
+        for (let k = frame, i = 0; k && i <= ahead; k = next(k), ++i) {
+            if (reads.has(k)) continue;
+            const read = readFrames(size, k, signal);
+            read.catch(() => {});  // a read ahead that is never used may fail unseen
+            reads.set(k, read);
+        }
+        const data = await reads.get(frame);
+        reads.delete(frame);
+        return data;
+    };
+}
+
 // Draws the frame that the fields ask for.
 function draw(stepStart = performance.now()) {
     const signal = takeOver();
@@ -149,23 +171,13 @@ async function playFrom(signal) {
     let frame = shown && shown.frame < last ? shown.frame + 1 : 1;
     $('play').dataset.playing = '1';
     $('play').textContent = 'Pause';
-    const ahead = Math.max(1, Math.min(MOST_AHEAD, Math.floor(READ_AHEAD_BYTES / size.frameBytes)));
-    const reads = new Map();
+    const take = readAhead(size, after, signal);
     const shownAt = [];  // when each frame of the last second was shown
     let rate = -1, start = 0, ticks = 0, dropped = 0;
     canvas.dataset.dropped = 0;
     while (frame) {
-        // The frames ahead are asked for at once: the worker reads them
-        // while this thread converts and draws.
-        for (let k = frame, i = 0; k && i <= ahead; k = after(k), ++i) {
-            if (reads.has(k)) continue;
-            const read = readFrames(size, k, signal);
-            read.catch(() => {});  // a read ahead that is never used may fail unseen
-            reads.set(k, read);
-        }
         const readStart = performance.now();
-        const [dataA, dataB] = await reads.get(frame);
-        reads.delete(frame);
+        const [dataA, dataB] = await take(frame);
         const asked = Math.max(0, Number($('rate').value) || 0);
         if (asked !== rate) [rate, start, ticks] = [asked, performance.now(), 0];
         if (rate > 0) {
@@ -223,18 +235,11 @@ async function walkAll(signal) {
     link.hidden = true;
     $('compare-all').dataset.running = '1';
     $('compare-all').textContent = 'Cancel';
-    const ahead = Math.max(1, Math.min(MOST_AHEAD, Math.floor(READ_AHEAD_BYTES / (2 * size.frameBytes))));
-    const reads = new Map(), psnrs = [];
+    const take = readAhead(size, (k) => (k < common ? k + 1 : 0), signal);
+    const psnrs = [];
     let csv = '';
     for (let n = 1; n <= common; ++n) {
-        for (let k = n; k <= Math.min(common, n + ahead); ++k) {
-            if (reads.has(k)) continue;
-            const read = readFrames(size, k, signal);
-            read.catch(() => {});  // a read ahead that is never used may fail unseen
-            reads.set(k, read);
-        }
-        const [dataA, dataB] = await reads.get(n);
-        reads.delete(n);
+        const [dataA, dataB] = await take(n);
         const a = address(wasm.frame_buffer(2, dataA.length)), b = address(wasm.frame_buffer(3, dataB.length));
         if (!a || !b) throw new Error('out of memory');
         const memory = bytes();
