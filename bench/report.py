@@ -84,14 +84,18 @@ def web_section(path):
     tests/web_test.py --bench, as the lines of their subsection."""
     web = json.load(open(path))
     mib = lambda b: f"{b / 1048576:.2f} MiB"
-    rows = [("our part: frame bytes in memory to RGBA pixels (`data-convert-ms`)", web["convert_ms_median"], 15),
+    rows = [("the conversion of the frame's bytes in the module to RGBA pixels, 60 times over",
+             web["conversion_alone_ms_median"], 5),
+            ("of the step: the same conversion (`data-convert-ms`)", web["convert_ms_median"], 5),
             ("the whole step: change event to the pixels on the canvas", web["step_ms_median"], 100)]
     out = [WEB_HEADING, "",
            f"{web['browser']}, kernel {web['kernel']}; {web['frames']} steps from one frame to the next of a capture "
            "in the page cache, each started by the frame number's change event. Medians:", "",
            "| part | median | target | |", "|---|---|---|---|"]
     out += [f"| {name} | {value:.1f} ms | <= {target} ms | {check(value, '<=', target)} |" for name, value, target in rows]
-    out += [f"| of the step: reading the frame's bytes from the file | "
+    out += [f"| of the step: copying the frame's bytes into the module (`data-copy-ms`) | "
+            f"{web['copy_ms_median']:.1f} ms | | |",
+            f"| of the step: reading the frame's bytes from the file | "
             f"{web['read_ms_median']:.1f} ms | | |",
             f"| of the step: `putImageData` | {web['put_ms_median']:.1f} ms | | |", "",
             "Memory once garbage is collected, after the first frame and after the last step: JavaScript heap "
@@ -113,7 +117,7 @@ def web_section(path):
                        f"{mib(p['js_heap_bytes_after_300_more'])} |")
         walks = [(size, p) for size, p in web["playback"].items() if "compare_all_fps" in p]
         if walks:
-            out += ["", "Compare all (the capture against itself as B: both read, every frame compared, none drawn):",
+            out += ["", "Compare all (B a capture that differs from A in every row: both read, every frame compared, none drawn):",
                     "", "| frames | compared | / read floor of one capture | target | |", "|---|---|---|---|---|"]
             for size, p in walks:
                 ratio = p["compare_all_fps"] / p["read_floor_fps"]

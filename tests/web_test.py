@@ -780,15 +780,25 @@ def bench(frames):
             new MutationObserver((changes, observer) => {
                 if (canvas.dataset.frame !== String(n) || canvas.dataset.state !== 'shown') return;
                 observer.disconnect();
-                figures.push([canvas.dataset.convertMs, canvas.dataset.stepMs, canvas.dataset.readMs,
-                              canvas.dataset.putMs].map(Number));
+                figures.push([canvas.dataset.copyMs, canvas.dataset.convertMs, canvas.dataset.stepMs,
+                              canvas.dataset.readMs, canvas.dataset.putMs].map(Number));
                 setTimeout(() => step(n + 1), 0);
             }).observe(canvas, {attributes: true});
             frame.value = n;
             frame.dispatchEvent(new Event('change'));
         };
         step(first);""", 2, frames + 1)
-    figures = {name: [s[i] for s in steps] for i, name in enumerate(("convert", "step", "read", "put"))}
+    figures = {name: [s[i] for s in steps] for i, name in enumerate(("copy", "convert", "step", "read", "put"))}
+    # The conversion alone, of the frame shown, many times over: the steps'
+    # own figures are few, and share the machine with the reads.
+    conversions = driver.execute_script("""
+        const times = [];
+        for (let i = 0; i < 60; ++i) {
+            const start = performance.now();
+            wasm.convert_frame(0, shown.width, shown.height, shown.a.delivered);
+            times.push(performance.now() - start);
+        }
+        return times;""")
     after = driver.execute_async_script(held)
     os.remove(path)
     playback = {f"{w}x{h}": playback_figures(w, h, n, frame) for w, h, n in ((1920, 1080, 40), (3840, 2160, 20))}
@@ -798,6 +808,7 @@ def bench(frames):
         "frames": frames,
         **{f"{name}_ms_median": statistics.median(values) for name, values in figures.items()},
         **{f"{name}_ms": values for name, values in figures.items()},
+        "conversion_alone_ms_median": statistics.median(conversions),
         "js_heap_bytes_before": before[0],
         "js_heap_bytes_after": after[0],
         "module_memory_bytes_before": before[1],
@@ -858,8 +869,13 @@ def playback_figures(width, height, frames, pattern):
         play.click();""")
     after_loop = [driver.execute_async_script(heap),
                   driver.execute_script("return Number(document.body.dataset.moduleMemory)")]
-    # The same file as B too: every frame compared, nothing drawn.
-    driver.find_element(By.ID, "file-b").send_keys(path)
+    # A capture that differs from it in every row as B: every frame
+    # compared, nothing drawn.
+    path_b = os.path.join(scratch, f"play_b_{width}x{height}.uyvy")
+    with open(path_b, "wb") as out:
+        for i in range(frames):
+            out.write((pattern[i + 1:] + pattern[:i + 1])[:frame_bytes])
+    driver.find_element(By.ID, "file-b").send_keys(path_b)
     wait_for("return document.getElementById('compare').dataset.figures")
     walked = driver.execute_async_script("""
         const done = arguments[0];
@@ -872,6 +888,7 @@ def playback_figures(width, height, frames, pattern):
         }).observe(progress, {attributes: true});
         document.getElementById('compare-all').click();""")
     os.remove(path)
+    os.remove(path_b)
     return {"frames": frames, "read_floor_fps": floor, "playback_fps": (frames - 1) * 1000 / played[0],
             "js_heap_bytes_before": before, "js_heap_bytes_after": after,
             "js_heap_bytes_after_300_more": after_loop[0], "module_memory_bytes_after_300_more": after_loop[1],

@@ -1,21 +1,40 @@
 // Two frames compared, sample by sample (see compare.h).
 #include "compare.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
-#include <vector>
 
 #include "frame_rows.h"
+#include "uyvy_to_rgba.h"
 
 namespace {
 
-void add(channel_difference& d, int a, int b) {
-    const int difference = std::abs(a - b);
-    d.squared += static_cast<uint64_t>(difference * difference);
-    if (difference > d.largest) d.largest = difference;
-    ++d.samples;
+// Adds the differences of `bytes` bytes of a and b, byte i to channels[i % 4]
+// (none where it is null); bytes is a multiple of 4. Each run of 4096 bytes
+// is summed in 32 bits, which holds 1024 squares of up to 255.
+void add_differences(const uint8_t* a, const uint8_t* b, size_t bytes, channel_difference* const channels[4]) {
+    const size_t run = 4096;
+    for (size_t start = 0; start < bytes; start += run) {
+        const size_t end = std::min(bytes, start + run);
+        uint32_t squared[4] = {}, largest[4] = {};
+        for (size_t i = start; i < end; i += 4) {
+            for (size_t j = 0; j < 4; ++j) {
+                const uint32_t d = static_cast<uint32_t>(std::abs(a[i + j] - b[i + j]));
+                squared[j] += d * d;
+                largest[j] = std::max(largest[j], d);
+            }
+        }
+        for (size_t j = 0; j < 4; ++j) {
+            if (channels[j] == nullptr) continue;
+            channels[j]->squared += squared[j];
+            channels[j]->largest = std::max(channels[j]->largest, static_cast<int>(largest[j]));
+            channels[j]->samples += (end - start) / 4;
+        }
+    }
 }
 
 // A PSNR as the JSON and CSV give it: two decimals, or "inf".
@@ -34,37 +53,39 @@ bool compare_frames(const uint8_t* a, size_t a_bytes, const uint8_t* b, size_t b
     out = {};
     out.first_x = out.first_y = -1;
     const size_t frame = 2 * static_cast<size_t>(width) * static_cast<size_t>(height);
-    // The raw samples: whole pairs that both frames hold.
-    const size_t common = std::min(std::min(a_bytes, b_bytes), frame) / 4 * 4;
-    for (size_t i = 0; i < common; i += 4) {
-        add(out.cb, a[i], b[i]);
-        add(out.y, a[i + 1], b[i + 1]);
-        add(out.cr, a[i + 2], b[i + 2]);
-        add(out.y, a[i + 3], b[i + 3]);
-    }
-    // The converter's samples: A's rows first, then B's against them.
-    const size_t line = 3 * static_cast<size_t>(width);
-    std::vector<uint8_t> rgb_a;
-    rgb_a.reserve(line * static_cast<size_t>(height));
-    if (!convert_rows(a, width, height, std::min(a_bytes, frame),
-                      [&](size_t, const uint8_t* rgb) { rgb_a.insert(rgb_a.end(), rgb, rgb + line); }))
-        return false;
-    return convert_rows(b, width, height, std::min(b_bytes, frame), [&](size_t r, const uint8_t* rgb) {
-        const uint8_t* row_a = rgb_a.data() + r * line;
-        for (size_t x = 0; x < static_cast<size_t>(width); ++x) {
-            const uint8_t* p = row_a + 3 * x;
-            const uint8_t* q = rgb + 3 * x;
-            add(out.r, p[0], q[0]);
-            add(out.g, p[1], q[1]);
-            add(out.b, p[2], q[2]);
-            if (p[0] != q[0] || p[1] != q[1] || p[2] != q[2]) {
-                if (out.differing_pixels++ == 0) {
-                    out.first_x = static_cast<long long>(x);
-                    out.first_y = static_cast<long long>(r);
-                }
+    // The raw samples: whole pairs that both frames hold, Cb Y Cr Y.
+    channel_difference* const raw[4] = {&out.cb, &out.y, &out.cr, &out.y};
+    add_differences(a, b, std::min(std::min(a_bytes, b_bytes), frame) / 4 * 4, raw);
+    // The converter's samples, both frames a row at a time, as RGBA.
+    channel_difference* const rgba[4] = {&out.r, &out.g, &out.b, nullptr};
+    const size_t cols = static_cast<size_t>(width);
+    uint8_t* rgba_a = static_cast<uint8_t*>(malloc(8 * cols));
+    uint8_t* rgba_b = rgba_a + 4 * cols;
+    frame_rows rows_a = rows_of(a, width, std::min(a_bytes, frame)), rows_b = rows_of(b, width, std::min(b_bytes, frame));
+    bool done = rgba_a != nullptr;
+    for (size_t r = 0; done && r < static_cast<size_t>(height); ++r) {
+        const uint8_t *row_a = next_row(rows_a, r), *row_b = next_row(rows_b, r);
+        if (!(done = row_a != nullptr && row_b != nullptr)) break;
+        if (row_a != row_b && memcmp(row_a, row_b, 2 * cols) == 0) row_b = row_a;
+        if (row_a == row_b) {  // the same bytes: the same pixels
+            for (channel_difference* c : {&out.r, &out.g, &out.b}) c->samples += cols;
+            continue;
+        }
+        uyvy_to_rgba(row_a, width, rgba_a);
+        uyvy_to_rgba(row_b, width, rgba_b);
+        add_differences(rgba_a, rgba_b, 4 * cols, rgba);
+        for (size_t x = 0; x < cols; ++x) {
+            if (memcmp(rgba_a + 4 * x, rgba_b + 4 * x, 4) == 0) continue;  // alpha is 255 in both
+            if (out.differing_pixels++ == 0) {
+                out.first_x = static_cast<long long>(x);
+                out.first_y = static_cast<long long>(r);
             }
         }
-    });
+    }
+    free(rgba_a);
+    release_rows(rows_a);
+    release_rows(rows_b);
+    return done;
 }
 
 double psnr(const channel_difference& d) {

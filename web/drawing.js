@@ -24,13 +24,18 @@ function refuse(...lines) {
 }
 
 // Puts one capture's frame on screen into the module (slot 0 for A, 1 for
-// B) and converts it; its pointers, or null after a refusal.
-function convertInto(slot, size, data, notes) {
+// B) and converts it; its pointers, or null after a refusal. `times`, when
+// given, takes how long the copy and the conversion took.
+function convertInto(slot, size, data, notes, times = {}) {
     const { width: w, height: h, frameBytes } = size;
+    const copyStart = performance.now();
     const framePtr = address(wasm.frame_buffer(slot, data.length));
     if (!framePtr) return refuse(...notes, `out of memory: cannot hold a frame of ${frameBytes} bytes`), null;
     bytes().set(data, framePtr);
+    const convertStart = performance.now();
     const rgbaPtr = address(wasm.convert_frame(slot, w, h, data.length));
+    times.copyMs = convertStart - copyStart;
+    times.convertMs = performance.now() - convertStart;
     if (!rgbaPtr) return refuse(...notes, `out of memory: cannot hold the pixels of ${w} x ${h}`), null;
     return { delivered: data.length, framePtr, rgbaPtr };
 }
@@ -41,10 +46,9 @@ function convertInto(slot, size, data, notes) {
 // refusal.
 function showFrame(size, frame, dataA, dataB, readStart, stepStart) {
     const { width: w, height: h, frameBytes } = size;
-    const convertStart = performance.now();
-    const a = convertInto(0, size, dataA, size.notes);
+    const readEnd = performance.now(), times = {};
+    const a = convertInto(0, size, dataA, size.notes, times);
     if (!a) return false;
-    const convertMs = performance.now() - convertStart;
     let b = null, figures = null;
     if (dataB) {
         b = convertInto(1, size, dataB, size.notes);
@@ -63,8 +67,9 @@ function showFrame(size, frame, dataA, dataB, readStart, stepStart) {
     const putStart = performance.now();
     renderView();
     canvas.dataset.putMs = (performance.now() - putStart).toFixed(2);
-    canvas.dataset.readMs = (convertStart - readStart).toFixed(2);
-    canvas.dataset.convertMs = convertMs.toFixed(2);
+    canvas.dataset.readMs = (readEnd - readStart).toFixed(2);
+    canvas.dataset.copyMs = times.copyMs.toFixed(2);
+    canvas.dataset.convertMs = times.convertMs.toFixed(2);
     canvas.dataset.stepMs = (performance.now() - stepStart).toFixed(2);
     canvas.dataset.frame = frame;
     canvas.dataset.state = 'shown';

@@ -11,14 +11,11 @@
 #include <cstring>
 #include <string>
 
-#if defined(__wasm_simd128__)
-#include <wasm_simd128.h>
-#endif
-
 #include "compare.h"
 #include "frame_rows.h"
 #include "read_dimension.h"
 #include "suggest_sizes.h"
+#include "uyvy_to_rgba.h"
 
 #define EXPORT(name) extern "C" __attribute__((export_name(#name)))
 
@@ -73,38 +70,6 @@ bool convertible(int slot, int width, int height, size_t delivered) {
            delivered <= captures[slot].bytes.size;
 }
 
-// A row of packed RGB bytes as the RGBA a canvas takes, alpha 255.
-void rgb_to_rgba(const uint8_t* rgb, size_t cols, uint8_t* out) {
-    size_t x = 0;
-#if defined(__wasm_simd128__)
-    // 16 pixels a step: 48 bytes in, 64 out; each output vector picks its 12
-    // bytes and an alpha that the mask then sets.
-    const v128_t alpha = wasm_i32x4_splat(static_cast<int32_t>(0xFF000000u));
-    for (; x + 16 <= cols; x += 16) {
-        const v128_t a = wasm_v128_load(rgb + 3 * x), b = wasm_v128_load(rgb + 3 * x + 16),
-                     c = wasm_v128_load(rgb + 3 * x + 32);
-        uint8_t* to = out + 4 * x;
-        wasm_v128_store(to, wasm_v128_or(wasm_i8x16_shuffle(a, a, 0, 1, 2, 0, 3, 4, 5, 0, 6, 7, 8, 0, 9, 10, 11, 0),
-                                         alpha));
-        wasm_v128_store(to + 16, wasm_v128_or(wasm_i8x16_shuffle(a, b, 12, 13, 14, 0, 15, 16, 17, 0, 18, 19, 20, 0,
-                                                                 21, 22, 23, 0),
-                                              alpha));
-        wasm_v128_store(to + 32, wasm_v128_or(wasm_i8x16_shuffle(b, c, 8, 9, 10, 0, 11, 12, 13, 0, 14, 15, 16, 0, 17,
-                                                                 18, 19, 0),
-                                              alpha));
-        wasm_v128_store(to + 48, wasm_v128_or(wasm_i8x16_shuffle(c, c, 4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12, 0, 13, 14,
-                                                                 15, 0),
-                                              alpha));
-    }
-#endif
-    for (; x < cols; ++x) {
-        out[4 * x] = rgb[3 * x];
-        out[4 * x + 1] = rgb[3 * x + 1];
-        out[4 * x + 2] = rgb[3 * x + 2];
-        out[4 * x + 3] = 255;
-    }
-}
-
 }  // namespace
 
 // Room for a frame of `size` bytes in slot `slot` (see captures), which the
@@ -126,11 +91,16 @@ EXPORT(release_frame) void release_frame(int slot) {
 EXPORT(convert_frame) uint8_t* convert_frame(int slot, int width, int height, size_t delivered) {
     if (!convertible(slot, width, height, delivered)) return nullptr;
     frame_buffers& frame = captures[slot];
-    const size_t cols = static_cast<size_t>(width);
-    uint8_t* out = sized(frame.rgba, 4 * cols * static_cast<size_t>(height));
+    const size_t line = 4 * static_cast<size_t>(width);
+    uint8_t* out = sized(frame.rgba, line * static_cast<size_t>(height));
     if (out == nullptr) return nullptr;
-    const bool done = convert_rows(frame.bytes.data, width, height, delivered,
-                                   [&](size_t r, const uint8_t* rgb) { rgb_to_rgba(rgb, cols, out + 4 * cols * r); });
+    frame_rows rows = rows_of(frame.bytes.data, width, delivered);
+    bool done = true;
+    for (size_t r = 0; done && r < static_cast<size_t>(height); ++r) {
+        const uint8_t* row = next_row(rows, r);
+        if ((done = row != nullptr)) uyvy_to_rgba(row, width, out + line * r);
+    }
+    release_rows(rows);
     return done ? out : nullptr;
 }
 

@@ -1,0 +1,101 @@
+// The page's RGBA rows: every kernel of the module against the converter's
+// reference row, over every input and at every width and alignment.
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "convert_yuv_row.h"
+#include "guarded_block.h"
+#include "uyvy_to_rgba.h"
+
+namespace {
+
+struct named_kernel {
+    std::string name;
+    rgba_row_kernel convert;
+};
+void PrintTo(const named_kernel& kernel, std::ostream* out) { *out << kernel.name; }
+
+std::vector<named_kernel> kernels() {
+    return {{"c", uyvy_to_rgba_c},
+#if defined(PM_ARCH_WASM_SIMD128)
+            {"wasm_simd128", uyvy_to_rgba_wasm_simd128},
+#endif
+            {"dispatched", uyvy_to_rgba}};
+}
+
+// What the converter's reference row gives for the row, as RGBA.
+std::vector<uint8_t> reference_rgba(const uint8_t* yuv, int width) {
+    std::vector<pixel> pixels(static_cast<size_t>(width));
+    convert_yuv_row_c(yuv, width, pixels.data());
+    std::vector<uint8_t> rgba;
+    for (const pixel& p : pixels)
+        for (int sample : {p.r, p.g, p.b, 255}) rgba.push_back(static_cast<uint8_t>(sample));
+    return rgba;
+}
+
+class rgba_kernel : public ::testing::TestWithParam<named_kernel> {};
+
+// All 2^24 combinations of (Y, Cb, Cr) for each pixel of a pair, as 65536
+// rows that each hold every Y under one Cb and Cr on the left and on the
+// right of a pair (the right one 128 further on).
+TEST_P(rgba_kernel, gives_the_reference_for_every_input) {
+    const named_kernel& kernel = GetParam();
+    std::vector<uint8_t> yuv(1024), got(2048);
+    for (int chroma = 0; chroma < 65536; ++chroma) {
+        for (size_t k = 0; k < 256; ++k) {
+            yuv[4 * k] = static_cast<uint8_t>(chroma & 0xFF);
+            yuv[4 * k + 1] = static_cast<uint8_t>(k);
+            yuv[4 * k + 2] = static_cast<uint8_t>(chroma >> 8);
+            yuv[4 * k + 3] = static_cast<uint8_t>(k + 128);
+        }
+        kernel.convert(yuv.data(), 512, got.data());
+        const std::vector<uint8_t> expected = reference_rgba(yuv.data(), 512);
+        if (memcmp(expected.data(), got.data(), got.size()) == 0) continue;
+        for (size_t i = 0; i < got.size(); ++i)
+            ASSERT_EQ(int(got[i]), int(expected[i])) << "sample " << i % 4 << " of pixel " << i / 4 << ": Cb "
+                                                     << (chroma & 0xFF) << " Cr " << (chroma >> 8) << " Y "
+                                                     << int(yuv[2 * (i / 4) + 1]);
+    }
+}
+
+// Every width from 2 to 130, so that every tail length is met, with the
+// input and the output each at four alignments and against an inaccessible
+// page before them and after them. Each pixel must be what its own pair
+// converted alone gives, and nothing outside the row is read or written.
+TEST_P(rgba_kernel, converts_each_pair_alone_at_every_width_and_alignment) {
+    const named_kernel& kernel = GetParam();
+    const size_t most_shift = 3;
+    std::mt19937 random(11);
+    for (int width = 2; width <= 130; width += 2) {
+        for (guard_side side : {guard_side::before, guard_side::after}) {
+            for (size_t shift = 0; shift <= most_shift; ++shift) {
+                SCOPED_TRACE("width " + std::to_string(width) + " shift " + std::to_string(shift) + " guard " +
+                             (side == guard_side::before ? "before" : "after"));
+                const size_t in_bytes = 2 * static_cast<size_t>(width), out_bytes = 4 * static_cast<size_t>(width);
+                guarded_block in_block(in_bytes + most_shift, side), out_block(out_bytes + most_shift, side);
+                uint8_t* in = in_block.data() + shift;
+                uint8_t* out = out_block.data() + shift;
+                for (size_t i = 0; i < in_bytes; ++i) in[i] = static_cast<uint8_t>(random());
+                memset(out_block.data(), 0x7f, out_bytes + most_shift);
+                kernel.convert(in, width, out);
+
+                for (size_t b = 0; b < shift; ++b) ASSERT_EQ(out_block.data()[b], 0x7f) << "written before the row";
+                for (size_t b = shift + out_bytes; b < out_bytes + most_shift; ++b)
+                    ASSERT_EQ(out_block.data()[b], 0x7f) << "written after the row";
+                for (int k = 0; k < width / 2; ++k) {
+                    const std::vector<uint8_t> alone = reference_rgba(in + 4 * k, 2);
+                    ASSERT_EQ(0, memcmp(out + 8 * k, alone.data(), 8)) << "pair " << k;
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(rgba_rows, rgba_kernel, ::testing::ValuesIn(kernels()),
+                         [](const auto& test_info) { return test_info.param.name; });
+
+}  // namespace
