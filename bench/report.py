@@ -117,12 +117,17 @@ def web_section(path):
                        f"{mib(p['js_heap_bytes_after_300_more'])} |")
         walks = [(size, p) for size, p in web["playback"].items() if "compare_all_fps" in p]
         if walks:
-            out += ["", "Compare all (B a capture that differs from A in every row: both read, every frame compared, none drawn):",
-                    "", "| frames | compared | / read floor of one capture | target | |", "|---|---|---|---|---|"]
+            out += ["", "Compare all (B a capture that differs from A in every row: both read, every frame compared, "
+                    "none drawn), beside the read floor of one capture and that of both (each frame of A and B read "
+                    "together):", "",
+                    "| frames | compared | read floor of both | / read floor of one | target | | / read floor of both |",
+                    "|---|---|---|---|---|---|---|"]
             for size, p in walks:
                 ratio = p["compare_all_fps"] / p["read_floor_fps"]
+                both = p["read_floor_both_fps"]
                 out.append(f"| {p['frames']} of {size.replace('x', ' x ')} | {p['compare_all_fps']:.1f} fps | "
-                           f"{ratio:.2f} | >= 0.5 | {'met' if ratio >= 0.5 else 'missed'} |")
+                           f"{both:.1f} fps | {ratio:.2f} | >= 0.5 | {'met' if ratio >= 0.5 else 'missed'} | "
+                           f"{p['compare_all_fps'] / both:.2f} |")
     return out
 
 

@@ -877,6 +877,16 @@ def playback_figures(width, height, frames, pattern):
             out.write((pattern[i + 1:] + pattern[:i + 1])[:frame_bytes])
     driver.find_element(By.ID, "file-b").send_keys(path_b)
     wait_for("return document.getElementById('compare').dataset.figures")
+    # The read floor of the two: each frame of A and B read together.
+    floor_both = driver.execute_async_script("""
+        const [frameBytes, frames, done] = arguments;
+        const files = ['file', 'file-b'].map((id) => document.getElementById(id).files[0]);
+        (async () => {
+            const start = performance.now();
+            for (let n = 0; n < frames; ++n)
+                await Promise.all(files.map((f) => f.slice(n * frameBytes, (n + 1) * frameBytes).arrayBuffer()));
+            done(frames * 1000 / (performance.now() - start));
+        })();""", frame_bytes, frames)
     walked = driver.execute_async_script("""
         const done = arguments[0];
         const progress = document.getElementById('compare-progress');
@@ -892,7 +902,7 @@ def playback_figures(width, height, frames, pattern):
     return {"frames": frames, "read_floor_fps": floor, "playback_fps": (frames - 1) * 1000 / played[0],
             "js_heap_bytes_before": before, "js_heap_bytes_after": after,
             "js_heap_bytes_after_300_more": after_loop[0], "module_memory_bytes_after_300_more": after_loop[1],
-            "compare_all_fps": frames * 1000 / walked}
+            "read_floor_both_fps": floor_both, "compare_all_fps": frames * 1000 / walked}
 
 
 def main():

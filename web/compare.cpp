@@ -9,31 +9,19 @@
 #include <limits>
 
 #include "frame_rows.h"
+#include "difference_sums.h"
 #include "uyvy_to_rgba.h"
 
 namespace {
 
-// Adds the differences of `bytes` bytes of a and b, byte i to channels[i % 4]
-// (none where it is null); bytes is a multiple of 4. Each run of 4096 bytes
-// is summed in 32 bits, which holds 1024 squares of up to 255.
-void add_differences(const uint8_t* a, const uint8_t* b, size_t bytes, channel_difference* const channels[4]) {
-    const size_t run = 4096;
-    for (size_t start = 0; start < bytes; start += run) {
-        const size_t end = std::min(bytes, start + run);
-        uint32_t squared[4] = {}, largest[4] = {};
-        for (size_t i = start; i < end; i += 4) {
-            for (size_t j = 0; j < 4; ++j) {
-                const uint32_t d = static_cast<uint32_t>(std::abs(a[i + j] - b[i + j]));
-                squared[j] += d * d;
-                largest[j] = std::max(largest[j], d);
-            }
-        }
-        for (size_t j = 0; j < 4; ++j) {
-            if (channels[j] == nullptr) continue;
-            channels[j]->squared += squared[j];
-            channels[j]->largest = std::max(channels[j]->largest, static_cast<int>(largest[j]));
-            channels[j]->samples += (end - start) / 4;
-        }
+// Adds the sums of a run of groups of four to the channels at their places
+// in the group (none where a channel is null).
+void add_to(channel_difference* const channels[4], const difference_sums& sums, size_t groups) {
+    for (size_t j = 0; j < 4; ++j) {
+        if (channels[j] == nullptr) continue;
+        channels[j]->squared += sums.squared[j];
+        channels[j]->largest = std::max(channels[j]->largest, static_cast<int>(sums.largest[j]));
+        channels[j]->samples += groups;
     }
 }
 
@@ -55,9 +43,14 @@ bool compare_frames(const uint8_t* a, size_t a_bytes, const uint8_t* b, size_t b
     const size_t frame = 2 * static_cast<size_t>(width) * static_cast<size_t>(height);
     // The raw samples: whole pairs that both frames hold, Cb Y Cr Y.
     channel_difference* const raw[4] = {&out.cb, &out.y, &out.cr, &out.y};
-    add_differences(a, b, std::min(std::min(a_bytes, b_bytes), frame) / 4 * 4, raw);
-    // The converter's samples, both frames a row at a time, as RGBA.
+    const size_t common = std::min(std::min(a_bytes, b_bytes), frame) / 4 * 4;
+    difference_sums sums = {};
+    add_difference_sums(a, b, common, sums);
+    add_to(raw, sums, common / 4);
+    // The converter's samples, both frames a row at a time, as RGBA (alpha
+    // is 255 in both, so a pixel differs where its group of four does).
     channel_difference* const rgba[4] = {&out.r, &out.g, &out.b, nullptr};
+    sums = {};
     const size_t cols = static_cast<size_t>(width);
     uint8_t* rgba_a = static_cast<uint8_t*>(malloc(8 * cols));
     uint8_t* rgba_b = rgba_a + 4 * cols;
@@ -66,22 +59,19 @@ bool compare_frames(const uint8_t* a, size_t a_bytes, const uint8_t* b, size_t b
     for (size_t r = 0; done && r < static_cast<size_t>(height); ++r) {
         const uint8_t *row_a = next_row(rows_a, r), *row_b = next_row(rows_b, r);
         if (!(done = row_a != nullptr && row_b != nullptr)) break;
-        if (row_a != row_b && memcmp(row_a, row_b, 2 * cols) == 0) row_b = row_a;
-        if (row_a == row_b) {  // the same bytes: the same pixels
-            for (channel_difference* c : {&out.r, &out.g, &out.b}) c->samples += cols;
-            continue;
-        }
+        if (row_a == row_b || memcmp(row_a, row_b, 2 * cols) == 0) continue;  // the same bytes: the same pixels
         uyvy_to_rgba(row_a, width, rgba_a);
         uyvy_to_rgba(row_b, width, rgba_b);
-        add_differences(rgba_a, rgba_b, 4 * cols, rgba);
-        for (size_t x = 0; x < cols; ++x) {
-            if (memcmp(rgba_a + 4 * x, rgba_b + 4 * x, 4) == 0) continue;  // alpha is 255 in both
-            if (out.differing_pixels++ == 0) {
-                out.first_x = static_cast<long long>(x);
-                out.first_y = static_cast<long long>(r);
-            }
+        add_difference_sums(rgba_a, rgba_b, 4 * cols, sums);
+        if (out.first_x < 0 && sums.differing_groups > 0) {
+            size_t x = 0;
+            while (memcmp(rgba_a + 4 * x, rgba_b + 4 * x, 4) == 0) ++x;
+            out.first_x = static_cast<long long>(x);
+            out.first_y = static_cast<long long>(r);
         }
     }
+    add_to(rgba, sums, static_cast<size_t>(width) * static_cast<size_t>(height));
+    out.differing_pixels = sums.differing_groups;
     free(rgba_a);
     release_rows(rows_a);
     release_rows(rows_b);

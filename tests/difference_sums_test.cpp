@@ -1,0 +1,97 @@
+// The difference sums of a comparison: every kernel of the module against a
+// plain count, at every tail length and alignment, and over runs long
+// enough to pass what 32 bits hold.
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cpu_features.h"
+#include "difference_sums.h"
+
+namespace {
+
+struct named_kernel {
+    std::string name;
+    difference_sums_kernel add;
+};
+void PrintTo(const named_kernel& kernel, std::ostream* out) { *out << kernel.name; }
+
+std::vector<named_kernel> kernels() {
+    return {{"c", add_difference_sums_c},
+#if defined(PM_ARCH_WASM_SIMD128)
+            {"wasm_simd128", add_difference_sums_wasm_simd128},
+#endif
+            {"dispatched", add_difference_sums}};
+}
+
+difference_sums counted(const uint8_t* a, const uint8_t* b, size_t bytes) {
+    difference_sums sums = {};
+    for (size_t i = 0; i < bytes; ++i) {
+        const int d = std::abs(a[i] - b[i]);
+        sums.squared[i % 4] += static_cast<uint64_t>(d * d);
+        if (static_cast<uint32_t>(d) > sums.largest[i % 4]) sums.largest[i % 4] = static_cast<uint32_t>(d);
+    }
+    for (size_t i = 0; i < bytes; i += 4)
+        sums.differing_groups += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2] || a[i + 3] != b[i + 3];
+    return sums;
+}
+
+void expect_equal(const difference_sums& got, const difference_sums& expected) {
+    for (int j = 0; j < 4; ++j) {
+        EXPECT_EQ(got.squared[j], expected.squared[j]) << "squared, place " << j;
+        EXPECT_EQ(got.largest[j], expected.largest[j]) << "largest, place " << j;
+    }
+    EXPECT_EQ(got.differing_groups, expected.differing_groups);
+}
+
+class sums_kernel : public ::testing::TestWithParam<named_kernel> {};
+
+// Every length from 0 to 260 bytes, at four alignments of each run: random
+// bytes, and runs that differ in one byte only, at each place of the last
+// group and of the first.
+TEST_P(sums_kernel, gives_the_plain_count_at_every_length_and_alignment) {
+    std::mt19937 random(3);
+    std::vector<uint8_t> a(264 + 3), b(264 + 3);
+    for (size_t bytes = 0; bytes <= 260; bytes += 4) {
+        for (size_t shift = 0; shift < 4; ++shift) {
+            SCOPED_TRACE("bytes " + std::to_string(bytes) + " shift " + std::to_string(shift));
+            uint8_t *x = a.data() + shift, *y = b.data() + 3 - shift;
+            for (size_t i = 0; i < bytes; ++i) x[i] = y[i] = static_cast<uint8_t>(random());
+            for (size_t at : {size_t{0}, size_t{1}, size_t{2}, size_t{3}, bytes - 4, bytes - 3, bytes - 2, bytes - 1}) {
+                if (bytes == 0) break;
+                y[at] = static_cast<uint8_t>(x[at] + 1 + random() % 255);
+                difference_sums got = {};
+                GetParam().add(x, y, bytes, got);
+                expect_equal(got, counted(x, y, bytes));
+                y[at] = x[at];
+            }
+            for (size_t i = 0; i < bytes; ++i) y[i] = static_cast<uint8_t>(random());
+            difference_sums got = {};
+            GetParam().add(x, y, bytes, got);
+            expect_equal(got, counted(x, y, bytes));
+        }
+    }
+}
+
+// The largest differences everywhere, over 2^20 + 2^16 bytes: more than the
+// 66051 squares of 255 that 32 bits hold, in every place of 16 bytes (and
+// of 4); and added to what the sums held before.
+TEST_P(sums_kernel, sums_long_runs_of_the_largest_differences_exactly) {
+    const size_t bytes = (size_t{1} << 20) + (size_t{1} << 16), groups = bytes / 4;
+    std::vector<uint8_t> black(bytes, 0), white(bytes, 255);
+    difference_sums got = {{1, 2, 3, 4}, {0, 0, 0, 0}, 5};
+    GetParam().add(black.data(), white.data(), bytes, got);
+    for (int j = 0; j < 4; ++j) {
+        EXPECT_EQ(got.squared[j], uint64_t{65025} * groups + static_cast<uint64_t>(j + 1)) << "place " << j;
+        EXPECT_EQ(got.largest[j], 255u);
+    }
+    EXPECT_EQ(got.differing_groups, groups + 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(difference_sums, sums_kernel, ::testing::ValuesIn(kernels()),
+                         [](const auto& test_info) { return test_info.param.name; });
+
+}  // namespace

@@ -1,0 +1,30 @@
+// The plain difference sums and the choice of kernel.
+#include "difference_sums.h"
+
+#include "cpu_features.h"
+
+void add_difference_sums_c(const uint8_t* a, const uint8_t* b, size_t bytes, difference_sums& sums) {
+    for (size_t i = 0; i < bytes; i += 4) {
+        bool differs = false;
+        for (size_t j = 0; j < 4; ++j) {
+            const uint32_t d = a[i + j] > b[i + j] ? a[i + j] - b[i + j] : b[i + j] - a[i + j];
+            sums.squared[j] += d * d;
+            if (d > sums.largest[j]) sums.largest[j] = d;
+            differs = differs || d != 0;
+        }
+        sums.differing_groups += differs;
+    }
+}
+
+static difference_sums_kernel chosen = nullptr;
+
+void add_difference_sums(const uint8_t* a, const uint8_t* b, size_t bytes, difference_sums& sums) {
+    if (chosen == nullptr) {
+        chosen = add_difference_sums_c;
+#if defined(PM_ARCH_WASM_SIMD128)
+        if (pm_kernel_isas[pm_choose_kernel("UYVY2PPM_KERNEL")] == pm_isa::wasm_simd128)
+            chosen = add_difference_sums_wasm_simd128;
+#endif
+    }
+    chosen(a, b, bytes, sums);
+}

@@ -1,0 +1,27 @@
+// Differences of two runs of bytes, sample by sample, for the comparison of
+// two frames: the raw Cb Y Cr Y bytes of each, or their RGBA pixels. Byte i
+// is sample i % 4 of a group of four (a pixel pair, or a pixel).
+#ifndef DIFFERENCE_SUMS_H
+#define DIFFERENCE_SUMS_H
+
+#include <cstddef>
+#include <cstdint>
+
+struct difference_sums {
+    uint64_t squared[4];       // sums of squared differences, by place in the group
+    uint32_t largest[4];       // largest absolute differences, by place in the group
+    uint64_t differing_groups; // groups of four with any difference
+};
+
+// Adds the differences of `bytes` bytes of a and b (a multiple of 4) to
+// `sums`. Runs the fastest kernel the module has.
+void add_difference_sums(const uint8_t* a, const uint8_t* b, size_t bytes, difference_sums& sums);
+
+// The kernels, with the signature and results of add_difference_sums: the
+// plain one, which the others are tested against, and the SIMD128 one where
+// the module is built with it.
+using difference_sums_kernel = void (*)(const uint8_t* a, const uint8_t* b, size_t bytes, difference_sums& sums);
+void add_difference_sums_c(const uint8_t* a, const uint8_t* b, size_t bytes, difference_sums& sums);
+void add_difference_sums_wasm_simd128(const uint8_t* a, const uint8_t* b, size_t bytes, difference_sums& sums);
+
+#endif
