@@ -27,6 +27,7 @@ import numpy
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
@@ -648,6 +649,16 @@ class page(unittest.TestCase):
         got = numpy.frombuffer(rgb, numpy.uint8).reshape(height, width, 3)
         self.assertTrue(numpy.array_equal(got[:, :20], rgb_a.astype(numpy.uint8).reshape(height, width, 3)[:, :20]))
         self.assertTrue(numpy.array_equal(got[:, 20:], rgb_b.astype(numpy.uint8).reshape(height, width, 3)[:, 20:]))
+        # The divider dragged 16 pixels to the right (the picture is shown
+        # at 1:1): the split moves with it.
+        ActionChains(driver).click_and_hold(driver.find_element(By.ID, "divider")).move_by_offset(16, 0) \
+            .release().perform()
+        at = int(driver.execute_script("return document.getElementById('split-at').value"))
+        self.assertIn(at, (35, 36, 37))
+        _, _, _, rgb = canvas_rgb()
+        got = numpy.frombuffer(rgb, numpy.uint8).reshape(height, width, 3)
+        self.assertTrue(numpy.array_equal(got[:, :at], rgb_a.astype(numpy.uint8).reshape(height, width, 3)[:, :at]))
+        self.assertTrue(numpy.array_equal(got[:, at:], rgb_b.astype(numpy.uint8).reshape(height, width, 3)[:, at:]))
         # The saved PPM is the capture in view: B in view b.
         driver.execute_script(f"{CHANGE}('view', 'b')")
         name, ppm = save("save-ppm")

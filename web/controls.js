@@ -6,6 +6,12 @@ function wire() {
     $('compare-all').addEventListener('click', compareAll);
     for (const id of ['view', 'gain']) $(id).addEventListener('change', renderView);
     $('split-at').addEventListener('input', renderView);
+    // The split starts in the middle.
+    $('view').addEventListener('change', () => {
+        if ($('view').value !== 'split' || !shown || Number($('split-at').value) > 0) return;
+        $('split-at').value = shown.width >> 1;
+        renderView();
+    });
     // Flicker: A and B in turn, twice a second.
     setInterval(() => {
         if (viewChosen() !== 'flicker') return;
@@ -57,14 +63,25 @@ function wire() {
         if (e.shiftKey) openB(e.dataTransfer.files[0]);
         else open(e.dataTransfer.files[0]);
     });
-    // Pan by dragging, when zoomed past the viewport.
-    let from = null;
+    // Drag the split view's divider; elsewhere, pan by dragging, when
+    // zoomed past the viewport.
+    let from = null, splitting = false;
+    $('divider').addEventListener('mousedown', (e) => {
+        e.preventDefault();
+        e.stopPropagation();
+        splitting = true;
+    });
     viewport.addEventListener('mousedown', (e) => {
         from = { x: e.clientX, y: e.clientY, left: viewport.scrollLeft, top: viewport.scrollTop };
         viewport.classList.add('dragging');
     });
-    window.addEventListener('mouseup', () => { from = null; viewport.classList.remove('dragging'); });
+    window.addEventListener('mouseup', () => {
+        from = null;
+        splitting = false;
+        viewport.classList.remove('dragging');
+    });
     window.addEventListener('mousemove', (e) => {
+        if (splitting && shown) return dragDivider(e);
         if (!from) return;
         viewport.scrollLeft = from.left - (e.clientX - from.x);
         viewport.scrollTop = from.top - (e.clientY - from.y);

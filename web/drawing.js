@@ -117,10 +117,31 @@ function renderView() {
         if (!pointer) return refuse('out of memory: cannot make the difference view');
         context.putImageData(imageOf(pointer), 0, 0);
     } else {  // split: A left of the divider, B from it on
-        const at = Math.min(Math.max(Math.round(Number($('split-at').value)) || 0, 0), shown.width);
+        const at = splitAt();
         context.putImageData(imageOf(a.rgbaPtr), 0, 0);
         context.putImageData(imageOf(b.rgbaPtr), 0, 0, at, 0, shown.width - at, shown.height);
     }
+    placeDivider();
+}
+
+// Where the split view's divider stands: the column where B begins.
+function splitAt() { return Math.min(Math.max(Math.round(Number($('split-at').value)) || 0, 0), shown.width); }
+
+// The divider over the picture, where the split view has it and at the
+// picture's zoom; hidden in the other views.
+function placeDivider() {
+    const divider = $('divider');
+    divider.hidden = viewChosen() !== 'split';
+    if (divider.hidden) return;
+    divider.style.left = `${splitAt() * canvas.clientWidth / shown.width}px`;
+    divider.style.height = `${canvas.clientHeight}px`;
+}
+
+// Moves the divider to the column under the pointer.
+function dragDivider(event) {
+    const column = (event.clientX - canvas.getBoundingClientRect().left) * shown.width / canvas.clientWidth;
+    $('split-at').value = Math.min(Math.max(Math.round(column), 0), shown.width);
+    renderView();
 }
 
 const countOfFrames = (n) => `${n} frame${n === 1 ? '' : 's'}`;
@@ -165,6 +186,7 @@ function applyZoom() {
     if (zoom === 'fit') scale = Math.min(viewport.clientWidth / shown.width, viewport.clientHeight / shown.height, 1) || 1;
     canvas.style.width = `${shown.width * scale}px`;
     canvas.style.height = `${shown.height * scale}px`;
+    placeDivider();
 }
 
 // The pixel under the pointer: where, its pair's bytes, its samples (of B
