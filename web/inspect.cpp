@@ -1,0 +1,140 @@
+// The inspector's figures of a frame (see inspect.h).
+#include "inspect.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "convert_yuv_row.h"
+
+frame_region region_in_frame(frame_region asked, int width, int height) {
+    if (asked.width <= 0 || asked.height <= 0) return {0, 0, width, height};
+    const long long left = std::max<long long>(asked.x, 0), top = std::max<long long>(asked.y, 0);
+    const long long right = std::min<long long>(static_cast<long long>(asked.x) + asked.width, width);
+    const long long bottom = std::min<long long>(static_cast<long long>(asked.y) + asked.height, height);
+    if (left >= right || top >= bottom) return {0, 0, 0, 0};
+    const long long x = left / 2 * 2, end = (right + 1) / 2 * 2;  // whole pairs; width is even
+    return {static_cast<int>(x), static_cast<int>(top), static_cast<int>(end - x), static_cast<int>(bottom - top)};
+}
+
+namespace {
+
+void count_level(level_figures& f, int level) {
+    f.min = f.min < 0 ? level : std::min(f.min, level);
+    f.max = std::max(f.max, level);
+    f.sum += static_cast<uint64_t>(level);
+    ++f.count;
+}
+
+// The region's pairs that arrived whole, row by row: visit(row, pair) with
+// pair pointing at its four bytes and the row's first pixel index.
+template <typename Visit>
+bool for_each_pair(const uint8_t* frame, size_t delivered, int width, frame_region region, Visit visit) {
+    const size_t row_bytes = 2 * static_cast<size_t>(width);
+    bool all = true;
+    for (int r = region.y; r < region.y + region.height; ++r) {
+        const size_t start = static_cast<size_t>(r) * row_bytes + 2 * static_cast<size_t>(region.x);
+        const size_t bytes = 2 * static_cast<size_t>(region.width);
+        const size_t arrived = start >= delivered ? 0 : std::min(bytes, (delivered - start) / 4 * 4);
+        if (arrived < bytes) all = false;
+        for (size_t i = 0; i < arrived; i += 4)
+            visit(frame + start + i, static_cast<size_t>(r) * static_cast<size_t>(width) + static_cast<size_t>(region.x) + i / 2);
+    }
+    return all;
+}
+
+}  // namespace
+
+frame_statistics inspect_frame(const uint8_t* frame, size_t delivered, const uint8_t* rgba, int width, int /*height*/,
+                               frame_region region) {
+    frame_statistics s = {};
+    s.region = region;
+    for (level_figures& f : s.levels) f.min = f.max = -1;
+    const bool all = for_each_pair(frame, delivered, width, region, [&](const uint8_t* pair, size_t pixel) {
+        const int levels[4] = {pair[0], pair[1], pair[2], pair[3]};
+        const int channel[4] = {cb_channel, y_channel, cr_channel, y_channel};
+        for (int i = 0; i < 4; ++i) {
+            const int c = channel[i];
+            count_level(s.levels[c], levels[i]);
+            s.below[c] += levels[i] < 16;
+            s.above[c] += levels[i] > (c == y_channel ? 235 : 240);
+        }
+        // A sample the conversion limited is 0 or 255; only those need
+        // their sums worked out.
+        const yuv_chroma_terms chroma = yuv_chroma(pair[0], pair[2]);
+        const int32_t terms[3] = {chroma.red, chroma.green, chroma.blue};
+        for (size_t i = 0; i < 2; ++i) {
+            const uint8_t* p = rgba + 4 * (pixel + i);
+            bool limited = false;
+            for (int c = 0; c < 3; ++c) {
+                if (p[c] != 0 && p[c] != 255) continue;
+                const int64_t sum = static_cast<int64_t>(yuv_luma_term(pair[1 + 2 * i])) + terms[c];
+                s.low[c] += sum < 0;
+                s.high[c] += sum > 0xFFFFFF;
+                limited = limited || sum < 0 || sum > 0xFFFFFF;
+            }
+            s.clipped_pixels += limited;
+        }
+    });
+    s.cut_short = !all;
+    return s;
+}
+
+void histograms_of(const uint8_t* frame, size_t delivered, const uint8_t* rgba, int width, frame_region region,
+                   frame_histograms& out) {
+    out = {};
+    for_each_pair(frame, delivered, width, region, [&](const uint8_t* pair, size_t pixel) {
+        ++out.counts[cb_channel][pair[0]];
+        ++out.counts[y_channel][pair[1]];
+        ++out.counts[cr_channel][pair[2]];
+        ++out.counts[y_channel][pair[3]];
+        const uint8_t* p = rgba + 4 * pixel;
+        for (int i = 0; i < 8; i += 4)
+            for (int c = 0; c < 3; ++c) ++out.counts[3 + c][p[i + c]];
+    });
+}
+
+namespace {
+
+std::string levels_json(const level_figures& f) {
+    if (f.count == 0) return "{\"min\": null, \"max\": null, \"mean\": null}";
+    char text[96];
+    snprintf(text, sizeof text, "{\"min\": %d, \"max\": %d, \"mean\": %.2f}", f.min, f.max,
+             static_cast<double>(f.sum) / static_cast<double>(f.count));
+    return text;
+}
+
+std::string three(const char* const names[3], const uint64_t values[3]) {
+    std::string out = "{";
+    for (int c = 0; c < 3; ++c)
+        out += std::string(c ? ", " : "") + "\"" + names[c] + "\": " + std::to_string(values[c]);
+    return out + "}";
+}
+
+const char* const yuv_names[3] = {"y", "cb", "cr"};
+const char* const rgb_names[3] = {"r", "g", "b"};
+
+}  // namespace
+
+std::string statistics_json(const frame_statistics& s) {
+    const frame_region& g = s.region;
+    std::string out = "{\"region\": [" + std::to_string(g.x) + ", " + std::to_string(g.y) + ", " +
+                      std::to_string(g.width) + ", " + std::to_string(g.height) + "]";
+    for (int c = 0; c < 3; ++c) out += std::string(", \"") + yuv_names[c] + "\": " + levels_json(s.levels[c]);
+    out += ", \"below\": " + three(yuv_names, s.below) + ", \"above\": " + three(yuv_names, s.above);
+    out += ", \"clipped_pixels\": " + std::to_string(s.clipped_pixels) + ", \"clipped\": {";
+    for (int c = 0; c < 3; ++c)
+        out += std::string(c ? ", " : "") + "\"" + rgb_names[c] + "\": [" + std::to_string(s.low[c]) + ", " +
+               std::to_string(s.high[c]) + "]";
+    return out + "}, \"short\": " + (s.cut_short ? "true" : "false") + "}";
+}
+
+std::string histograms_json(const frame_histograms& h) {
+    const char* const names[6] = {"y", "cb", "cr", "r", "g", "b"};
+    std::string out = "{";
+    for (int c = 0; c < 6; ++c) {
+        out += std::string(c ? ", " : "") + "\"" + names[c] + "\": [";
+        for (int level = 0; level < 256; ++level) out += (level ? "," : "") + std::to_string(h.counts[c][level]);
+        out += "]";
+    }
+    return out + "}";
+}

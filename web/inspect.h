@@ -1,0 +1,61 @@
+// The signal of one frame, as the page's inspector shows it: the levels of
+// Y, Cb and Cr over a region, the samples outside video range, the pixels
+// whose R, G or B the conversion had to limit, and the histograms.
+#ifndef INSPECT_H
+#define INSPECT_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct frame_region {
+    int x, y, width, height;
+};
+
+// The region the figures cover, for a frame of width x height: the whole
+// frame when the one asked for is empty (no width or no height); otherwise
+// the part of it inside the frame, widened to whole pixel pairs (x rounded
+// down, its right edge up to even columns) so that each pair's Cb and Cr
+// count once. Empty (all zero) when nothing of it lies inside the frame.
+frame_region region_in_frame(frame_region asked, int width, int height);
+
+struct level_figures {
+    int min, max;        // -1 when nothing was counted
+    uint64_t sum, count;
+};
+
+enum { y_channel, cb_channel, cr_channel };
+enum { r_channel, g_channel, b_channel };
+
+struct frame_statistics {
+    frame_region region;
+    level_figures levels[3];          // Y over pixels, Cb and Cr over pairs
+    uint64_t below[3], above[3];      // under 16; Y over 235, Cb and Cr over 240
+    uint64_t clipped_pixels;          // pixels with R, G or B limited
+    uint64_t low[3], high[3];         // R, G, B limited: the sum below 0, above 0xFFFFFF
+    bool cut_short;                   // the region holds pairs past the end of the file
+};
+
+// The figures of `region` (as region_in_frame gives it, not empty) of a
+// frame of width x height, of which `delivered` bytes arrived: only the
+// pairs that arrived whole count. rgba is the frame as converted (the
+// page's canvas pixels), whose R, G and B the limits are read from.
+frame_statistics inspect_frame(const uint8_t* frame, size_t delivered, const uint8_t* rgba, int width, int height,
+                               frame_region region);
+
+// The figures as the page's JSON (see README): {"region": [x, y, w, h],
+// "y": {"min", "max", "mean"}, "cb", "cr", "below": {"y", "cb", "cr"},
+// "above", "clipped_pixels", "clipped": {"r": [low, high], "g", "b"},
+// "short"}; the mean to two decimals, null where nothing was counted.
+std::string statistics_json(const frame_statistics& s);
+
+// 256 counts of each level of Y, Cb, Cr (the bytes) and R, G, B (the
+// converter's samples) over the region's pairs that arrived whole.
+struct frame_histograms {
+    uint32_t counts[6][256];  // y, cb, cr (as y_channel...), then r, g, b (3 + r_channel...)
+};
+void histograms_of(const uint8_t* frame, size_t delivered, const uint8_t* rgba, int width, frame_region region,
+                   frame_histograms& out);
+std::string histograms_json(const frame_histograms& h);
+
+#endif
