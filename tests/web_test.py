@@ -213,6 +213,35 @@ def figures_of(a, b, width, height):
     return {"psnr": psnr, "max": largest, "differing_pixels": int(differing.size), "first": first}
 
 
+def inspected(data, width, height, region):
+    """The inspector's figures of a frame over a region (x, y, w, h of
+    whole pairs), counted here with numpy: Y, Cb and Cr from the bytes, R,
+    G and B from the converter's output, the limits from the sums as
+    written down."""
+    x, y, w, h = region
+    raw = numpy.frombuffer(data, numpy.uint8).reshape(height, width // 2, 4)[y:y + h, x // 2:(x + w) // 2]
+    rgb = numpy.frombuffer(rgb_of_ppm(converter(width, height, data)[0]), numpy.uint8).reshape(height, width, 3)
+    rgb = rgb[y:y + h, x:x + w]
+    cb, cr = raw[..., 0].astype(numpy.int64), raw[..., 2].astype(numpy.int64)
+    ys = raw[..., [1, 3]].astype(numpy.int64)
+    luma = 76310 * numpy.maximum(ys - 16, 0)
+    u, v = (cb - 128)[..., None], (cr - 128)[..., None]
+    sums = [luma + 104635 * v, luma - 53294 * v - 25690 * u, luma + 132278 * u]
+    levels = {"y": ys, "cb": cb, "cr": cr}
+    figures = {"region": [x, y, w, h]}
+    for name, values in levels.items():
+        figures[name] = {"min": int(values.min()), "max": int(values.max()), "mean": round(float(values.mean()), 2)}
+    figures["below"] = {name: int((values < 16).sum()) for name, values in levels.items()}
+    figures["above"] = {name: int((values > (235 if name == "y" else 240)).sum()) for name, values in levels.items()}
+    limited = [(s < 0) | (s > 0xFFFFFF) for s in sums]
+    figures["clipped_pixels"] = int((limited[0] | limited[1] | limited[2]).sum())
+    figures["clipped"] = {c: [int((s < 0).sum()), int((s > 0xFFFFFF).sum())] for c, s in zip("rgb", sums)}
+    histograms = {name: numpy.bincount(values.ravel(), minlength=256).tolist() for name, values in levels.items()}
+    for i, c in enumerate("rgb"):
+        histograms[c] = numpy.bincount(rgb[..., i].ravel(), minlength=256).tolist()
+    return figures, histograms
+
+
 class page(unittest.TestCase):
     def assert_shows(self, width, height, frame_bytes, frame=1):
         """The canvas holds exactly what uyvy2ppm makes of frame_bytes."""
@@ -621,6 +650,33 @@ class page(unittest.TestCase):
         # The short frame is reported as the converter reports it.
         self.assertIn("uyvy2ppm: short input: b.uyvy ended after 1000 of 6144 bytes (64 x 48 x 2)",
                       state()["message"])
+
+    def test_statistics_and_histograms_are_the_counts_of_the_bytes_and_the_converters_output(self):
+        width, height = 64, 48
+        rng = random.Random(31)
+        frame = bytearray(rng.randbytes(2 * width * height))
+        # Pairs that limit R, G and B both ways, and black, whose sums of
+        # 0 are not limited.
+        for i, pair in enumerate(([0, 16, 0, 16], [255, 255, 255, 255], [255, 16, 255, 16], [0, 255, 0, 255],
+                                  [128, 16, 128, 16])):
+            for at in range(i * 37, width * height // 2, 97):
+                frame[4 * at:4 * at + 4] = bytes(pair)
+        frame = bytes(frame)
+        load_page()
+        open_file(make_file("limits_64x48.uyvy", frame))
+        driver.execute_script(f"{CHANGE}('scope', 'histogram')")
+        for typed, region in (("", (0, 0, 64, 48)), ("5 10 29 17", (4, 10, 30, 17)), ("0 21 64 1", (0, 21, 64, 1))):
+            with self.subTest(region=typed):
+                driver.execute_script(f"{CHANGE}('region', '{typed}')")
+                stats = json.loads(driver.execute_script("return document.getElementById('stats').dataset.figures"))
+                counts = json.loads(driver.execute_script(
+                    "return document.getElementById('scope-canvas').dataset.figures"))
+                want_stats, want_counts = inspected(frame, width, height, region)
+                stats.pop("short")
+                self.assertEqual(stats, want_stats)
+                self.assertEqual(counts, want_counts)
+        whole, _ = inspected(frame, width, height, (0, 0, 64, 48))
+        self.assertTrue(all(low > 0 and high > 0 for low, high in whole["clipped"].values()))
 
     def test_the_views_of_two_captures(self):
         width, height = 64, 48

@@ -5,6 +5,9 @@ function wire() {
     $('file-b').addEventListener('change', (e) => e.target.files.length && openB(e.target.files[0]));
     $('compare-all').addEventListener('click', compareAll);
     for (const id of ['view', 'gain']) $(id).addEventListener('change', renderView);
+    $('view').addEventListener('change', inspect);
+    $('region').addEventListener('change', inspect);
+    $('scope').addEventListener('change', inspect);
     $('split-at').addEventListener('input', renderView);
     // The split starts in the middle.
     $('view').addEventListener('change', () => {

@@ -80,6 +80,7 @@ function showFrame(size, frame, dataA, dataB, readStart, stepStart) {
     $('drop-hint').hidden = true;
     applyZoom();
     showFigures(figures);
+    inspect();
     // The converter's reports: of each file's size, then of a frame cut short.
     const reports = [];
     for (const [capture, data] of [[captures.a, dataA], [captures.b, dataB]]) {

@@ -13,6 +13,7 @@
 
 #include "compare.h"
 #include "frame_rows.h"
+#include "inspect.h"
 #include "read_dimension.h"
 #include "suggest_sizes.h"
 #include "uyvy_to_rgba.h"
@@ -35,7 +36,7 @@ struct frame_buffers {
 buffer ppm = {}, text = {}, head = {}, probes = {}, difference = {};
 size_t ppm_length = 0;             // of the image in the PPM buffer
 frame_difference last_comparison;  // of the last call of compare
-std::string compared;              // its JSON, or CSV row
+std::string answer;                // the last text an export returned: JSON, or a CSV row
 
 // A buffer of `size` bytes or more. The one held is kept while it is large
 // enough and not four times too large; otherwise it is given back before a
@@ -134,16 +135,16 @@ EXPORT(compare) const char* compare(int a, int width, int height, double frame, 
     if (!compare_frames(captures[a].bytes.data, delivered_a, captures[a + 1].bytes.data, delivered_b, width, height,
                         last_comparison))
         return nullptr;
-    compared = comparison_json(static_cast<long long>(frame), last_comparison);
-    return compared.c_str();
+    answer = comparison_json(static_cast<long long>(frame), last_comparison);
+    return answer.c_str();
 }
 
 // The last comparison as a row of the CSV, whose header the first call
 // (frame 1) puts before it.
 EXPORT(comparison_row) const char* comparison_row(double frame) {
-    compared = frame == 1 ? comparison_csv_header : "";
-    compared += comparison_csv_row(static_cast<long long>(frame), last_comparison);
-    return compared.c_str();
+    answer = frame == 1 ? comparison_csv_header : "";
+    answer += comparison_csv_row(static_cast<long long>(frame), last_comparison);
+    return answer.c_str();
 }
 
 // The difference view of A's and B's frames on screen (see compare.h), width x
@@ -157,6 +158,41 @@ EXPORT(difference_image) uint8_t* difference_image(int width, int height, int ga
     uint8_t* out = sized(difference, 4 * pixels);
     if (out != nullptr) difference_rgba(captures[0].rgba.data, captures[1].rgba.data, pixels, gain, out);
     return out;
+}
+
+// The inspector's figures of the frame in slot `slot` (0 for A, 1 for B),
+// as converted by convert_frame at width x height from `delivered` bytes,
+// over the region x, y, w, h (see region_in_frame; w or h 0 for the whole
+// frame): statistics() as JSON (see inspect.h), and histograms() the
+// histograms of the same region. Null for a frame not converted at that
+// size, or a region outside it.
+namespace {
+const frame_buffers* inspected(int slot, int width, int height, size_t delivered) {
+    if (slot < 0 || slot > 1 || !convertible(slot, width, height, delivered)) return nullptr;
+    const frame_buffers& f = captures[slot];
+    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+    return f.rgba.data != nullptr && f.rgba.size >= 4 * pixels ? &f : nullptr;
+}
+}  // namespace
+
+EXPORT(statistics) const char* statistics(int slot, int width, int height, size_t delivered, int x, int y, int w,
+                                          int h) {
+    const frame_buffers* f = inspected(slot, width, height, delivered);
+    const frame_region region = region_in_frame({x, y, w, h}, width, height);
+    if (f == nullptr || region.width == 0) return nullptr;
+    answer = statistics_json(inspect_frame(f->bytes.data, delivered, f->rgba.data, width, height, region));
+    return answer.c_str();
+}
+
+EXPORT(histograms) const char* histograms(int slot, int width, int height, size_t delivered, int x, int y, int w,
+                                          int h) {
+    static frame_histograms counts;
+    const frame_buffers* f = inspected(slot, width, height, delivered);
+    const frame_region region = region_in_frame({x, y, w, h}, width, height);
+    if (f == nullptr || region.width == 0) return nullptr;
+    histograms_of(f->bytes.data, delivered, f->rgba.data, width, region, counts);
+    answer = histograms_json(counts);
+    return answer.c_str();
 }
 
 EXPORT(ppm_size) size_t ppm_size() { return ppm_length; }
