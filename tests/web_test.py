@@ -678,6 +678,38 @@ class page(unittest.TestCase):
         whole, _ = inspected(frame, width, height, (0, 0, 64, 48))
         self.assertTrue(all(low > 0 and high > 0 for low, high in whole["clipped"].values()))
 
+    def test_the_byte_order_is_diagnosed_and_a_swapped_file_shown_as_dd_swab_makes_it(self):
+        bars = os.path.join(args.examples, "colorbars_720x480.uyvy")
+        swapped = os.path.join(scratch, "colorbars_yuyv_720x480.yuv")
+        subprocess.run(["dd", "conv=swab", f"if={bars}", f"of={swapped}", "status=none"], check=True)
+        swab_of_swapped = os.path.join(scratch, "swab_of_swapped.uyvy")
+        subprocess.run(["dd", "conv=swab", f"if={swapped}", f"of={swab_of_swapped}", "status=none"], check=True)
+        diagnosis = "return document.getElementById('diagnosis'){}"
+        load_page()
+        for path, order in ((bars, "cb-y-cr-y"), (swapped, "y-first"),
+                            (make_file("grey_720x480.uyvy", bytes([128]) * (720 * 480 * 2)), "unknown")):
+            with self.subTest(order=order):
+                open_file(path)
+                set_fields(width=720, height=480)
+                self.assertEqual(driver.execute_script(diagnosis.format(".dataset.order")), order)
+        open_file(swapped)
+        set_fields(width=720, height=480)
+        self.assertIn("dd conv=swab if='colorbars_yuyv_720x480.yuv' of='colorbars_yuyv_720x480_swab.uyvy'",
+                      driver.execute_script(diagnosis.format(".textContent")))
+        self.assertNotIn("swapped", driver.execute_script("return document.getElementById('image').dataset"))
+        # Swapped: the converter's pixels of what dd conv=swab makes.
+        driver.find_element(By.ID, "swap-bytes").click()
+        wait_for("return document.getElementById('image').dataset.swapped === '1'")
+        with open(swab_of_swapped, "rb") as made:
+            expected, _ = converter(720, 480, made.read())
+        _, _, _, rgb = canvas_rgb()
+        self.assertTrue(rgb == rgb_of_ppm(expected))
+        name, ppm = save("save-ppm")
+        self.assertEqual(name, "colorbars_yuyv_720x480_swab_frame1.ppm")
+        self.assertTrue(ppm == expected)
+        # The diagnosis stays of the file as it is.
+        self.assertEqual(driver.execute_script(diagnosis.format(".dataset.order")), "y-first")
+
     def test_the_views_of_two_captures(self):
         width, height = 64, 48
         rng = random.Random(19)

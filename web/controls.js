@@ -8,6 +8,7 @@ function wire() {
     $('view').addEventListener('change', inspect);
     $('region').addEventListener('change', inspect);
     $('scope').addEventListener('change', inspect);
+    $('swap-bytes').addEventListener('change', () => draw());
     $('split-at').addEventListener('input', renderView);
     // The split starts in the middle.
     $('view').addEventListener('change', () => {

@@ -32,6 +32,10 @@ function convertInto(slot, size, data, notes, times = {}) {
     const framePtr = address(wasm.frame_buffer(slot, data.length));
     if (!framePtr) return refuse(...notes, `out of memory: cannot hold a frame of ${frameBytes} bytes`), null;
     bytes().set(data, framePtr);
+    // A's byte order, as the file holds it; then the bytes as dd conv=swab
+    // would make them, when asked.
+    if (slot === 0) diagnose(slot, w, data.length);
+    if (slot === 0 && $('swap-bytes').checked) wasm.swap_byte_pairs(slot, data.length);
     const convertStart = performance.now();
     const rgbaPtr = address(wasm.convert_frame(slot, w, h, data.length));
     times.copyMs = convertStart - copyStart;
@@ -63,7 +67,9 @@ function showFrame(size, frame, dataA, dataB, readStart, stepStart) {
     }
     a.name = captures.a.file.name;
     if (b) b.name = captures.b.file.name;
-    shown = { width: w, height: h, frame, a, b, figures };
+    shown = { width: w, height: h, frame, a, b, figures, swapped: $('swap-bytes').checked };
+    if (shown.swapped) canvas.dataset.swapped = '1';
+    else delete canvas.dataset.swapped;
     const putStart = performance.now();
     renderView();
     canvas.dataset.putMs = (performance.now() - putStart).toFixed(2);
@@ -207,7 +213,30 @@ function readout(event) {
     $('readout').textContent = `x ${x} y ${y}   ${yuv}   R ${memory[p]} G ${memory[p + 1]} B ${memory[p + 2]}`;
 }
 
-function baseName() { return `${viewedCapture().name.replace(/\.[^.]*$/, '')}_frame${shown.frame}`; }
+function baseName() {
+    const swapped = viewedCapture() === shown.a && shown.swapped ? '_swab' : '';
+    return `${viewedCapture().name.replace(/\.[^.]*$/, '')}${swapped}_frame${shown.frame}`;
+}
+
+// A name as one shell word.
+const shellWord = (name) => `'${name.replace(/'/g, "'\\''")}'`;
+
+// Says in which order A's bytes are, and how to mend a file in the other.
+function diagnose(slot, width, delivered) {
+    const box = $('diagnosis');
+    const text = address(wasm.byte_order_of(slot, width, delivered));
+    const order = text ? cString(text) : 'unknown';
+    box.dataset.order = order;
+    if (order === 'cb-y-cr-y') box.textContent = 'Byte order: Cb Y Cr Y, as uyvy2ppm reads it.';
+    else if (order === 'unknown') box.textContent = 'Byte order: the picture cannot tell.';
+    else {
+        const name = captures.a.file.name, base = name.replace(/\.[^.]*$/, '');
+        const fix = document.createElement('code');
+        fix.textContent = `dd conv=swab if=${shellWord(name)} of=${shellWord(`${base}_swab.uyvy`)}`;
+        box.replaceChildren('Byte order: luma comes first (Y Cb Y Cr, as YUYV captures have it), so the ' +
+                            'colours are wrong. Swap each byte pair to make it Cb Y Cr Y: ', fix);
+    }
+}
 
 function savePpm(event) {
     if (!shown) return event.preventDefault();

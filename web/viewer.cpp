@@ -12,6 +12,7 @@
 #include <string>
 
 #include "compare.h"
+#include "byte_order.h"
 #include "frame_rows.h"
 #include "inspect.h"
 #include "read_dimension.h"
@@ -193,6 +194,27 @@ EXPORT(histograms) const char* histograms(int slot, int width, int height, size_
     histograms_of(f->bytes.data, delivered, f->rgba.data, width, region, counts);
     answer = histograms_json(counts);
     return answer.c_str();
+}
+
+// The byte order of the first `delivered` bytes in slot `slot`, frames
+// `width` pixels wide: "cb-y-cr-y", "y-first" or "unknown" (see
+// byte_order.h); null for a slot or width it cannot look at.
+EXPORT(byte_order_of) const char* byte_order_of(int slot, int width, size_t delivered) {
+    if (slot < 0 || slot >= slots || width <= 0 || width % 2 != 0 || delivered > captures[slot].bytes.size)
+        return nullptr;
+    return byte_order_name(diagnose_byte_order(captures[slot].bytes.data, delivered, 2 * static_cast<size_t>(width)));
+}
+
+// Swaps each pair of the first `delivered` bytes in slot `slot`, as
+// dd conv=swab does: Y Cb Y Cr becomes Cb Y Cr Y. A last odd byte stays.
+EXPORT(swap_byte_pairs) void swap_byte_pairs(int slot, size_t delivered) {
+    if (slot < 0 || slot >= slots || delivered > captures[slot].bytes.size) return;
+    uint8_t* b = captures[slot].bytes.data;
+    for (size_t i = 0; i + 1 < delivered; i += 2) {
+        const uint8_t first = b[i];
+        b[i] = b[i + 1];
+        b[i + 1] = first;
+    }
 }
 
 EXPORT(ppm_size) size_t ppm_size() { return ppm_length; }
