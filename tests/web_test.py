@@ -710,6 +710,46 @@ class page(unittest.TestCase):
         # The diagnosis stays of the file as it is.
         self.assertEqual(driver.execute_script(diagnosis.format(".dataset.order")), "y-first")
 
+    def test_channel_and_field_views_and_the_planes_saved(self):
+        width, height = 64, 47  # an odd height: the top field has one row more
+        rng = random.Random(37)
+        frame = rng.randbytes(2 * width * height)
+        raw = numpy.frombuffer(frame, numpy.uint8).reshape(height, width // 2, 4)
+        planes = {"y": raw[..., [1, 3]].reshape(height, width),
+                  "cb": numpy.repeat(raw[..., 0], 2, axis=1), "cr": numpy.repeat(raw[..., 2], 2, axis=1)}
+        expected_ppm, _ = converter(width, height, frame)
+        rgb = numpy.frombuffer(rgb_of_ppm(expected_ppm), numpy.uint8).reshape(height, width, 3)
+        load_page()
+        open_file(make_file("planes_64x47.uyvy", frame))
+        for channel in ("rgb", "y", "cb", "cr"):
+            for field, rows in (("both", slice(0, None)), ("top", slice(0, None, 2)), ("bottom", slice(1, None, 2))):
+                with self.subTest(channel=channel, field=field):
+                    driver.execute_script(f"{CHANGE}('channel', '{channel}'); {CHANGE}('field', '{field}');")
+                    data = driver.execute_script("return document.getElementById('image').dataset")
+                    self.assertEqual((data["channel"], data["field"]), (channel, field))
+                    got_width, got_height, opaque, got = canvas_rgb()
+                    want = rgb if channel == "rgb" else numpy.repeat(planes[channel][..., None], 3, axis=2)
+                    want = want[rows]
+                    self.assertEqual((got_width, got_height), (width, want.shape[0]))
+                    self.assertTrue(numpy.array_equal(numpy.frombuffer(got, numpy.uint8), want.ravel()))
+        # In a field, the readout names the frame row: row 5 of the bottom
+        # field is frame row 11.
+        driver.execute_script(f"{CHANGE}('channel', 'rgb'); {CHANGE}('field', 'bottom'); {CHANGE}('zoom', '4');")
+        ActionChains(driver).move_to_element_with_offset(driver.find_element(By.ID, "image"),
+                                                         -width * 2 + 4 * 9 + 2, -(height // 2) * 2 + 4 * 5 + 2).perform()
+        self.assertTrue(driver.execute_script("return document.getElementById('readout').textContent")
+                        .startswith("x 9 y 11 "))
+        # Saved: the PGM of the plane in view, byte for byte; the PPM in RGB.
+        for channel, plane in (("y", planes["y"]), ("cb", raw[..., 0]), ("cr", raw[..., 2])):
+            driver.execute_script(f"{CHANGE}('channel', '{channel}')")
+            name, pgm = save("save-ppm")
+            self.assertEqual(name, f"planes_64x47_frame1_{channel}.pgm")
+            self.assertTrue(pgm == f"P5\n{plane.shape[1]} {height}\n255\n".encode() + plane.tobytes())
+        driver.execute_script(f"{CHANGE}('channel', 'rgb')")
+        name, ppm = save("save-ppm")
+        self.assertEqual(name, "planes_64x47_frame1.ppm")
+        self.assertTrue(ppm == expected_ppm)
+
     def test_the_views_of_two_captures(self):
         width, height = 64, 48
         rng = random.Random(19)

@@ -9,6 +9,7 @@ function wire() {
     $('region').addEventListener('change', inspect);
     $('scope').addEventListener('change', inspect);
     $('swap-bytes').addEventListener('change', () => draw());
+    for (const id of ['channel', 'field']) $(id).addEventListener('change', renderView);
     $('split-at').addEventListener('input', renderView);
     // The split starts in the middle.
     $('view').addEventListener('change', () => {

@@ -61,10 +61,6 @@ function showFrame(size, frame, dataA, dataB, readStart, stepStart) {
         if (!text) return refuse(...size.notes, 'out of memory: cannot compare the frames'), false;
         figures = cString(text);
     }
-    if (canvas.width !== w || canvas.height !== h) {
-        canvas.width = w;
-        canvas.height = h;
-    }
     a.name = captures.a.file.name;
     if (b) b.name = captures.b.file.name;
     shown = { width: w, height: h, frame, a, b, figures, swapped: $('swap-bytes').checked };
@@ -111,13 +107,46 @@ function imageOf(pointer) {
                          shown.width, shown.height);
 }
 
+const CHANNELS = ['rgb', 'y', 'cb', 'cr'], FIELDS = ['both', 'top', 'bottom'];
+
+// The channel and field shown: chosen for the views of one capture (a and
+// b), the converter's RGB of both fields in the others.
+function channelShown() { return ['a', 'b'].includes(viewChosen()) ? $('channel').value : 'rgb'; }
+function fieldShown() { return ['a', 'b'].includes(viewChosen()) ? $('field').value : 'both'; }
+
+// The canvas's rows: the frame's, or half of them for a field.
+function rowsShown() {
+    const field = fieldShown();
+    return field === 'both' ? shown.height : field === 'top' ? (shown.height + 1) >> 1 : shown.height >> 1;
+}
+
+// The frame row of a canvas row.
+function frameRow(row) {
+    const field = fieldShown();
+    return field === 'both' ? row : 2 * row + (field === 'bottom' ? 1 : 0);
+}
+
 // Draws the view chosen of the frames shown onto the canvas.
 function renderView() {
     if (!shown) return;
-    const view = viewChosen();
+    const view = viewChosen(), channel = channelShown(), field = fieldShown(), rows = rowsShown();
+    if (canvas.width !== shown.width || canvas.height !== rows) {
+        canvas.width = shown.width;
+        canvas.height = rows;
+        applyZoom();
+    }
     canvas.dataset.view = view;
+    canvas.dataset.channel = channel;
+    canvas.dataset.field = field;
     const { a, b } = shown;
-    if (view === 'a' || (view === 'flicker' && !flickerOn)) context.putImageData(imageOf(a.rgbaPtr), 0, 0);
+    if (channel !== 'rgb' || field !== 'both') {
+        const capture = view === 'b' ? b : a;
+        const pointer = address(wasm.plane_image(view === 'b' ? 1 : 0, shown.width, shown.height, capture.delivered,
+                                                 CHANNELS.indexOf(channel), FIELDS.indexOf(field)));
+        if (!pointer) return refuse('out of memory: cannot make the view');
+        context.putImageData(new ImageData(new Uint8ClampedArray(wasm.memory.buffer, pointer, 4 * shown.width * rows),
+                                           shown.width, rows), 0, 0);
+    } else if (view === 'a' || (view === 'flicker' && !flickerOn)) context.putImageData(imageOf(a.rgbaPtr), 0, 0);
     else if (view === 'b' || view === 'flicker') context.putImageData(imageOf(b.rgbaPtr), 0, 0);
     else if (view === 'diff') {
         const pointer = address(wasm.difference_image(shown.width, shown.height, Number($('gain').value)));
@@ -190,9 +219,9 @@ function applyZoom() {
     if (!shown) return;
     const zoom = $('zoom').value;
     let scale = Number(zoom);
-    if (zoom === 'fit') scale = Math.min(viewport.clientWidth / shown.width, viewport.clientHeight / shown.height, 1) || 1;
+    if (zoom === 'fit') scale = Math.min(viewport.clientWidth / shown.width, viewport.clientHeight / rowsShown(), 1) || 1;
     canvas.style.width = `${shown.width * scale}px`;
-    canvas.style.height = `${shown.height * scale}px`;
+    canvas.style.height = `${rowsShown() * scale}px`;
     placeDivider();
 }
 
@@ -201,7 +230,7 @@ function applyZoom() {
 function readout(event) {
     if (!shown) return;
     const x = Math.floor(event.offsetX * shown.width / canvas.clientWidth);
-    const y = Math.floor(event.offsetY * shown.height / canvas.clientHeight);
+    const y = frameRow(Math.floor(event.offsetY * rowsShown() / canvas.clientHeight));
     if (x < 0 || y < 0 || x >= shown.width || y >= shown.height) return;
     const capture = viewedCapture();
     const memory = bytes();
@@ -238,20 +267,24 @@ function diagnose(slot, width, delivered) {
     }
 }
 
+// The converter's PPM of the capture in view; in a Y, Cb or Cr view, the
+// PGM of that plane.
 function savePpm(event) {
     if (!shown) return event.preventDefault();
-    const capture = viewedCapture();
-    const ptr = address(wasm.frame_ppm(capture === shown.b ? 1 : 0, shown.width, shown.height, capture.delivered));
+    const capture = viewedCapture(), slot = capture === shown.b ? 1 : 0, channel = channelShown();
+    const ptr = address(channel === 'rgb' ? wasm.frame_ppm(slot, shown.width, shown.height, capture.delivered)
+        : wasm.frame_pgm(slot, shown.width, shown.height, capture.delivered, CHANNELS.indexOf(channel)));
     if (!ptr) {
-        report('out of memory: cannot make the PPM image');
+        report('out of memory: cannot make the image');
         return event.preventDefault();
     }
-    const image = new Blob([bytes().slice(ptr, ptr + wasm.ppm_size())], { type: 'image/x-portable-pixmap' });
+    const type = channel === 'rgb' ? 'image/x-portable-pixmap' : 'image/x-portable-graymap';
+    const image = new Blob([bytes().slice(ptr, ptr + wasm.ppm_size())], { type });
     wasm.release_ppm();
     if (ppmUrl) URL.revokeObjectURL(ppmUrl);
     ppmUrl = URL.createObjectURL(image);
     event.currentTarget.href = ppmUrl;
-    event.currentTarget.download = `${baseName()}.ppm`;
+    event.currentTarget.download = channel === 'rgb' ? `${baseName()}.ppm` : `${baseName()}_${channel}.pgm`;
 }
 
 // The canvas as it is: the view on screen.

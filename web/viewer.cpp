@@ -15,6 +15,7 @@
 #include "byte_order.h"
 #include "frame_rows.h"
 #include "inspect.h"
+#include "planes.h"
 #include "read_dimension.h"
 #include "suggest_sizes.h"
 #include "uyvy_to_rgba.h"
@@ -34,7 +35,7 @@ const int slots = 4;
 struct frame_buffers {
     buffer bytes, rgba;
 } captures[slots] = {};
-buffer ppm = {}, text = {}, head = {}, probes = {}, difference = {};
+buffer ppm = {}, text = {}, head = {}, probes = {}, difference = {}, plane = {};
 size_t ppm_length = 0;             // of the image in the PPM buffer
 frame_difference last_comparison;  // of the last call of compare
 std::string answer;                // the last text an export returned: JSON, or a CSV row
@@ -196,6 +197,37 @@ EXPORT(histograms) const char* histograms(int slot, int width, int height, size_
     return answer.c_str();
 }
 
+// A plane or field of the frame in slot 0 or 1 as converted by
+// convert_frame (see planes.h): channel 0 rgb, 1 y, 2 cb, 3 cr; field 0
+// both, 1 top, 2 bottom. RGBA, width x field_rows pixels; null for a frame
+// not converted at that size, other channels or fields, or when memory
+// cannot grow so far.
+EXPORT(plane_image) uint8_t* plane_image(int slot, int width, int height, size_t delivered, int channel, int field) {
+    const frame_buffers* f = inspected(slot, width, height, delivered);
+    if (f == nullptr || channel < 0 || channel > 3 || field < 0 || field > 2) return nullptr;
+    const frame_field which = static_cast<frame_field>(field);
+    const size_t line = 4 * static_cast<size_t>(width);
+    uint8_t* out = sized(plane, line * static_cast<size_t>(field_rows(which, height)));
+    if (out == nullptr) return nullptr;
+    return plane_view(f->bytes.data, delivered, f->rgba.data, width, height, static_cast<plane_channel>(channel), which,
+                      out)
+               ? out
+               : nullptr;
+}
+
+// The binary PGM of the Y (1), Cb (2) or Cr (3) plane of the frame in slot
+// `slot` (ppm_size() bytes of it); null for what it cannot make.
+EXPORT(frame_pgm) uint8_t* frame_pgm(int slot, int width, int height, size_t delivered, int channel) {
+    if (!convertible(slot, width, height, delivered) || channel < 1 || channel > 3) return nullptr;
+    const std::vector<uint8_t> pgm =
+        plane_pgm(captures[slot].bytes.data, delivered, width, height, static_cast<plane_channel>(channel));
+    uint8_t* out = pgm.empty() ? nullptr : sized(ppm, pgm.size());
+    if (out == nullptr) return nullptr;
+    memcpy(out, pgm.data(), pgm.size());
+    ppm_length = pgm.size();
+    return out;
+}
+
 // The byte order of the first `delivered` bytes in slot `slot`, frames
 // `width` pixels wide: "cb-y-cr-y", "y-first" or "unknown" (see
 // byte_order.h); null for a slot or width it cannot look at.
@@ -287,7 +319,7 @@ EXPORT(release_samples) void release_samples() {
 EXPORT(held_bytes) double held_bytes() {
     double held = 0;
     for (const frame_buffers& f : captures) held += static_cast<double>(f.bytes.size + f.rgba.size);
-    for (const buffer* b : {&ppm, &text, &head, &probes, &difference}) held += static_cast<double>(b->size);
+    for (const buffer* b : {&ppm, &text, &head, &probes, &difference, &plane}) held += static_cast<double>(b->size);
     return held;
 }
 
