@@ -750,6 +750,29 @@ class page(unittest.TestCase):
         self.assertEqual(name, "planes_64x47_frame1.ppm")
         self.assertTrue(ppm == expected_ppm)
 
+    def test_the_scopes_show_the_colour_bars_on_their_targets(self):
+        load_page()
+        open_file(os.path.join(args.examples, "colorbars_720x480.uyvy"))
+        for scope, size in (("waveform", [510, 256]), ("parade", [510, 256]), ("vectorscope", [256, 256])):
+            with self.subTest(scope=scope):
+                driver.execute_script(f"{CHANGE}('scope', '{scope}')")
+                self.assertEqual(driver.execute_script(
+                    "const c = document.getElementById('scope-canvas'); return [c.width, c.height, c.hidden]"),
+                    [*size, False])
+        # Each bar's colour lights the vectorscope inside its 75% box.
+        targets = json.loads(driver.execute_script("return document.getElementById('scope-canvas').dataset.targets"))
+        lit = driver.execute_script("""
+            const c = document.getElementById('scope-canvas');
+            const data = c.getContext('2d').getImageData(0, 0, 256, 256).data;
+            return arguments[0].map((t) => {
+                let brightest = 0;
+                for (let y = 255 - t.cr - 2; y <= 255 - t.cr + 2; ++y)
+                    for (let x = t.cb - 2; x <= t.cb + 2; ++x) brightest = Math.max(brightest, data[4 * (256 * y + x)]);
+                return brightest;
+            });""", [t for t in targets["targets"] if t["level"] == 75])
+        self.assertEqual(len(lit), 6)
+        self.assertTrue(all(v > 100 for v in lit), lit)
+
     def test_the_views_of_two_captures(self):
         width, height = 64, 48
         rng = random.Random(19)

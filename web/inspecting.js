@@ -33,6 +33,9 @@ function inspect() {
     const scope = $('scope').value;
     const scopeText = json && scope === 'histogram' ? address(wasm.histograms(...args)) : 0;
     const scopeJson = scopeText ? cString(scopeText) : null;
+    const scopeKind = SCOPES.indexOf(scope);
+    const scopePtr = json && scopeKind >= 0 ? address(wasm.scope_image(...args, scopeKind)) : 0;
+    if (scopePtr) drawCountsScope(scope, scopePtr, wasm.scope_width(scopeKind));
     stats.dataset.ms = (performance.now() - start).toFixed(2);
     if (!json) {
         delete stats.dataset.figures;
@@ -76,16 +79,79 @@ function showStatistics(json, capture) {
     stats.replaceChildren(header, table, limits, clipped);
 }
 
-// The scope chosen, from the module's figures (null: nothing to draw).
+const SCOPES = ['waveform', 'parade', 'vectorscope'];
+
+// The histogram, from the module's counts (null: nothing to draw); the
+// other scopes are drawn by drawCountsScope.
 function drawScope(scope, json) {
     const scopeCanvas = $('scope-canvas');
     scopeCanvas.hidden = scope === 'none';
+    scopeCanvas.dataset.scope = scope;
+    if (scope !== 'vectorscope') delete scopeCanvas.dataset.targets;
     if (scope !== 'histogram' || !json) {
         delete scopeCanvas.dataset.figures;
         return;
     }
     scopeCanvas.dataset.figures = json;
+    setScopeSize(scopeCanvas, 256, 192);
     drawHistograms(scopeCanvas, JSON.parse(json));
+}
+
+function setScopeSize(scopeCanvas, width, height) {
+    if (scopeCanvas.width !== width) scopeCanvas.width = width;
+    if (scopeCanvas.height !== height) scopeCanvas.height = height;
+}
+
+// A waveform, parade or vectorscope: the module's picture of the counts,
+// then the graticule over it.
+function drawCountsScope(scope, pointer, width) {
+    const scopeCanvas = $('scope-canvas');
+    setScopeSize(scopeCanvas, width, 256);
+    const c = scopeCanvas.getContext('2d');
+    c.putImageData(new ImageData(new Uint8ClampedArray(wasm.memory.buffer, pointer, 4 * width * 256), width, 256), 0, 0);
+    c.font = '10px ui-monospace, monospace';
+    c.lineWidth = 1;
+    const line = (x0, y0, x1, y1, colour, dash = []) => {
+        c.strokeStyle = colour;
+        c.setLineDash(dash);
+        c.beginPath();
+        c.moveTo(x0, y0);
+        c.lineTo(x1, y1);
+        c.stroke();
+        c.setLineDash([]);
+    };
+    const label = (text, x, y) => {
+        c.fillStyle = '#c8c8c8';
+        c.fillText(text, x, y);
+    };
+    // Level n is row 255 - n; lines on the half pixel.
+    const at = (level) => 255 - level + 0.5;
+    if (scope === 'waveform') {
+        for (const level of [16, 235]) {
+            line(0, at(level), width, at(level), '#d0a040');
+            label(String(level), 2, at(level) + (level === 16 ? 11 : -3));
+        }
+    } else if (scope === 'parade') {
+        const panel = width / 3;
+        for (let p = 0; p < 3; ++p) {
+            for (const level of [0, 255]) line(p * panel, at(level), (p + 1) * panel - 2, at(level), '#d0a040');
+            if (p > 0) line(p * panel - 0.5, 0, p * panel - 0.5, 256, '#555');
+        }
+        label('255', 2, 11);
+        label('0', 2, 251);
+    } else {
+        const targets = JSON.parse(cString(address(wasm.vectorscope_targets())));
+        scopeCanvas.dataset.targets = JSON.stringify(targets);
+        line(128, 0, 128, 256, '#444');
+        line(0, 128, 256, 128, '#444');
+        line(128, 128, targets.skin[0] + 0.5, at(targets.skin[1]), '#d08060', [4, 3]);
+        for (const t of targets.targets) {
+            const size = 2 * targets.box + 1;
+            c.strokeStyle = t.level === 75 ? '#d0a040' : '#7a6030';
+            c.strokeRect(t.cb - targets.box - 0.5, 255 - t.cr - targets.box - 0.5, size + 1, size + 1);
+            if (t.level === 100) label(t.colour.slice(0, 2).toUpperCase(), t.cb + 7, 255 - t.cr + 4);
+        }
+    }
 }
 
 // Y, Cb and Cr above, R, G and B below; each curve scaled to its own

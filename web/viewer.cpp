@@ -16,6 +16,7 @@
 #include "frame_rows.h"
 #include "inspect.h"
 #include "planes.h"
+#include "scopes.h"
 #include "read_dimension.h"
 #include "suggest_sizes.h"
 #include "uyvy_to_rgba.h"
@@ -35,7 +36,7 @@ const int slots = 4;
 struct frame_buffers {
     buffer bytes, rgba;
 } captures[slots] = {};
-buffer ppm = {}, text = {}, head = {}, probes = {}, difference = {}, plane = {};
+buffer ppm = {}, text = {}, head = {}, probes = {}, difference = {}, plane = {}, scope = {}, scope_counts = {};
 size_t ppm_length = 0;             // of the image in the PPM buffer
 frame_difference last_comparison;  // of the last call of compare
 std::string answer;                // the last text an export returned: JSON, or a CSV row
@@ -197,6 +198,32 @@ EXPORT(histograms) const char* histograms(int slot, int width, int height, size_
     return answer.c_str();
 }
 
+// A scope of the frame in slot 0 or 1 over the region (as statistics
+// takes them): kind 0 waveform, 1 parade, 2 vectorscope (see scopes.h).
+// RGBA, scope_columns or 256 wide and 256 high; null for a frame not
+// converted at that size, a region outside it, or another kind.
+EXPORT(scope_image) uint8_t* scope_image(int slot, int width, int height, size_t delivered, int x, int y, int w, int h,
+                                         int kind) {
+    const frame_buffers* f = inspected(slot, width, height, delivered);
+    const frame_region region = region_in_frame({x, y, w, h}, width, height);
+    if (f == nullptr || region.width == 0 || kind < 0 || kind > 2) return nullptr;
+    const size_t pixels = static_cast<size_t>(scope_columns) * scope_levels;  // the largest
+    uint8_t* out = sized(scope, 4 * pixels);
+    uint8_t* counts = sized(scope_counts, 4 * pixels);
+    if (out == nullptr || counts == nullptr) return nullptr;
+    draw_scope(static_cast<scope_kind>(kind), f->bytes.data, delivered, f->rgba.data, width, region,
+               reinterpret_cast<uint32_t*>(counts), out);
+    return out;
+}
+
+EXPORT(scope_width) int scope_width(int kind) { return kind == 2 ? 256 : scope_columns; }
+
+// The vectorscope's targets and skin-tone line, as JSON (see scopes.h).
+EXPORT(vectorscope_targets) const char* vectorscope_targets() {
+    answer = vectorscope_targets_json();
+    return answer.c_str();
+}
+
 // A plane or field of the frame in slot 0 or 1 as converted by
 // convert_frame (see planes.h): channel 0 rgb, 1 y, 2 cb, 3 cr; field 0
 // both, 1 top, 2 bottom. RGBA, width x field_rows pixels; null for a frame
@@ -319,7 +346,7 @@ EXPORT(release_samples) void release_samples() {
 EXPORT(held_bytes) double held_bytes() {
     double held = 0;
     for (const frame_buffers& f : captures) held += static_cast<double>(f.bytes.size + f.rgba.size);
-    for (const buffer* b : {&ppm, &text, &head, &probes, &difference, &plane}) held += static_cast<double>(b->size);
+    for (const buffer* b : {&ppm, &text, &head, &probes, &difference, &plane, &scope, &scope_counts}) held += static_cast<double>(b->size);
     return held;
 }
 

@@ -1,0 +1,112 @@
+// The scopes (see scopes.h).
+#include "scopes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// A count as brightness: 0 for none, then on a logarithmic scale up to
+// 255 for the most, so that one sample shows and a crowded level does not
+// swamp the rest.
+void counts_to_rgba(const uint32_t* counts, size_t pixels, const uint8_t colour[3], uint8_t* out) {
+    uint32_t most = 0;
+    for (size_t i = 0; i < pixels; ++i) most = std::max(most, counts[i]);
+    const double scale = most > 0 ? 1 / std::log1p(static_cast<double>(most)) : 0;
+    for (size_t i = 0; i < pixels; ++i) {
+        const double light = counts[i] == 0 ? 0 : 0.25 + 0.75 * std::log1p(static_cast<double>(counts[i])) * scale;
+        for (size_t c = 0; c < 3; ++c) out[4 * i + c] = static_cast<uint8_t>(std::lround(light * colour[c]));
+        out[4 * i + 3] = 255;
+    }
+}
+
+}  // namespace
+
+void draw_scope(scope_kind kind, const uint8_t* frame, size_t delivered, const uint8_t* rgba, int width,
+                frame_region region, uint32_t* counts, uint8_t* out) {
+    const bool vectorscope = kind == scope_kind::vectorscope;
+    const size_t columns = vectorscope ? 256 : static_cast<size_t>(scope_columns);
+    const size_t pixels = columns * scope_levels;
+    std::fill(counts, counts + pixels, 0u);
+    const size_t panel = static_cast<size_t>(scope_columns) / 3;
+    // The scope column of each region column.
+    auto column_of = [&](size_t x, size_t across) {
+        return (x - static_cast<size_t>(region.x)) * across / static_cast<size_t>(region.width);
+    };
+    auto count = [&](size_t column, int level) { ++counts[static_cast<size_t>(255 - level) * columns + column]; };
+    const size_t row_bytes = 2 * static_cast<size_t>(width);
+    for (int r = region.y; r < region.y + region.height; ++r) {
+        for (int x = region.x; x < region.x + region.width; x += 2) {
+            const size_t at = static_cast<size_t>(r) * row_bytes + 2 * static_cast<size_t>(x);
+            if (at + 4 > delivered) break;
+            const uint8_t* pair = frame + at;
+            if (vectorscope) {
+                count(pair[0], pair[2]);
+                continue;
+            }
+            for (size_t i = 0; i < 2; ++i) {
+                const size_t column = static_cast<size_t>(x) + i;
+                if (kind == scope_kind::waveform) {
+                    count(column_of(column, columns), pair[1 + 2 * i]);
+                    continue;
+                }
+                const uint8_t* p = rgba + 4 * (static_cast<size_t>(r) * static_cast<size_t>(width) + column);
+                for (size_t c = 0; c < 3; ++c) count(c * panel + column_of(column, panel), p[c]);
+            }
+        }
+    }
+    static const uint8_t green[3] = {120, 255, 140}, white[3] = {255, 255, 255};
+    static const uint8_t rgb[3][3] = {{255, 70, 70}, {70, 255, 70}, {90, 130, 255}};
+    if (kind != scope_kind::parade) {
+        counts_to_rgba(counts, pixels, vectorscope ? white : green, out);
+        return;
+    }
+    // Each panel in its own colour, all on one scale.
+    counts_to_rgba(counts, pixels, white, out);
+    for (size_t row = 0; row < scope_levels; ++row)
+        for (size_t column = 0; column < columns; ++column) {
+            uint8_t* p = out + 4 * (row * columns + column);
+            const uint8_t* colour = rgb[std::min<size_t>(column / panel, 2)];
+            for (size_t c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>(p[c] * colour[c] / 255);
+        }
+}
+
+void chroma_of(double r, double g, double b, int& cb, int& cr) {
+    // The converter's sums, per level of each term: R = a y + p v,
+    // G = a y + q v + s u, B = a y + t u (u = Cb - 128, v = Cr - 128),
+    // solved for u and v (the luma term a y drops out).
+    const double p = 104635 / 65536.0, q = -53294 / 65536.0, s = -25690 / 65536.0, t = 132278 / 65536.0;
+    const double v = (g - r - s * (b - r) / t) / (q - p + s * p / t);
+    const double u = (b - r + p * v) / t;
+    cb = static_cast<int>(std::lround(128 + u));
+    cr = static_cast<int>(std::lround(128 + v));
+}
+
+std::string vectorscope_targets_json() {
+    struct colour {
+        const char* name;
+        int r, g, b;
+    };
+    const colour colours[] = {{"red", 1, 0, 0}, {"magenta", 1, 0, 1}, {"blue", 0, 0, 1},
+                              {"cyan", 0, 1, 1}, {"green", 0, 1, 0}, {"yellow", 1, 1, 0}};
+    std::string out = "{\"box\": " + std::to_string(target_box) + ", \"targets\": [";
+    bool first = true;
+    for (int level : {75, 100}) {
+        for (const colour& c : colours) {
+            // 75% bars are 75% of 255, as 191.
+            const double full = level == 75 ? 191 : 255;
+            int cb = 0, cr = 0;
+            chroma_of(c.r * full, c.g * full, c.b * full, cb, cr);
+            out += std::string(first ? "" : ", ") + "{\"colour\": \"" + c.name + "\", \"level\": " +
+                   std::to_string(level) + ", \"cb\": " + std::to_string(cb) + ", \"cr\": " + std::to_string(cr) + "}";
+            first = false;
+        }
+    }
+    // The skin-tone line: 123 degrees from the Cb axis towards Cr, to the
+    // scope's edge.
+    const double angle = 123 * 3.14159265358979323846 / 180;
+    const int skin_cb = static_cast<int>(std::lround(128 + 127 * std::cos(angle)));
+    const int skin_cr = static_cast<int>(std::lround(128 + 127 * std::sin(angle)));
+    return out + "], \"skin\": [" + std::to_string(skin_cb) + ", " + std::to_string(skin_cr) + "]}";
+}
