@@ -4,6 +4,7 @@
 // channel both ways, over the whole frame, a rectangle, one row and a frame
 // cut short.
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -155,6 +156,27 @@ TEST(inspect_frame, every_figure_is_the_plain_count) {
         EXPECT_GT(whole.low[channel], 0u);
         EXPECT_GT(whole.high[channel], 0u);
     }
+}
+
+TEST(inspect_frame, the_clip_map_marks_each_pixel_by_its_limits) {
+    const std::vector<uint8_t> frame = limiting_frame(), rgba = rgba_of(frame);
+    std::vector<uint8_t> map(4 * width * height);
+    ASSERT_TRUE(clip_map(frame.data(), frame.size(), rgba.data(), width, height, map.data()));
+    size_t seen[4] = {};
+    for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
+        const size_t pair = 4 * (i / 2);
+        bool low = false, high = false;
+        for (int channel = 0; channel < 3; ++channel) {
+            const long long sum = sum_of(channel, frame[pair], frame[pair + 1 + 2 * (i % 2)], frame[pair + 2]);
+            low = low || sum < 0;
+            high = high || sum > 0xFFFFFF;
+        }
+        const uint8_t* want = low && high ? clip_both_colour : low ? clip_low_colour : high ? clip_high_colour
+                                                                                             : clip_none_colour;
+        ++seen[low && high ? 3 : low ? 1 : high ? 2 : 0];
+        ASSERT_EQ(0, memcmp(&map[4 * i], want, 4)) << "pixel " << i;
+    }
+    for (size_t kind = 0; kind < 4; ++kind) EXPECT_GT(seen[kind], 0u) << "kind " << kind;
 }
 
 TEST(inspect_frame, the_json_carries_the_figures) {

@@ -677,6 +677,26 @@ class page(unittest.TestCase):
                 self.assertEqual(counts, want_counts)
         whole, _ = inspected(frame, width, height, (0, 0, 64, 48))
         self.assertTrue(all(low > 0 and high > 0 for low, high in whole["clipped"].values()))
+        # The clip map: each pixel by its limits, on an overlay; the
+        # picture's pixels stay the converter's.
+        driver.find_element(By.ID, "clip-map").click()
+        overlay = driver.execute_script("""
+            const o = document.getElementById('clip-overlay');
+            return o.hidden ? null : Array.from(o.getContext('2d').getImageData(0, 0, o.width, o.height).data);""")
+        raw = numpy.frombuffer(frame, numpy.uint8).reshape(height, width // 2, 4).astype(numpy.int64)
+        luma = 76310 * numpy.maximum(raw[..., [1, 3]] - 16, 0)
+        u, v = (raw[..., 0] - 128)[..., None], (raw[..., 2] - 128)[..., None]
+        sums = [luma + 104635 * v, luma - 53294 * v - 25690 * u, luma + 132278 * u]
+        low = ((sums[0] < 0) | (sums[1] < 0) | (sums[2] < 0)).reshape(height, width)
+        high = ((sums[0] > 0xFFFFFF) | (sums[1] > 0xFFFFFF) | (sums[2] > 0xFFFFFF)).reshape(height, width)
+        want = numpy.zeros((height, width, 4), numpy.uint8)
+        want[...] = (0, 0, 0, 160)
+        want[low & ~high] = (40, 120, 255, 255)
+        want[high & ~low] = (255, 60, 40, 255)
+        want[low & high] = (255, 220, 0, 255)
+        self.assertTrue(numpy.array_equal(numpy.array(overlay, numpy.uint8).reshape(height, width, 4), want))
+        _, _, _, rgb = canvas_rgb()
+        self.assertTrue(rgb == rgb_of_ppm(converter(width, height, frame)[0]))
 
     def test_the_byte_order_is_diagnosed_and_a_swapped_file_shown_as_dd_swab_makes_it(self):
         bars = os.path.join(args.examples, "colorbars_720x480.uyvy")

@@ -10,6 +10,7 @@ function wire() {
     $('scope').addEventListener('change', inspect);
     $('swap-bytes').addEventListener('change', () => draw());
     for (const id of ['channel', 'field']) $(id).addEventListener('change', renderView);
+    $('clip-map').addEventListener('change', drawClipMap);
     $('split-at').addEventListener('input', renderView);
     // The split starts in the middle.
     $('view').addEventListener('change', () => {

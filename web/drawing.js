@@ -158,6 +158,7 @@ function renderView() {
         context.putImageData(imageOf(b.rgbaPtr), 0, 0, at, 0, shown.width - at, shown.height);
     }
     placeDivider();
+    drawClipMap();
 }
 
 // Where the split view's divider stands: the column where B begins.
@@ -222,6 +223,9 @@ function applyZoom() {
     if (zoom === 'fit') scale = Math.min(viewport.clientWidth / shown.width, viewport.clientHeight / rowsShown(), 1) || 1;
     canvas.style.width = `${shown.width * scale}px`;
     canvas.style.height = `${rowsShown() * scale}px`;
+    const overlay = $('clip-overlay');
+    overlay.style.width = canvas.style.width;
+    overlay.style.height = canvas.style.height;
     placeDivider();
 }
 

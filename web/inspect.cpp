@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "convert_yuv_row.h"
+#include "frame_rows.h"
 
 frame_region region_in_frame(frame_region asked, int width, int height) {
     if (asked.width <= 0 || asked.height <= 0) return {0, 0, width, height};
@@ -77,6 +79,38 @@ frame_statistics inspect_frame(const uint8_t* frame, size_t delivered, const uin
     });
     s.cut_short = !all;
     return s;
+}
+
+const uint8_t clip_low_colour[4] = {40, 120, 255, 255}, clip_high_colour[4] = {255, 60, 40, 255},
+              clip_both_colour[4] = {255, 220, 0, 255}, clip_none_colour[4] = {0, 0, 0, 160};
+
+bool clip_map(const uint8_t* frame, size_t delivered, const uint8_t* rgba, int width, int height, uint8_t* out) {
+    frame_rows rows = rows_of(frame, width, delivered);
+    const size_t cols = static_cast<size_t>(width);
+    bool done = true;
+    for (size_t r = 0; done && r < static_cast<size_t>(height); ++r) {
+        const uint8_t* row = next_row(rows, r);
+        if (!(done = row != nullptr)) break;
+        for (size_t x = 0; x < cols; ++x) {
+            const uint8_t* p = rgba + 4 * (r * cols + x);
+            bool low = false, high = false;
+            if (p[0] == 0 || p[0] == 255 || p[1] == 0 || p[1] == 255 || p[2] == 0 || p[2] == 255) {
+                const uint8_t* pair = row + 4 * (x / 2);
+                const yuv_chroma_terms chroma = yuv_chroma(pair[0], pair[2]);
+                const int64_t luma = yuv_luma_term(pair[1 + 2 * (x % 2)]);
+                for (int32_t term : {chroma.red, chroma.green, chroma.blue}) {
+                    low = low || luma + term < 0;
+                    high = high || luma + term > 0xFFFFFF;
+                }
+            }
+            const uint8_t* colour = low && high ? clip_both_colour : low ? clip_low_colour
+                                    : high      ? clip_high_colour
+                                                : clip_none_colour;
+            memcpy(out + 4 * (r * cols + x), colour, 4);
+        }
+    }
+    release_rows(rows);
+    return done;
 }
 
 void histograms_of(const uint8_t* frame, size_t delivered, const uint8_t* rgba, int width, frame_region region,

@@ -49,6 +49,15 @@ frame_statistics inspect_frame(const uint8_t* frame, size_t delivered, const uin
 // "short"}; the mean to two decimals, null where nothing was counted.
 std::string statistics_json(const frame_statistics& s);
 
+// The map of limited pixels over a frame (its rows read as the converter
+// reads them; `rgba` its converted pixels), width x height RGBA for an
+// overlay: a channel limited below 0 only in clip_low_colour, above
+// 0xFFFFFF only in clip_high_colour, both in clip_both_colour, all opaque;
+// the rest translucent black, which dims the picture under it. False when
+// memory for a row cannot be had.
+extern const uint8_t clip_low_colour[4], clip_high_colour[4], clip_both_colour[4], clip_none_colour[4];
+bool clip_map(const uint8_t* frame, size_t delivered, const uint8_t* rgba, int width, int height, uint8_t* out);
+
 // 256 counts of each level of Y, Cb, Cr (the bytes) and R, G, B (the
 // converter's samples) over the region's pairs that arrived whole.
 struct frame_histograms {

@@ -47,6 +47,28 @@ function inspect() {
     drawScope(scope, scopeJson);
 }
 
+// The clip map over the picture, in views of one capture in RGB and both
+// fields: the module's map of limited pixels on its own canvas, so that the
+// picture's pixels stay exact.
+function drawClipMap() {
+    const overlay = $('clip-overlay');
+    const on = $('clip-map').checked && shown && ['a', 'b'].includes(viewChosen()) && channelShown() === 'rgb' &&
+               fieldShown() === 'both';
+    overlay.hidden = !on;
+    if (!on) return;
+    const capture = viewedCapture();
+    const pointer = address(wasm.clip_overlay(inspectedSlot(), shown.width, shown.height, capture.delivered));
+    if (!pointer) return refuse('out of memory: cannot make the clip map');
+    if (overlay.width !== shown.width || overlay.height !== shown.height) {
+        overlay.width = shown.width;
+        overlay.height = shown.height;
+    }
+    overlay.getContext('2d').putImageData(new ImageData(
+        new Uint8ClampedArray(wasm.memory.buffer, pointer, 4 * shown.width * shown.height), shown.width, shown.height), 0, 0);
+    overlay.style.width = canvas.style.width;
+    overlay.style.height = canvas.style.height;
+}
+
 // The statistics for people and, in data-figures, for scripts.
 function showStatistics(json, capture) {
     const stats = $('stats');

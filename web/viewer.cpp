@@ -216,6 +216,16 @@ EXPORT(scope_image) uint8_t* scope_image(int slot, int width, int height, size_t
     return out;
 }
 
+// The map of limited pixels of the frame in slot 0 or 1 (see clip_map in
+// inspect.h), width x height RGBA; null for a frame not converted at that
+// size, or when memory cannot grow so far.
+EXPORT(clip_overlay) uint8_t* clip_overlay(int slot, int width, int height, size_t delivered) {
+    const frame_buffers* f = inspected(slot, width, height, delivered);
+    uint8_t* out = f != nullptr ? sized(plane, 4 * static_cast<size_t>(width) * static_cast<size_t>(height)) : nullptr;
+    if (out == nullptr) return nullptr;
+    return clip_map(f->bytes.data, delivered, f->rgba.data, width, height, out) ? out : nullptr;
+}
+
 EXPORT(scope_width) int scope_width(int kind) { return kind == 2 ? 256 : scope_columns; }
 
 // The vectorscope's targets and skin-tone line, as JSON (see scopes.h).
