@@ -675,6 +675,22 @@ class page(unittest.TestCase):
                 stats.pop("short")
                 self.assertEqual(stats, want_stats)
                 self.assertEqual(counts, want_counts)
+        # Shift-drag from pixel (3, 4) to (20, 9) at zoom 4: the region those
+        # pixels span, widened to whole pairs; a picked row is the row.
+        driver.execute_script(f"{CHANGE}('zoom', '4'); {CHANGE}('region', '')")
+        image = driver.find_element(By.ID, "image")
+        at = lambda x, y: (-width * 2 + 4 * x + 2, -height * 2 + 4 * y + 2)  # from the centre of the 256 x 192 canvas
+        ActionChains(driver).move_to_element_with_offset(image, *at(3, 4)).key_down(Keys.SHIFT).click_and_hold() \
+            .move_to_element_with_offset(image, *at(20, 9)).release().key_up(Keys.SHIFT).perform()
+        self.assertEqual(driver.execute_script("return document.getElementById('region').value"), "3 4 18 6")
+        stats = json.loads(driver.execute_script("return document.getElementById('stats').dataset.figures"))
+        self.assertEqual(stats["region"], [2, 4, 20, 6])
+        self.assertFalse(driver.execute_script("return document.getElementById('selection').hidden"))
+        driver.find_element(By.ID, "pick-row").click()
+        ActionChains(driver).move_to_element_with_offset(image, *at(30, 33)).click().perform()
+        self.assertEqual(driver.execute_script("return document.getElementById('region').value"), "0 33 64 1")
+        driver.find_element(By.ID, "pick-row").click()
+        driver.execute_script(f"{CHANGE}('zoom', 'fit'); {CHANGE}('region', '')")
         whole, _ = inspected(frame, width, height, (0, 0, 64, 48))
         self.assertTrue(all(low > 0 and high > 0 for low, high in whole["clipped"].values()))
         # The clip map: each pixel by its limits, on an overlay; the

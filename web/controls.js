@@ -78,6 +78,7 @@ function wire() {
         splitting = true;
     });
     viewport.addEventListener('mousedown', (e) => {
+        if (startSelecting(e)) return;
         from = { x: e.clientX, y: e.clientY, left: viewport.scrollLeft, top: viewport.scrollTop };
         viewport.classList.add('dragging');
     });

@@ -14,12 +14,66 @@ function regionAsked() {
 // The capture the figures are of: B in view b, A otherwise.
 function inspectedSlot() { return viewedCapture() === shown.a ? 0 : 1; }
 
+// The frame pixel under a pointer event: [x, y], y a frame row.
+function pixelAt(event) {
+    const box = canvas.getBoundingClientRect();
+    const x = Math.floor((event.clientX - box.left) * shown.width / canvas.clientWidth);
+    const row = Math.floor((event.clientY - box.top) * rowsShown() / canvas.clientHeight);
+    return [Math.min(Math.max(x, 0), shown.width - 1), frameRow(Math.min(Math.max(row, 0), rowsShown() - 1))];
+}
+
+// Sets the region, as typed, and works the figures out again.
+function setRegion(x, y, w, h) {
+    $('region').value = `${x} ${y} ${w} ${h}`;
+    inspect();
+}
+
+// Outlines the region over the picture (none for the whole frame).
+function outlineRegion(region) {
+    const box = $('selection');
+    box.hidden = !shown || !region || region[2] <= 0 || region[3] <= 0 || fieldShown() !== 'both';
+    if (box.hidden) return;
+    const sx = canvas.clientWidth / shown.width, sy = canvas.clientHeight / shown.height;
+    Object.assign(box.style, { left: `${region[0] * sx}px`, top: `${region[1] * sy}px`,
+                               width: `${region[2] * sx}px`, height: `${region[3] * sy}px` });
+}
+
+// Shift-drag selects a rectangle; with "Pick a row", a click picks the
+// row under it. True when the press is taken for that, not for panning.
+function startSelecting(event) {
+    if (!shown || event.target !== canvas) return false;
+    if ($('pick-row').checked && !event.shiftKey) {
+        const [, y] = pixelAt(event);
+        setRegion(0, y, shown.width, 1);
+        return true;
+    }
+    if (!event.shiftKey) return false;
+    const [x0, y0] = pixelAt(event);
+    const follow = (e) => {
+        const [x1, y1] = pixelAt(e);
+        const region = [Math.min(x0, x1), Math.min(y0, y1), Math.abs(x1 - x0) + 1, Math.abs(y1 - y0) + 1];
+        outlineRegion(region);
+        return region;
+    };
+    const move = (e) => follow(e);
+    const up = (e) => {
+        window.removeEventListener('mousemove', move);
+        window.removeEventListener('mouseup', up);
+        setRegion(...follow(e));
+    };
+    window.addEventListener('mousemove', move);
+    window.addEventListener('mouseup', up);
+    event.preventDefault();
+    return true;
+}
+
 // Works out the statistics and the scope of the frame shown.
 function inspect() {
     const stats = $('stats');
     if (!shown) return;
     const region = regionAsked();
     const capture = viewedCapture();
+    outlineRegion(null);
     if (!region) {
         delete stats.dataset.figures;
         stats.textContent = 'region: type x y width height, or nothing for the whole frame';
@@ -44,6 +98,7 @@ function inspect() {
         return;
     }
     showStatistics(json, capture);
+    if ($('region').value.trim()) outlineRegion(JSON.parse(json).region);
     drawScope(scope, scopeJson);
 }
 
