@@ -809,6 +809,33 @@ class page(unittest.TestCase):
         self.assertEqual(len(lit), 6)
         self.assertTrue(all(v > 100 for v in lit), lit)
 
+    def test_the_workspace_is_dark_grey_and_keeps_the_scope_beside_or_below_the_picture(self):
+        load_page()
+        open_file(os.path.join(args.examples, "colorbars_720x480.uyvy"))
+        grey = driver.execute_script(
+            "return getComputedStyle(document.getElementById('viewport')).backgroundColor")
+        r, g, b = (int(v) for v in re.findall(r"\d+", grey)[:3])
+        self.assertTrue(r == g == b and r < 64, grey)
+        boxes = """const box = (id) => document.getElementById(id).getBoundingClientRect();
+                   const v = box('viewport'), i = box('inspector');
+                   return [v.left, v.right, v.top, v.bottom, i.left, i.top];"""
+        try:
+            driver.set_window_size(1400, 900)
+            v_left, v_right, v_top, v_bottom, i_left, i_top = driver.execute_script(boxes)
+            self.assertGreaterEqual(i_left, v_right - 1)  # the scope to the right of the picture
+            driver.set_window_size(700, 900)
+            v_left, v_right, v_top, v_bottom, i_left, i_top = driver.execute_script(boxes)
+            self.assertGreaterEqual(i_top, v_bottom - 1)  # below it in a narrow window
+        finally:
+            driver.set_window_size(1280, 900)  # as the browser starts
+        # ? shows the keys, and Escape hides them.
+        help_hidden = "return document.getElementById('help').hidden"
+        driver.find_element(By.TAG_NAME, "body").send_keys("?")
+        self.assertFalse(driver.execute_script(help_hidden))
+        self.assertIn("Page Up", driver.find_element(By.ID, "help").text)
+        driver.find_element(By.TAG_NAME, "body").send_keys(Keys.ESCAPE)
+        self.assertTrue(driver.execute_script(help_hidden))
+
     def test_the_views_of_two_captures(self):
         width, height = 64, 48
         rng = random.Random(19)

@@ -38,11 +38,17 @@ function wire() {
     // Whatever fails unforeseen still ends in a message.
     window.addEventListener('unhandledrejection', (e) => refuse(`uyvy2ppm: ${e.reason && e.reason.message || e.reason}`));
     // Keys, as raw players have them: arrows one frame, Page Up and Down
-    // ten, Home and End the first and last, Space plays and pauses.
+    // ten, Home and End the first and last, Space plays and pauses; ? shows
+    // them all.
     const keys = { ArrowLeft: -1, ArrowRight: 1, PageUp: -10, PageDown: 10, Home: -Infinity, End: Infinity };
+    const help = $('help');
+    $('show-keys').addEventListener('click', () => { help.hidden = !help.hidden; });
     document.addEventListener('keydown', (e) => {
+        if (e.key === 'Escape') help.hidden = true;
         if (e.target instanceof HTMLInputElement || e.target instanceof HTMLSelectElement) return;
-        if (e.key === ' ') {
+        if (e.key === '?') {
+            help.hidden = !help.hidden;
+        } else if (e.key === ' ') {
             e.preventDefault();
             togglePlaying();
         } else if (e.key in keys) {
