@@ -97,7 +97,15 @@ def web_section(path):
             f"{web['copy_ms_median']:.1f} ms | | |",
             f"| of the step: reading the frame's bytes from the file | "
             f"{web['read_ms_median']:.1f} ms | | |",
-            f"| of the step: `putImageData` | {web['put_ms_median']:.1f} ms | | |", "",
+            f"| of the step: `putImageData` | {web['put_ms_median']:.1f} ms | | |", ""]
+    if "inspector_ms_median" in web:
+        out += ["The inspector on the same frame (random bytes, so that many pixels are limited): the statistics of "
+                "the whole frame with each scope (`data-ms` on `stats`), medians of 20:", "",
+                "| scope | statistics and scope | target | |", "|---|---|---|---|"]
+        for scope, value in web["inspector_ms_median"].items():
+            out.append(f"| {scope} | {value:.1f} ms | <= 10 ms | {check(value, '<=', 10)} |")
+        out += [""]
+    out += [
             "Memory once garbage is collected, after the first frame and after the last step: JavaScript heap "
             f"{mib(web['js_heap_bytes_before'])} and {mib(web['js_heap_bytes_after'])}; the module's memory "
             f"{mib(web['module_memory_bytes_before'])} and {mib(web['module_memory_bytes_after'])}."]

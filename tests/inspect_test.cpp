@@ -128,7 +128,7 @@ TEST(inspect_frame, every_figure_is_the_plain_count) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const frame_statistics s = inspect_frame(frame.data(), c.delivered, rgba.data(), width, height, c.region);
+        const frame_statistics s = inspect_frame(frame.data(), c.delivered, width, c.region);
         const counted want = count(frame, c.delivered, c.region);
         for (int channel = 0; channel < 3; ++channel) {
             EXPECT_EQ(s.levels[channel].min, want.min[channel]);
@@ -186,13 +186,13 @@ TEST(inspect_frame, the_json_carries_the_figures) {
     const std::vector<uint8_t> frame = {0, 16, 0, 235, 9, 9, 9, 9};
     std::vector<uint8_t> rgba(16);
     uyvy_to_rgba(frame.data(), 4, rgba.data());
-    const frame_statistics s = inspect_frame(frame.data(), 4, rgba.data(), 4, 1, region_in_frame({}, 4, 1));
+    const frame_statistics s = inspect_frame(frame.data(), 4, 4, region_in_frame({}, 4, 1));
     EXPECT_EQ(statistics_json(s),
               "{\"region\": [0, 0, 4, 1], \"y\": {\"min\": 16, \"max\": 235, \"mean\": 125.50}, "
               "\"cb\": {\"min\": 0, \"max\": 0, \"mean\": 0.00}, \"cr\": {\"min\": 0, \"max\": 0, \"mean\": 0.00}, "
               "\"below\": {\"y\": 0, \"cb\": 1, \"cr\": 1}, \"above\": {\"y\": 0, \"cb\": 0, \"cr\": 0}, "
               "\"clipped_pixels\": 2, \"clipped\": {\"r\": [1, 0], \"g\": [0, 1], \"b\": [2, 0]}, \"short\": true}");
-    const frame_statistics none = inspect_frame(frame.data(), 0, rgba.data(), 4, 1, region_in_frame({}, 4, 1));
+    const frame_statistics none = inspect_frame(frame.data(), 0, 4, region_in_frame({}, 4, 1));
     EXPECT_NE(statistics_json(none).find("\"y\": {\"min\": null, \"max\": null, \"mean\": null}"), std::string::npos);
     frame_histograms h;
     histograms_of(frame.data(), 4, rgba.data(), 4, region_in_frame({}, 4, 1), h);

@@ -1014,6 +1014,22 @@ def bench(frames):
         };
         step(first);""", 2, frames + 1)
     figures = {name: [s[i] for s in steps] for i, name in enumerate(("copy", "convert", "step", "read", "put"))}
+    # The inspector: the statistics of the whole frame with each scope,
+    # worked out 20 times each (data-ms on stats).
+    inspector = driver.execute_script("""
+        const out = {};
+        for (const scope of ['none', 'waveform', 'parade', 'vectorscope', 'histogram']) {
+            document.getElementById('scope').value = scope;
+            const times = [];
+            for (let i = 0; i < 20; ++i) {
+                inspect();
+                times.push(Number(document.getElementById('stats').dataset.ms));
+            }
+            times.sort((a, b) => a - b);
+            out[scope] = times[10];
+        }
+        document.getElementById('scope').value = 'none';
+        return out;""")
     # The conversion alone, of the frame shown, many times over: the steps'
     # own figures are few, and share the machine with the reads.
     conversions = driver.execute_script("""
@@ -1034,6 +1050,7 @@ def bench(frames):
         **{f"{name}_ms_median": statistics.median(values) for name, values in figures.items()},
         **{f"{name}_ms": values for name, values in figures.items()},
         "conversion_alone_ms_median": statistics.median(conversions),
+        "inspector_ms_median": inspector,
         "js_heap_bytes_before": before[0],
         "js_heap_bytes_after": after[0],
         "module_memory_bytes_before": before[1],

@@ -7,6 +7,7 @@
 
 #include "convert_yuv_row.h"
 #include "frame_rows.h"
+#include "pair_figures.h"
 
 frame_region region_in_frame(frame_region asked, int width, int height) {
     if (asked.width <= 0 || asked.height <= 0) return {0, 0, width, height};
@@ -19,13 +20,6 @@ frame_region region_in_frame(frame_region asked, int width, int height) {
 }
 
 namespace {
-
-void count_level(level_figures& f, int level) {
-    f.min = f.min < 0 ? level : std::min(f.min, level);
-    f.max = std::max(f.max, level);
-    f.sum += static_cast<uint64_t>(level);
-    ++f.count;
-}
 
 // The region's pairs that arrived whole, row by row: visit(row, pair) with
 // pair pointing at its four bytes and the row's first pixel index.
@@ -46,38 +40,37 @@ bool for_each_pair(const uint8_t* frame, size_t delivered, int width, frame_regi
 
 }  // namespace
 
-frame_statistics inspect_frame(const uint8_t* frame, size_t delivered, const uint8_t* rgba, int width, int /*height*/,
-                               frame_region region) {
+frame_statistics inspect_frame(const uint8_t* frame, size_t delivered, int width, frame_region region) {
     frame_statistics s = {};
     s.region = region;
-    for (level_figures& f : s.levels) f.min = f.max = -1;
-    const bool all = for_each_pair(frame, delivered, width, region, [&](const uint8_t* pair, size_t pixel) {
-        const int levels[4] = {pair[0], pair[1], pair[2], pair[3]};
-        const int channel[4] = {cb_channel, y_channel, cr_channel, y_channel};
-        for (int i = 0; i < 4; ++i) {
-            const int c = channel[i];
-            count_level(s.levels[c], levels[i]);
-            s.below[c] += levels[i] < 16;
-            s.above[c] += levels[i] > (c == y_channel ? 235 : 240);
-        }
-        // A sample the conversion limited is 0 or 255; only those need
-        // their sums worked out.
-        const yuv_chroma_terms chroma = yuv_chroma(pair[0], pair[2]);
-        const int32_t terms[3] = {chroma.red, chroma.green, chroma.blue};
-        for (size_t i = 0; i < 2; ++i) {
-            const uint8_t* p = rgba + 4 * (pixel + i);
-            bool limited = false;
-            for (int c = 0; c < 3; ++c) {
-                if (p[c] != 0 && p[c] != 255) continue;
-                const int64_t sum = static_cast<int64_t>(yuv_luma_term(pair[1 + 2 * i])) + terms[c];
-                s.low[c] += sum < 0;
-                s.high[c] += sum > 0xFFFFFF;
-                limited = limited || sum < 0 || sum > 0xFFFFFF;
-            }
-            s.clipped_pixels += limited;
-        }
-    });
-    s.cut_short = !all;
+    pair_figures f = no_pair_figures();
+    const size_t row_bytes = 2 * static_cast<size_t>(width), bytes = 2 * static_cast<size_t>(region.width);
+    for (int r = region.y; r < region.y + region.height; ++r) {
+        const size_t start = static_cast<size_t>(r) * row_bytes + 2 * static_cast<size_t>(region.x);
+        const size_t arrived = start >= delivered ? 0 : std::min(bytes, (delivered - start) / 4 * 4);
+        s.cut_short = s.cut_short || arrived < bytes;
+        add_pair_figures(frame + start, arrived / 4, f);
+        s.levels[cb_channel].count += arrived / 4;
+    }
+    // Y from both places of the pair; Cb and Cr from theirs.
+    const uint64_t pairs = s.levels[cb_channel].count;
+    const int places[3][2] = {{1, 3}, {0, 0}, {2, 2}};
+    for (int c = 0; c < 3; ++c) {
+        level_figures& l = s.levels[c];
+        const int* p = places[c];
+        const bool luma = c == y_channel;
+        l.count = luma ? 2 * pairs : pairs;
+        l.min = l.count == 0 ? -1 : std::min(f.min[p[0]], f.min[p[1]]);
+        l.max = l.count == 0 ? -1 : std::max(f.max[p[0]], f.max[p[1]]);
+        l.sum = luma ? f.sum[1] + f.sum[3] : f.sum[p[0]];
+        s.below[c] = luma ? f.below[1] + f.below[3] : f.below[p[0]];
+        s.above[c] = luma ? f.above[1] + f.above[3] : f.above[p[0]];
+    }
+    for (int c = 0; c < 3; ++c) {
+        s.low[c] = f.low[c];
+        s.high[c] = f.high[c];
+    }
+    s.clipped_pixels = f.clipped;
     return s;
 }
 

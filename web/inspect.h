@@ -37,11 +37,9 @@ struct frame_statistics {
 };
 
 // The figures of `region` (as region_in_frame gives it, not empty) of a
-// frame of width x height, of which `delivered` bytes arrived: only the
-// pairs that arrived whole count. rgba is the frame as converted (the
-// page's canvas pixels), whose R, G and B the limits are read from.
-frame_statistics inspect_frame(const uint8_t* frame, size_t delivered, const uint8_t* rgba, int width, int height,
-                               frame_region region);
+// frame `width` pixels wide, of which `delivered` bytes arrived: only the
+// pairs that arrived whole count.
+frame_statistics inspect_frame(const uint8_t* frame, size_t delivered, int width, frame_region region);
 
 // The figures as the page's JSON (see README): {"region": [x, y, w, h],
 // "y": {"min", "max", "mean"}, "cb", "cr", "below": {"y", "cb", "cr"},

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -30,30 +31,27 @@ void draw_scope(scope_kind kind, const uint8_t* frame, size_t delivered, const u
     const size_t pixels = columns * scope_levels;
     std::fill(counts, counts + pixels, 0u);
     const size_t panel = static_cast<size_t>(scope_columns) / 3;
-    // The scope column of each region column.
-    auto column_of = [&](size_t x, size_t across) {
-        return (x - static_cast<size_t>(region.x)) * across / static_cast<size_t>(region.width);
-    };
-    auto count = [&](size_t column, int level) { ++counts[static_cast<size_t>(255 - level) * columns + column]; };
+    // The scope column of each region column (a parade's within its panel).
+    const size_t across = kind == scope_kind::parade ? panel : columns;
+    std::vector<uint16_t> column_of(static_cast<size_t>(region.width));
+    for (size_t x = 0; x < column_of.size(); ++x)
+        column_of[x] = static_cast<uint16_t>(x * across / static_cast<size_t>(region.width));
     const size_t row_bytes = 2 * static_cast<size_t>(width);
     for (int r = region.y; r < region.y + region.height; ++r) {
-        for (int x = region.x; x < region.x + region.width; x += 2) {
-            const size_t at = static_cast<size_t>(r) * row_bytes + 2 * static_cast<size_t>(x);
-            if (at + 4 > delivered) break;
-            const uint8_t* pair = frame + at;
-            if (vectorscope) {
-                count(pair[0], pair[2]);
-                continue;
-            }
-            for (size_t i = 0; i < 2; ++i) {
-                const size_t column = static_cast<size_t>(x) + i;
-                if (kind == scope_kind::waveform) {
-                    count(column_of(column, columns), pair[1 + 2 * i]);
-                    continue;
-                }
-                const uint8_t* p = rgba + 4 * (static_cast<size_t>(r) * static_cast<size_t>(width) + column);
-                for (size_t c = 0; c < 3; ++c) count(c * panel + column_of(column, panel), p[c]);
-            }
+        const size_t start = static_cast<size_t>(r) * row_bytes + 2 * static_cast<size_t>(region.x);
+        const size_t bytes = 2 * static_cast<size_t>(region.width);
+        const size_t arrived = start >= delivered ? 0 : std::min(bytes, (delivered - start) / 4 * 4);
+        const uint8_t* row = frame + start;
+        // Level n is row 255 - n of the scope.
+        uint32_t* top = counts + 255 * columns;
+        if (kind == scope_kind::vectorscope) {
+            for (size_t i = 0; i < arrived; i += 4) ++*(top - row[i + 2] * columns + row[i]);
+        } else if (kind == scope_kind::waveform) {
+            for (size_t i = 1; i < arrived; i += 2) ++*(top - row[i] * columns + column_of[i / 2]);
+        } else {
+            const uint8_t* p = rgba + 4 * (static_cast<size_t>(r) * static_cast<size_t>(width) + static_cast<size_t>(region.x));
+            for (size_t x = 0; x < arrived / 2; ++x)
+                for (size_t c = 0; c < 3; ++c) ++*(top - p[4 * x + c] * columns + c * panel + column_of[x]);
         }
     }
     static const uint8_t green[3] = {120, 255, 140}, white[3] = {255, 255, 255};

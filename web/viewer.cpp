@@ -183,7 +183,7 @@ EXPORT(statistics) const char* statistics(int slot, int width, int height, size_
     const frame_buffers* f = inspected(slot, width, height, delivered);
     const frame_region region = region_in_frame({x, y, w, h}, width, height);
     if (f == nullptr || region.width == 0) return nullptr;
-    answer = statistics_json(inspect_frame(f->bytes.data, delivered, f->rgba.data, width, height, region));
+    answer = statistics_json(inspect_frame(f->bytes.data, delivered, width, region));
     return answer.c_str();
 }
 

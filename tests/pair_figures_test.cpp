@@ -1,0 +1,91 @@
+// The inspector's pair figures: every kernel of the module against the
+// plain one, at every length and alignment, on pairs that limit each
+// channel both ways, and over runs long enough to wrap 8-bit counters.
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cpu_features.h"
+#include "pair_figures.h"
+
+namespace {
+
+struct named_kernel {
+    std::string name;
+    pair_figures_kernel add;
+};
+void PrintTo(const named_kernel& kernel, std::ostream* out) { *out << kernel.name; }
+
+std::vector<named_kernel> kernels() {
+    return {{"c", add_pair_figures_c},
+#if defined(PM_ARCH_WASM_SIMD128)
+            {"wasm_simd128", add_pair_figures_wasm_simd128},
+#endif
+            {"dispatched", add_pair_figures}};
+}
+
+void expect_equal(const pair_figures& got, const pair_figures& want) {
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(got.min[i], want.min[i]) << "place " << i;
+        EXPECT_EQ(got.max[i], want.max[i]) << "place " << i;
+        EXPECT_EQ(got.sum[i], want.sum[i]) << "place " << i;
+        EXPECT_EQ(got.below[i], want.below[i]) << "place " << i;
+        EXPECT_EQ(got.above[i], want.above[i]) << "place " << i;
+    }
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(got.low[c], want.low[c]) << "channel " << c;
+        EXPECT_EQ(got.high[c], want.high[c]) << "channel " << c;
+    }
+    EXPECT_EQ(got.clipped, want.clipped);
+}
+
+class pair_kernel : public ::testing::TestWithParam<named_kernel> {};
+
+// 0 to 40 pairs at four alignments: random bytes with pairs that limit
+// every channel both ways, black and white, and the edges of the ranges.
+TEST_P(pair_kernel, gives_the_plain_figures_at_every_length_and_alignment) {
+    std::mt19937 rng(43);
+    std::vector<uint8_t> bytes(4 * 40 + 3);
+    const uint8_t planted[][4] = {{0, 16, 0, 16},   {255, 255, 255, 255}, {255, 16, 255, 16}, {0, 255, 0, 255},
+                                  {128, 16, 128, 235}, {15, 236, 241, 235}, {16, 15, 240, 0}};
+    for (size_t count = 0; count <= 40; ++count) {
+        for (size_t shift = 0; shift < 4; ++shift) {
+            SCOPED_TRACE("pairs " + std::to_string(count) + " shift " + std::to_string(shift));
+            uint8_t* pairs = bytes.data() + shift;
+            for (size_t i = 0; i < 4 * count; ++i) pairs[i] = static_cast<uint8_t>(rng());
+            for (size_t k = 0; k < count; k += 3) memcpy(pairs + 4 * k, planted[(k / 3 + count) % 7], 4);
+            pair_figures got = no_pair_figures(), want = no_pair_figures();
+            GetParam().add(pairs, count, got);
+            add_pair_figures_c(pairs, count, want);
+            expect_equal(got, want);
+        }
+    }
+}
+
+// 2000 pairs of each kind, past what 8-bit counters hold, added to figures
+// that already hold some.
+TEST_P(pair_kernel, counts_long_runs_exactly) {
+    for (int level : {0, 255, 16, 128}) {
+        SCOPED_TRACE(level);
+        std::vector<uint8_t> pairs(4 * 2000, static_cast<uint8_t>(level));
+        pair_figures got = no_pair_figures(), want = no_pair_figures();
+        const uint8_t first[4] = {100, 50, 200, 250};
+        add_pair_figures_c(first, 1, got);
+        add_pair_figures_c(first, 1, want);
+        GetParam().add(pairs.data(), 2000, got);
+        add_pair_figures_c(pairs.data(), 2000, want);
+        expect_equal(got, want);
+    }
+    std::vector<uint8_t> zeros(4 * 2000, 0);
+    pair_figures got = no_pair_figures();
+    GetParam().add(zeros.data(), 2000, got);
+    EXPECT_EQ(got.below[0], 2000u);  // 500 steps of 16 bytes: past what an 8-bit counter holds
+}
+
+INSTANTIATE_TEST_SUITE_P(pair_figures, pair_kernel, ::testing::ValuesIn(kernels()),
+                         [](const auto& test_info) { return test_info.param.name; });
+
+}  // namespace

@@ -1,0 +1,50 @@
+// The plain pair figures and the choice of kernel.
+#include "pair_figures.h"
+
+#include "convert_yuv_row.h"
+
+pair_figures no_pair_figures() {
+    pair_figures f = {};
+    for (int i = 0; i < 4; ++i) f.min[i] = 255;
+    return f;
+}
+
+void add_pair_figures_c(const uint8_t* pairs, size_t count, pair_figures& f) {
+    static const int top[4] = {240, 235, 240, 235};
+    for (size_t k = 0; k < count; ++k) {
+        const uint8_t* pair = pairs + 4 * k;
+        for (int i = 0; i < 4; ++i) {
+            if (pair[i] < f.min[i]) f.min[i] = pair[i];
+            if (pair[i] > f.max[i]) f.max[i] = pair[i];
+            f.sum[i] += pair[i];
+            f.below[i] += pair[i] < 16;
+            f.above[i] += pair[i] > top[i];
+        }
+        const yuv_chroma_terms chroma = yuv_chroma(pair[0], pair[2]);
+        const int32_t terms[3] = {chroma.red, chroma.green, chroma.blue};
+        for (int i = 1; i < 4; i += 2) {
+            const int32_t luma = yuv_luma_term(pair[i]);
+            bool limited = false;
+            for (int c = 0; c < 3; ++c) {
+                const int32_t sum = luma + terms[c];  // within 32 bits: at most 239 * 76310 + 127 * 132278
+                f.low[c] += sum < 0;
+                f.high[c] += sum > 0xFFFFFF;
+                limited = limited || sum < 0 || sum > 0xFFFFFF;
+            }
+            f.clipped += limited;
+        }
+    }
+}
+
+static pair_figures_kernel chosen = nullptr;
+
+void add_pair_figures(const uint8_t* pairs, size_t count, pair_figures& f) {
+    if (chosen == nullptr) {
+        chosen = add_pair_figures_c;
+#if defined(PM_ARCH_WASM_SIMD128)
+        if (pm_kernel_isas[pm_choose_kernel("UYVY2PPM_KERNEL")] == pm_isa::wasm_simd128)
+            chosen = add_pair_figures_wasm_simd128;
+#endif
+    }
+    chosen(pairs, count, f);
+}

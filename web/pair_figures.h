@@ -1,0 +1,33 @@
+// The inspector's counts over a run of whole pixel pairs (Cb Y0 Cr Y1):
+// the levels of each byte, those outside video range, and the pixels whose
+// R, G or B the conversion limits.
+#ifndef PAIR_FIGURES_H
+#define PAIR_FIGURES_H
+
+#include <cstddef>
+#include <cstdint>
+
+struct pair_figures {
+    uint8_t min[4], max[4];  // by place in the pair: Cb, Y0, Cr, Y1; start at 255 and 0
+    uint64_t sum[4];
+    uint64_t below[4];       // under 16
+    uint64_t above[4];       // Cb and Cr over 240, Y over 235
+    uint64_t low[3], high[3];  // R, G, B: the sum below 0, above 0xFFFFFF
+    uint64_t clipped;          // pixels with a channel limited
+};
+
+// Figures with nothing counted yet.
+pair_figures no_pair_figures();
+
+// Adds `count` pairs (4 * count bytes) to the figures. Runs the fastest
+// kernel the module has.
+void add_pair_figures(const uint8_t* pairs, size_t count, pair_figures& f);
+
+// The kernels, with the signature and results of add_pair_figures: the
+// plain one, which the others are tested against, and the SIMD128 one where
+// the module is built with it.
+using pair_figures_kernel = void (*)(const uint8_t* pairs, size_t count, pair_figures& f);
+void add_pair_figures_c(const uint8_t* pairs, size_t count, pair_figures& f);
+void add_pair_figures_wasm_simd128(const uint8_t* pairs, size_t count, pair_figures& f);
+
+#endif
