@@ -1,8 +1,8 @@
 // WebAssembly SIMD128 pair figures: 4 pairs (16 bytes, one pair to each
 // 32-bit lane) a step. Minima and maxima are kept per byte, so per place
 // in the pair. The counts under 16 and over the top of the range are kept
-// per byte too, as 8-bit counters, and the sums per place in 32-bit lanes;
-// both go into the totals every 255 steps, before a counter can wrap.
+// per byte too, as 8-bit counters, and the sums and limits in 32-bit lanes;
+// all go into the totals every 255 steps, before a counter can wrap.
 //
 // The limits: the converter's six sums of a pair (its arithmetic as in the
 // converter's SIMD128 kernel) all lie in 0..0xFFFFFF exactly when none has
@@ -24,9 +24,9 @@ void add_bytes(v128_t counters, uint64_t totals[4]) {
     for (int i = 0; i < 16; ++i) totals[i % 4] += bytes[i];
 }
 
-// How many lanes of `mask` are set (all ones).
-uint64_t lanes_set(v128_t mask) {
-    return static_cast<uint64_t>(__builtin_popcount(static_cast<unsigned>(wasm_i32x4_bitmask(mask))));
+uint64_t lanes_sum(v128_t v) {
+    return static_cast<uint64_t>(wasm_u32x4_extract_lane(v, 0)) + wasm_u32x4_extract_lane(v, 1) +
+           wasm_u32x4_extract_lane(v, 2) + wasm_u32x4_extract_lane(v, 3);
 }
 
 }  // namespace
@@ -40,6 +40,8 @@ void add_pair_figures_wasm_simd128(const uint8_t* pairs, size_t count, pair_figu
     size_t k = 0;
     while (k + 4 <= count) {
         v128_t below = zero, above = zero, sums[4] = {zero, zero, zero, zero};
+        // Limited sums and pixels, counted in 32-bit lanes (a set mask is -1).
+        v128_t lows[3] = {zero, zero, zero}, highs[3] = {zero, zero, zero}, clipped = zero;
         for (size_t step = 0; step < 255 && k + 4 <= count; ++step, k += 4) {
             const v128_t in = wasm_v128_load(pairs + 4 * k);
             least_seen = wasm_u8x16_min(least_seen, in);
@@ -71,23 +73,25 @@ void add_pair_figures_wasm_simd128(const uint8_t* pairs, size_t count, pair_figu
             const v128_t any = wasm_v128_or(wasm_v128_or(wasm_v128_or(s[0][0], s[0][1]), wasm_v128_or(s[0][2], s[1][0])),
                                             wasm_v128_or(s[1][1], s[1][2]));
             if (!wasm_v128_any_true(wasm_v128_and(any, top_byte))) continue;
-            v128_t limited[2] = {zero, zero};
             for (int p = 0; p < 2; ++p) {
+                v128_t limited = zero;
                 for (int c = 0; c < 3; ++c) {
                     const v128_t low = wasm_i32x4_lt(s[p][c], zero), high = wasm_i32x4_gt(s[p][c], most);
-                    f.low[c] += lanes_set(low);
-                    f.high[c] += lanes_set(high);
-                    limited[p] = wasm_v128_or(limited[p], wasm_v128_or(low, high));
+                    lows[c] = wasm_i32x4_sub(lows[c], low);
+                    highs[c] = wasm_i32x4_sub(highs[c], high);
+                    limited = wasm_v128_or(limited, wasm_v128_or(low, high));
                 }
-                f.clipped += lanes_set(limited[p]);
+                clipped = wasm_i32x4_sub(clipped, limited);
             }
         }
         add_bytes(below, f.below);
         add_bytes(above, f.above);
-        for (int i = 0; i < 4; ++i) {
-            f.sum[i] += static_cast<uint64_t>(wasm_u32x4_extract_lane(sums[i], 0)) + wasm_u32x4_extract_lane(sums[i], 1) +
-                        wasm_u32x4_extract_lane(sums[i], 2) + wasm_u32x4_extract_lane(sums[i], 3);
+        for (int i = 0; i < 4; ++i) f.sum[i] += lanes_sum(sums[i]);
+        for (int c = 0; c < 3; ++c) {
+            f.low[c] += lanes_sum(lows[c]);
+            f.high[c] += lanes_sum(highs[c]);
         }
+        f.clipped += lanes_sum(clipped);
     }
     uint8_t least[16], greatest[16];
     wasm_v128_store(least, least_seen);
