@@ -6,7 +6,8 @@ Everything is checked through the page's automation contract (see the
 README), against what this machine's uyvy2ppm writes and says for the same
 bytes; every test runs twice, with the SIMD128 module and with the plain one.
 
-    web_test.py <page.html> <uyvy2ppm> <examples dir> [--screenshot PNG | --screenshot-compare PNG]
+    web_test.py <page.html> <uyvy2ppm> <examples dir> [--screenshot PNG | --screenshot-compare PNG |
+                                                   --screenshot-inspect PNG]
     web_test.py <page.html> <uyvy2ppm> <examples dir> --bench [frames]
 """
 import argparse
@@ -973,6 +974,16 @@ def screenshot_compare(path):
     print(f"screenshot: {path}")
 
 
+def screenshot_inspect(path):
+    """The page with the bundled colour bars and the vectorscope, for the README."""
+    driver.set_window_size(1400, 820)
+    load_page()
+    open_file(os.path.join(args.examples, "colorbars_720x480.uyvy"))
+    driver.execute_script(f"{CHANGE}('scope', 'vectorscope')")
+    driver.save_screenshot(path)
+    print(f"screenshot: {path}")
+
+
 def bench(frames):
     """Steps through a 3840 x 2160 capture: the conversion inside the page,
     the whole step from the change event to the pixels on the canvas, and
@@ -1155,6 +1166,7 @@ def main():
     parser.add_argument("examples")
     parser.add_argument("--screenshot")
     parser.add_argument("--screenshot-compare")
+    parser.add_argument("--screenshot-inspect")
     parser.add_argument("--bench", type=int, nargs="?", const=20)
     args, rest = parser.parse_known_args()
     args.program = os.path.abspath(args.program)
@@ -1166,6 +1178,9 @@ def main():
             return 0
         if args.screenshot_compare:
             screenshot_compare(args.screenshot_compare)
+            return 0
+        if args.screenshot_inspect:
+            screenshot_inspect(args.screenshot_inspect)
             return 0
         if args.bench:
             bench(args.bench)
