@@ -976,7 +976,7 @@ def screenshot_compare(path):
 
 def screenshot_inspect(path):
     """The page with the bundled colour bars and the vectorscope, for the README."""
-    driver.set_window_size(1400, 820)
+    driver.set_window_size(1400, 1000)
     load_page()
     open_file(os.path.join(args.examples, "colorbars_720x480.uyvy"))
     driver.execute_script(f"{CHANGE}('scope', 'vectorscope')")

@@ -226,7 +226,8 @@ function drawCountsScope(scope, pointer, width) {
             const size = 2 * targets.box + 1;
             c.strokeStyle = t.level === 75 ? '#d0a040' : '#7a6030';
             c.strokeRect(t.cb - targets.box - 0.5, 255 - t.cr - targets.box - 0.5, size + 1, size + 1);
-            if (t.level === 100) label(t.colour.slice(0, 2).toUpperCase(), t.cb + 7, 255 - t.cr + 4);
+            const beside = t.cb > 200 ? t.cb - 22 : t.cb + 7;  // inside the scope
+            if (t.level === 100) label(t.colour.slice(0, 2).toUpperCase(), beside, 255 - t.cr + 4);
         }
     }
 }
