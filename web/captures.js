@@ -123,6 +123,7 @@ async function open(chosen) {
     const controller = new AbortController();
     captures.a.sampling = controller;
     captures.a.file = chosen;
+    captures.a.diagnosed = null;  // the byte order is looked at again
     $('frame').value = 1;
     listSuggestions({ sizes: [], guess: false });
     $('suggestions').dataset.state = 'reading';

@@ -32,13 +32,14 @@ function convertInto(slot, size, data, notes, times = {}) {
     const framePtr = address(wasm.frame_buffer(slot, data.length));
     if (!framePtr) return refuse(...notes, `out of memory: cannot hold a frame of ${frameBytes} bytes`), null;
     bytes().set(data, framePtr);
+    const copied = performance.now();
     // A's byte order, as the file holds it; then the bytes as dd conv=swab
     // would make them, when asked.
-    if (slot === 0) diagnose(slot, w, data.length);
+    if (slot === 0) diagnose(w, data.length);
     if (slot === 0 && $('swap-bytes').checked) wasm.swap_byte_pairs(slot, data.length);
     const convertStart = performance.now();
     const rgbaPtr = address(wasm.convert_frame(slot, w, h, data.length));
-    times.copyMs = convertStart - copyStart;
+    times.copyMs = copied - copyStart;
     times.convertMs = performance.now() - convertStart;
     if (!rgbaPtr) return refuse(...notes, `out of memory: cannot hold the pixels of ${w} x ${h}`), null;
     return { delivered: data.length, framePtr, rgbaPtr };
@@ -254,10 +255,15 @@ function baseName() {
 // A name as one shell word.
 const shellWord = (name) => `'${name.replace(/'/g, "'\\''")}'`;
 
-// Says in which order A's bytes are, and how to mend a file in the other.
-function diagnose(slot, width, delivered) {
+// Says in which order A's bytes are, and how to mend a file in the other:
+// from the first frame drawn at each width of the file (the order is the
+// file's; looking again at every frame of a playback would only cost time).
+function diagnose(width, delivered) {
     const box = $('diagnosis');
-    const text = address(wasm.byte_order_of(slot, width, delivered));
+    const key = `${width}`;
+    if (captures.a.diagnosed === key) return;
+    captures.a.diagnosed = key;
+    const text = address(wasm.byte_order_of(0, width, delivered));
     const order = text ? cString(text) : 'unknown';
     box.dataset.order = order;
     if (order === 'cb-y-cr-y') box.textContent = 'Byte order: Cb Y Cr Y, as uyvy2ppm reads it.';
