@@ -111,8 +111,8 @@ def web_section(path):
             f"{mib(web['module_memory_bytes_before'])} and {mib(web['module_memory_bytes_after'])}."]
     if "playback" in web:
         out += ["", "Playback at rate 0 (as fast as frames can be read and drawn) through a capture in the page cache, "
-                "beside the read floor: the same file read frame by frame with `File.slice().arrayBuffer()` in the "
-                "same page, nothing else done:", "",
+                "the inspector's statistics worked out for every frame (no scope), beside the read floor: the same "
+                "file read frame by frame with `File.slice().arrayBuffer()` in the same page, nothing else done:", "",
                 "| frames | read floor | rate-0 playback | / floor | targets | | JavaScript heap: before, after, "
                 "after 300 more looping |", "|---|---|---|---|---|---|---|"]
         for size, p in web["playback"].items():
