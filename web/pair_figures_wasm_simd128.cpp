@@ -4,8 +4,8 @@
 // per byte too, as 8-bit counters, and the sums and limits in 32-bit lanes;
 // all go into the totals every 255 steps, before a counter can wrap.
 //
-// The limits: the converter's six sums of a pair (its arithmetic as in the
-// converter's SIMD128 kernel) all lie in 0..0xFFFFFF exactly when none has
+// The limits: the converter's six sums of a pair (pair_sums_wasm_simd128.h)
+// all lie in 0..0xFFFFFF exactly when none has
 // a bit of its top byte set, which one test of their or finds; only pairs
 // with a limited sum are counted further, which in most pictures is few.
 #include "cpu_features.h"
@@ -14,6 +14,7 @@
 #include <wasm_simd128.h>
 
 #include "pair_figures.h"
+#include "pair_sums_wasm_simd128.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ uint64_t lanes_sum(v128_t v) {
 
 void add_pair_figures_wasm_simd128(const uint8_t* pairs, size_t count, pair_figures& f) {
     const v128_t byte = wasm_i32x4_splat(0xFF), top_byte = wasm_i32x4_splat(static_cast<int32_t>(0xFF000000u));
-    const v128_t black = wasm_i32x4_splat(0x10001000), centre = wasm_i32x4_splat(128), zero = wasm_i32x4_splat(0);
+    const v128_t zero = wasm_i32x4_splat(0);
     const v128_t below_16 = wasm_i8x16_splat(15), over = wasm_i32x4_splat(static_cast<int32_t>(0xECF1ECF1u));
     const v128_t most = wasm_i32x4_splat(0xFFFFFF);
     v128_t least_seen = wasm_i8x16_splat(-1), most_seen = zero;
@@ -56,15 +57,8 @@ void add_pair_figures_wasm_simd128(const uint8_t* pairs, size_t count, pair_figu
             sums[2] = wasm_i32x4_add(sums[2], cr);
             sums[3] = wasm_i32x4_add(sums[3], wasm_u32x4_shr(in, 24));
 
-            const v128_t above_black = wasm_u8x16_sub_sat(in, black);
-            const v128_t luma0 = wasm_i32x4_mul(wasm_v128_and(wasm_u32x4_shr(above_black, 8), byte),
-                                                wasm_i32x4_splat(76310));
-            const v128_t luma1 = wasm_i32x4_mul(wasm_u32x4_shr(above_black, 24), wasm_i32x4_splat(76310));
-            const v128_t u = wasm_i32x4_sub(cb, centre), v = wasm_i32x4_sub(cr, centre);
-            const v128_t terms[3] = {wasm_i32x4_mul(v, wasm_i32x4_splat(104635)),
-                                     wasm_i32x4_add(wasm_i32x4_mul(v, wasm_i32x4_splat(-53294)),
-                                                    wasm_i32x4_mul(u, wasm_i32x4_splat(-25690))),
-                                     wasm_i32x4_mul(u, wasm_i32x4_splat(132278))};
+            const pair_sums sum = pair_sums_of(in);
+            const v128_t luma0 = sum.luma0, luma1 = sum.luma1, terms[3] = {sum.red, sum.green, sum.blue};
             v128_t s[2][3];
             for (int c = 0; c < 3; ++c) {
                 s[0][c] = wasm_i32x4_add(luma0, terms[c]);

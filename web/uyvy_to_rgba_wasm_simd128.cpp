@@ -1,8 +1,7 @@
 // WebAssembly SIMD128 RGBA row: 8 pixels (4 pairs, 16 input bytes) a step,
 // one pair to each 32-bit lane, so each pair's chroma terms are computed
-// once. The arithmetic is the converter's SIMD128 kernel's: 32-bit lane
-// multiplies give the reference's sums exactly, and a sum's high 16 bits
-// are x >> 16, which lies well within 16 bits.
+// once (pair_sums_wasm_simd128.h). A sum's high 16 bits are x >> 16, which
+// lies well within 16 bits.
 //
 // Shifts and shuffles are what bound this loop (x86 runs them on fewer
 // ports than adds and multiplies), so it takes as few as it can: each
@@ -17,6 +16,7 @@
 
 #include <wasm_simd128.h>
 
+#include "pair_sums_wasm_simd128.h"
 #include "uyvy_to_rgba.h"
 
 namespace {
@@ -42,25 +42,11 @@ v128_t in_pixel_order(v128_t left, v128_t right) {
 
 void uyvy_to_rgba_wasm_simd128(const uint8_t* yuv, int width, uint8_t* rgba) {
     const int pairs = width / 2;
-    const v128_t byte = wasm_i32x4_splat(0xFF), black = wasm_i32x4_splat(0x10001000), centre = wasm_i32x4_splat(128);
     const v128_t opaque = wasm_i16x8_splat(255);
     int k = 0;
     for (; k + 4 <= pairs; k += 4) {
-        // Each lane: Cb | Y0 << 8 | Cr << 16 | Y1 << 24; Y below 16 counts
-        // as 16 (one saturating byte subtraction), above 235 it is not limited.
-        const v128_t in = wasm_v128_load(yuv + 4 * k);
-        const v128_t above_black = wasm_u8x16_sub_sat(in, black);
-        const v128_t u = wasm_i32x4_sub(wasm_v128_and(in, byte), centre);
-        const v128_t v = wasm_i32x4_sub(wasm_v128_and(wasm_u32x4_shr(in, 16), byte), centre);
-        const v128_t y0 = wasm_v128_and(wasm_u32x4_shr(above_black, 8), byte);
-        const v128_t y1 = wasm_u32x4_shr(above_black, 24);
-
-        const v128_t luma0 = wasm_i32x4_mul(y0, wasm_i32x4_splat(76310));
-        const v128_t luma1 = wasm_i32x4_mul(y1, wasm_i32x4_splat(76310));
-        const v128_t red = wasm_i32x4_mul(v, wasm_i32x4_splat(104635));
-        const v128_t green = wasm_i32x4_add(wasm_i32x4_mul(v, wasm_i32x4_splat(-53294)),
-                                            wasm_i32x4_mul(u, wasm_i32x4_splat(-25690)));
-        const v128_t blue = wasm_i32x4_mul(u, wasm_i32x4_splat(132278));
+        const pair_sums sums = pair_sums_of(wasm_v128_load(yuv + 4 * k));
+        const v128_t luma0 = sums.luma0, luma1 = sums.luma1, red = sums.red, green = sums.green, blue = sums.blue;
 
         // R0..R7 B0..B7 and G0..G7 A..A, limited to bytes ...
         const v128_t red_blue = wasm_u8x16_narrow_i16x8(
