@@ -3,7 +3,7 @@
 // colour bars must meet.
 #include <algorithm>
 #include <random>
-#include <regex>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -55,8 +55,20 @@ TEST(scopes, count_each_sample_of_the_region_at_its_level_and_column) {
 // two of it.
 TEST(scopes, the_targets_are_where_the_converter_puts_the_bars) {
     const std::string json = vectorscope_targets_json();
-    const std::regex target("\\{\"colour\": \"(\\w+)\", \"level\": (\\d+), \"cb\": (\\d+), \"cr\": (\\d+)\\}");
-    std::vector<std::smatch> targets(std::sregex_iterator(json.begin(), json.end(), target), std::sregex_iterator());
+    struct target {
+        std::string colour;
+        int level, cb, cr;
+    };
+    std::vector<target> targets;
+    for (size_t at = json.find("{\"colour\": \""); at != std::string::npos; at = json.find("{\"colour\": \"", at + 1)) {
+        char colour[16] = {};
+        target t = {};
+        ASSERT_EQ(sscanf(json.c_str() + at, "{\"colour\": \"%15[a-z]\", \"level\": %d, \"cb\": %d, \"cr\": %d}", colour,
+                         &t.level, &t.cb, &t.cr),
+                  4);
+        t.colour = colour;
+        targets.push_back(t);
+    }
     ASSERT_EQ(targets.size(), 12u);
     // The bundled 75% bars: each colour's Cb and Cr in its 75% box.
     const std::string bars = read_file(EXAMPLES_DIR "/colorbars_720x480.uyvy");
@@ -65,9 +77,9 @@ TEST(scopes, the_targets_are_where_the_converter_puts_the_bars) {
         const size_t at = 2 * (100 * 720 + bar * 90 + 44);
         const int cb = static_cast<uint8_t>(bars[at]), cr = static_cast<uint8_t>(bars[at + 2]);
         bool inside = false;
-        for (const std::smatch& t : targets)
-            if (t[1] == colours[bar - 1] && t[2] == "75")
-                inside = std::abs(std::stoi(t[3]) - cb) <= target_box && std::abs(std::stoi(t[4]) - cr) <= target_box;
+        for (const target& t : targets)
+            if (t.colour == colours[bar - 1] && t.level == 75)
+                inside = std::abs(t.cb - cb) <= target_box && std::abs(t.cr - cr) <= target_box;
         EXPECT_TRUE(inside) << colours[bar - 1] << " at Cb " << cb << " Cr " << cr << " in " << json;
     }
     // 100% red: Cb 90, Cr 240 by the converter's sums inverted.
