@@ -19,23 +19,22 @@ frame_region region_in_frame(frame_region asked, int width, int height) {
     return {static_cast<int>(x), static_cast<int>(top), static_cast<int>(end - x), static_cast<int>(bottom - top)};
 }
 
+region_row row_of_region(frame_region region, int r, int width, size_t delivered) {
+    const size_t start = 2 * (static_cast<size_t>(r) * static_cast<size_t>(width) + static_cast<size_t>(region.x));
+    const size_t bytes = 2 * static_cast<size_t>(region.width);
+    return {start, start >= delivered ? 0 : std::min(bytes, (delivered - start) / 4 * 4)};
+}
+
 namespace {
 
-// The region's pairs that arrived whole, row by row: visit(row, pair) with
-// pair pointing at its four bytes and the row's first pixel index.
+// The region's pairs that arrived whole, row by row: visit(pair, pixel)
+// with pair pointing at its four bytes and pixel the index of its first.
 template <typename Visit>
-bool for_each_pair(const uint8_t* frame, size_t delivered, int width, frame_region region, Visit visit) {
-    const size_t row_bytes = 2 * static_cast<size_t>(width);
-    bool all = true;
+void for_each_pair(const uint8_t* frame, size_t delivered, int width, frame_region region, Visit visit) {
     for (int r = region.y; r < region.y + region.height; ++r) {
-        const size_t start = static_cast<size_t>(r) * row_bytes + 2 * static_cast<size_t>(region.x);
-        const size_t bytes = 2 * static_cast<size_t>(region.width);
-        const size_t arrived = start >= delivered ? 0 : std::min(bytes, (delivered - start) / 4 * 4);
-        if (arrived < bytes) all = false;
-        for (size_t i = 0; i < arrived; i += 4)
-            visit(frame + start + i, static_cast<size_t>(r) * static_cast<size_t>(width) + static_cast<size_t>(region.x) + i / 2);
+        const region_row row = row_of_region(region, r, width, delivered);
+        for (size_t i = 0; i < row.arrived; i += 4) visit(frame + row.start + i, (row.start + i) / 2);
     }
-    return all;
 }
 
 }  // namespace
@@ -44,13 +43,11 @@ frame_statistics inspect_frame(const uint8_t* frame, size_t delivered, int width
     frame_statistics s = {};
     s.region = region;
     pair_figures f = no_pair_figures();
-    const size_t row_bytes = 2 * static_cast<size_t>(width), bytes = 2 * static_cast<size_t>(region.width);
     for (int r = region.y; r < region.y + region.height; ++r) {
-        const size_t start = static_cast<size_t>(r) * row_bytes + 2 * static_cast<size_t>(region.x);
-        const size_t arrived = start >= delivered ? 0 : std::min(bytes, (delivered - start) / 4 * 4);
-        s.cut_short = s.cut_short || arrived < bytes;
-        add_pair_figures(frame + start, arrived / 4, f);
-        s.levels[cb_channel].count += arrived / 4;
+        const region_row row = row_of_region(region, r, width, delivered);
+        s.cut_short = s.cut_short || row.arrived < 2 * static_cast<size_t>(region.width);
+        add_pair_figures(frame + row.start, row.arrived / 4, f);
+        s.levels[cb_channel].count += row.arrived / 4;
     }
     // Y from both places of the pair; Cb and Cr from theirs.
     const uint64_t pairs = s.levels[cb_channel].count;

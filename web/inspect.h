@@ -19,6 +19,14 @@ struct frame_region {
 // count once. Empty (all zero) when nothing of it lies inside the frame.
 frame_region region_in_frame(frame_region asked, int width, int height);
 
+// Row r of a region of a frame `width` pixels wide, of which `delivered`
+// bytes arrived: where its bytes start in the frame, and how many of its
+// 2 * region.width bytes arrived as whole pairs.
+struct region_row {
+    size_t start, arrived;
+};
+region_row row_of_region(frame_region region, int r, int width, size_t delivered);
+
 struct level_figures {
     int min, max;        // -1 when nothing was counted
     uint64_t sum, count;

@@ -36,12 +36,10 @@ void draw_scope(scope_kind kind, const uint8_t* frame, size_t delivered, const u
     std::vector<uint16_t> column_of(static_cast<size_t>(region.width));
     for (size_t x = 0; x < column_of.size(); ++x)
         column_of[x] = static_cast<uint16_t>(x * across / static_cast<size_t>(region.width));
-    const size_t row_bytes = 2 * static_cast<size_t>(width);
     for (int r = region.y; r < region.y + region.height; ++r) {
-        const size_t start = static_cast<size_t>(r) * row_bytes + 2 * static_cast<size_t>(region.x);
-        const size_t bytes = 2 * static_cast<size_t>(region.width);
-        const size_t arrived = start >= delivered ? 0 : std::min(bytes, (delivered - start) / 4 * 4);
-        const uint8_t* row = frame + start;
+        const region_row part = row_of_region(region, r, width, delivered);
+        const size_t arrived = part.arrived;
+        const uint8_t* row = frame + part.start;
         // Level n is row 255 - n of the scope.
         uint32_t* top = counts + 255 * columns;
         if (kind == scope_kind::vectorscope) {
@@ -49,7 +47,7 @@ void draw_scope(scope_kind kind, const uint8_t* frame, size_t delivered, const u
         } else if (kind == scope_kind::waveform) {
             for (size_t i = 1; i < arrived; i += 2) ++*(top - row[i] * columns + column_of[i / 2]);
         } else {
-            const uint8_t* p = rgba + 4 * (static_cast<size_t>(r) * static_cast<size_t>(width) + static_cast<size_t>(region.x));
+            const uint8_t* p = rgba + 2 * part.start;  // the row's first pixel, 4 bytes each
             for (size_t x = 0; x < arrived / 2; ++x)
                 for (size_t c = 0; c < 3; ++c) ++*(top - p[4 * x + c] * columns + c * panel + column_of[x]);
         }
