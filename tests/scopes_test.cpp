@@ -15,38 +15,60 @@
 
 namespace {
 
+// A region cut short inside a small frame, and one wider than the strips
+// the counting goes in, of a frame wider than the scope.
 TEST(scopes, count_each_sample_of_the_region_at_its_level_and_column) {
-    const int width = 40, height = 12;
-    std::mt19937 rng(41);
-    std::vector<uint8_t> frame(2 * width * height), rgba(4 * width * height);
-    for (uint8_t& b : frame) b = static_cast<uint8_t>(rng());
-    for (size_t r = 0; r < height; ++r) uyvy_to_rgba(&frame[2 * width * r], width, &rgba[4 * width * r]);
-    const frame_region region = {6, 2, 20, 7};
-    const size_t delivered = 2 * width * 7 + 18;  // rows 7 and 8 of the region: row 7 cut, row 8 missing
-    for (scope_kind kind : {scope_kind::waveform, scope_kind::parade, scope_kind::vectorscope}) {
-        SCOPED_TRACE(static_cast<int>(kind));
-        const size_t columns = kind == scope_kind::vectorscope ? 256 : scope_columns;
-        std::vector<uint32_t> counts(columns * 256), want(columns * 256, 0);
-        std::vector<uint8_t> image(4 * columns * 256);
-        draw_scope(kind, frame.data(), delivered, rgba.data(), width, region, counts.data(), image.data());
-        for (size_t r = 2; r < 9; ++r)
-            for (size_t x = 6; x < 26; ++x) {
-                const size_t pair = 2 * (r * width + x / 2 * 2);
-                if (pair + 4 > delivered) continue;
-                const size_t column = (x - 6) * (kind == scope_kind::parade ? 170 : columns) / 20;
-                if (kind == scope_kind::waveform) ++want[(255 - frame[2 * (r * width + x) + 1]) * columns + column];
-                if (kind == scope_kind::parade)
-                    for (size_t c = 0; c < 3; ++c) ++want[(255 - rgba[4 * (r * width + x) + c]) * columns + c * 170 + column];
-                if (kind == scope_kind::vectorscope && x % 2 == 0)
-                    ++want[(255 - frame[pair + 2]) * columns + frame[pair]];
-            }
-        ASSERT_EQ(counts, want);
-        // No count is black; the most is the brightest.
-        const size_t most = static_cast<size_t>(std::max_element(counts.begin(), counts.end()) - counts.begin());
-        const size_t none = static_cast<size_t>(std::find(counts.begin(), counts.end(), 0u) - counts.begin());
-        EXPECT_EQ(std::vector<int>(image.begin() + 4 * static_cast<long>(none), image.begin() + 4 * static_cast<long>(none) + 4),
-                  std::vector<int>({0, 0, 0, 255}));
-        EXPECT_GT(std::max({image[4 * most], image[4 * most + 1], image[4 * most + 2]}), 200);
+    struct scope_case {
+        int width, height;
+        frame_region region;
+        size_t delivered;
+    };
+    const scope_case cases[] = {
+        {40, 12, {6, 2, 20, 7}, 2 * 40 * 7 + 18},  // rows 7 and 8 of the region: row 7 cut, row 8 missing
+        {700, 3, {2, 0, 692, 3}, 2 * 700 * 3},
+    };
+    for (const scope_case& t : cases) {
+        const size_t width = static_cast<size_t>(t.width);
+        std::mt19937 rng(41);
+        const size_t height = static_cast<size_t>(t.height);
+        std::vector<uint8_t> frame(2 * width * height), rgba(4 * width * height);
+        for (uint8_t& b : frame) b = static_cast<uint8_t>(rng());
+        for (size_t r = 0; r < height; ++r)
+            uyvy_to_rgba(&frame[2 * width * r], t.width, &rgba[4 * width * r]);
+        const frame_region& g = t.region;
+        for (scope_kind kind : {scope_kind::waveform, scope_kind::parade, scope_kind::vectorscope}) {
+            SCOPED_TRACE("frame " + std::to_string(t.width) + " scope " + std::to_string(static_cast<int>(kind)));
+            const bool vectorscope = kind == scope_kind::vectorscope;
+            const size_t columns = vectorscope ? 256 : scope_columns;
+            std::vector<uint32_t> counts(columns * 256), want(columns * 256, 0);
+            std::vector<uint8_t> image(4 * columns * 256);
+            draw_scope(kind, frame.data(), t.delivered, rgba.data(), t.width, g, counts.data(), image.data());
+            const size_t left = static_cast<size_t>(g.x), top = static_cast<size_t>(g.y);
+            const size_t across = static_cast<size_t>(g.width), down = static_cast<size_t>(g.height);
+            for (size_t r = top; r < top + down; ++r)
+                for (size_t x = left; x < left + across; ++x) {
+                    const size_t pair = 2 * (r * width + x / 2 * 2);
+                    if (pair + 4 > t.delivered) continue;
+                    const size_t column = (x - left) * (kind == scope_kind::parade ? 170 : columns) / across;
+                    if (kind == scope_kind::waveform) ++want[256 * column + 255 - frame[2 * (r * width + x) + 1]];
+                    if (kind == scope_kind::parade)
+                        for (size_t c = 0; c < 3; ++c)
+                            ++want[256 * (c * 170 + column) + 255 - rgba[4 * (r * width + x) + c]];
+                    if (vectorscope && x % 2 == 0) ++want[(255 - frame[pair + 2]) * columns + frame[pair]];
+                }
+            ASSERT_EQ(counts, want);
+            // No count is black; the most is the brightest. The image is
+            // level by level; all but the vectorscope count column by column.
+            const auto pixel = [&](size_t k) {
+                const size_t at = vectorscope ? k : (k % 256) * columns + k / 256;
+                return std::vector<int>(image.begin() + 4 * static_cast<long>(at), image.begin() + 4 * static_cast<long>(at) + 4);
+            };
+            const size_t most = static_cast<size_t>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+            const size_t none = static_cast<size_t>(std::find(counts.begin(), counts.end(), 0u) - counts.begin());
+            EXPECT_EQ(pixel(none), std::vector<int>({0, 0, 0, 255}));
+            const std::vector<int> brightest = pixel(most);
+            EXPECT_GT(std::max({brightest[0], brightest[1], brightest[2]}), 200);
+        }
     }
 }
 

@@ -10,15 +10,29 @@ namespace {
 
 // A count as brightness: 0 for none, then on a logarithmic scale up to
 // 255 for the most, so that one sample shows and a crowded level does not
-// swamp the rest.
-void counts_to_rgba(const uint32_t* counts, size_t pixels, const uint8_t colour[3], uint8_t* out) {
+// swamp the rest. Counts held column by column (`columns` of them, 256
+// levels each) are drawn row by row; with `columns` 1 they are in the
+// image's own order.
+void counts_to_rgba(const uint32_t* counts, size_t pixels, size_t columns, const uint8_t colour[3], uint8_t* out) {
     uint32_t most = 0;
     for (size_t i = 0; i < pixels; ++i) most = std::max(most, counts[i]);
     const double scale = most > 0 ? 1 / std::log1p(static_cast<double>(most)) : 0;
+    uint8_t shade[256][3];  // the brightness of the first counts, worked out once
+    for (size_t n = 0; n < 256; ++n) {
+        const double light = n == 0 ? 0 : 0.25 + 0.75 * std::log1p(static_cast<double>(n)) * scale;
+        for (size_t c = 0; c < 3; ++c) shade[n][c] = static_cast<uint8_t>(std::lround(std::min(light, 1.0) * colour[c]));
+    }
+    const size_t rows = pixels / columns;
     for (size_t i = 0; i < pixels; ++i) {
-        const double light = counts[i] == 0 ? 0 : 0.25 + 0.75 * std::log1p(static_cast<double>(counts[i])) * scale;
-        for (size_t c = 0; c < 3; ++c) out[4 * i + c] = static_cast<uint8_t>(std::lround(light * colour[c]));
-        out[4 * i + 3] = 255;
+        const uint32_t n = columns == 1 ? counts[i] : counts[(i % columns) * rows + i / columns];
+        uint8_t* p = out + 4 * i;
+        if (n < 256) {
+            for (size_t c = 0; c < 3; ++c) p[c] = shade[n][c];
+        } else {
+            const double light = 0.25 + 0.75 * std::log1p(static_cast<double>(n)) * scale;
+            for (size_t c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>(std::lround(light * colour[c]));
+        }
+        p[3] = 255;
     }
 }
 
@@ -31,35 +45,50 @@ void draw_scope(scope_kind kind, const uint8_t* frame, size_t delivered, const u
     const size_t pixels = columns * scope_levels;
     std::fill(counts, counts + pixels, 0u);
     const size_t panel = static_cast<size_t>(scope_columns) / 3;
-    // The scope column of each region column (a parade's within its panel).
-    const size_t across = kind == scope_kind::parade ? panel : columns;
-    std::vector<uint16_t> column_of(static_cast<size_t>(region.width));
-    for (size_t x = 0; x < column_of.size(); ++x)
-        column_of[x] = static_cast<uint16_t>(x * across / static_cast<size_t>(region.width));
-    for (int r = region.y; r < region.y + region.height; ++r) {
-        const region_row part = row_of_region(region, r, width, delivered);
-        const size_t arrived = part.arrived;
-        const uint8_t* row = frame + part.start;
-        // Level n is row 255 - n of the scope.
-        uint32_t* top = counts + 255 * columns;
-        if (kind == scope_kind::vectorscope) {
-            for (size_t i = 0; i < arrived; i += 4) ++*(top - row[i + 2] * columns + row[i]);
-        } else if (kind == scope_kind::waveform) {
-            for (size_t i = 1; i < arrived; i += 2) ++*(top - row[i] * columns + column_of[i / 2]);
-        } else {
-            const uint8_t* p = rgba + 2 * part.start;  // the row's first pixel, 4 bytes each
-            for (size_t x = 0; x < arrived / 2; ++x)
-                for (size_t c = 0; c < 3; ++c) ++*(top - p[4 * x + c] * columns + c * panel + column_of[x]);
+    if (vectorscope) {
+        // Cb picks the column, Cr the row from the top (level 255 first).
+        for (int r = region.y; r < region.y + region.height; ++r) {
+            const region_row part = row_of_region(region, r, width, delivered);
+            const uint8_t* row = frame + part.start;
+            for (size_t i = 0; i < part.arrived; i += 4) ++counts[256 * (255 - row[i + 2]) + row[i]];
+        }
+    } else {
+        // Counted column by column (256 levels each, from the top), in
+        // strips of the region a few scope columns wide, so that the
+        // counts being added to stay in the first-level cache; the scope
+        // is turned the right way round as it is drawn.
+        const size_t across = kind == scope_kind::parade ? panel : columns;
+        const size_t region_width = static_cast<size_t>(region.width);
+        std::vector<uint32_t> top_of(region_width);  // where each region column's level 0 is counted
+        for (size_t x = 0; x < region_width; ++x) top_of[x] = static_cast<uint32_t>(256 * (x * across / region_width) + 255);
+        const size_t strip = kind == scope_kind::parade ? 64 : 128;
+        for (size_t left = 0; left < region_width; left += strip) {
+            for (int r = region.y; r < region.y + region.height; ++r) {
+                const region_row part = row_of_region(region, r, width, delivered);
+                const size_t end = std::min(left + strip, part.arrived / 2);
+                if (kind == scope_kind::waveform) {
+                    const uint8_t* luma = frame + part.start + 1;
+                    for (size_t x = left; x < end; ++x) ++counts[top_of[x] - luma[2 * x]];
+                } else {
+                    const uint8_t* p = rgba + 2 * part.start;  // the row's first pixel, 4 bytes each
+                    for (size_t x = left; x < end; ++x)
+                        for (size_t c = 0; c < 3; ++c) ++counts[256 * panel * c + top_of[x] - p[4 * x + c]];
+                }
+            }
         }
     }
     static const uint8_t green[3] = {120, 255, 140}, white[3] = {255, 255, 255};
     static const uint8_t rgb[3][3] = {{255, 70, 70}, {70, 255, 70}, {90, 130, 255}};
-    if (kind != scope_kind::parade) {
-        counts_to_rgba(counts, pixels, vectorscope ? white : green, out);
+    if (vectorscope) {
+        counts_to_rgba(counts, pixels, 1, white, out);
+        return;
+    }
+    if (kind == scope_kind::waveform) {
+        counts_to_rgba(counts, pixels, columns, green, out);
         return;
     }
     // Each panel in its own colour, all on one scale.
-    counts_to_rgba(counts, pixels, white, out);
+    counts_to_rgba(counts, pixels, columns, white, out);
     for (size_t row = 0; row < scope_levels; ++row)
         for (size_t column = 0; column < columns; ++column) {
             uint8_t* p = out + 4 * (row * columns + column);
