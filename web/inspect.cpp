@@ -106,15 +106,25 @@ bool clip_map(const uint8_t* frame, size_t delivered, const uint8_t* rgba, int w
 void histograms_of(const uint8_t* frame, size_t delivered, const uint8_t* rgba, int width, frame_region region,
                    frame_histograms& out) {
     out = {};
+    // The right pixel of each pair is counted apart from the left, and the
+    // two added after: neighbours often share a level, and one count would
+    // then wait on the one before.
+    frame_histograms right = {};
+    uint32_t(&y)[256] = out.counts[y_channel];
+    uint32_t(&y_right)[256] = right.counts[y_channel];
     for_each_pair(frame, delivered, width, region, [&](const uint8_t* pair, size_t pixel) {
         ++out.counts[cb_channel][pair[0]];
-        ++out.counts[y_channel][pair[1]];
+        ++y[pair[1]];
         ++out.counts[cr_channel][pair[2]];
-        ++out.counts[y_channel][pair[3]];
+        ++y_right[pair[3]];
         const uint8_t* p = rgba + 4 * pixel;
-        for (int i = 0; i < 8; i += 4)
-            for (int c = 0; c < 3; ++c) ++out.counts[3 + c][p[i + c]];
+        for (int c = 0; c < 3; ++c) {
+            ++out.counts[3 + c][p[c]];
+            ++right.counts[3 + c][p[4 + c]];
+        }
     });
+    for (int c = 0; c < 6; ++c)
+        for (int level = 0; level < 256; ++level) out.counts[c][level] += right.counts[c][level];
 }
 
 namespace {

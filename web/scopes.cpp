@@ -61,21 +61,33 @@ void draw_scope(scope_kind kind, const uint8_t* frame, size_t delivered, const u
         const size_t region_width = static_cast<size_t>(region.width);
         std::vector<uint32_t> top_of(region_width);  // where each region column's level 0 is counted
         for (size_t x = 0; x < region_width; ++x) top_of[x] = static_cast<uint32_t>(256 * (x * across / region_width) + 255);
+        // The right pixel of each pair is counted apart from the left, and
+        // the two added after: neighbours often share a level, and one
+        // count would then wait on the one before.
+        std::vector<uint32_t> right_counts(pixels, 0);
+        uint32_t* right = right_counts.data();
         const size_t strip = kind == scope_kind::parade ? 64 : 128;
         for (size_t left = 0; left < region_width; left += strip) {
             for (int r = region.y; r < region.y + region.height; ++r) {
                 const region_row part = row_of_region(region, r, width, delivered);
-                const size_t end = std::min(left + strip, part.arrived / 2);
+                const size_t end = std::min(left + strip, part.arrived / 2);  // even: strips and rows hold whole pairs
                 if (kind == scope_kind::waveform) {
                     const uint8_t* luma = frame + part.start + 1;
-                    for (size_t x = left; x < end; ++x) ++counts[top_of[x] - luma[2 * x]];
+                    for (size_t x = left; x < end; x += 2) {
+                        ++counts[top_of[x] - luma[2 * x]];
+                        ++right[top_of[x + 1] - luma[2 * x + 2]];
+                    }
                 } else {
                     const uint8_t* p = rgba + 2 * part.start;  // the row's first pixel, 4 bytes each
-                    for (size_t x = left; x < end; ++x)
-                        for (size_t c = 0; c < 3; ++c) ++counts[256 * panel * c + top_of[x] - p[4 * x + c]];
+                    for (size_t x = left; x < end; x += 2)
+                        for (size_t c = 0; c < 3; ++c) {
+                            ++counts[256 * panel * c + top_of[x] - p[4 * x + c]];
+                            ++right[256 * panel * c + top_of[x + 1] - p[4 * x + 4 + c]];
+                        }
                 }
             }
         }
+        for (size_t i = 0; i < pixels; ++i) counts[i] += right[i];
     }
     static const uint8_t green[3] = {120, 255, 140}, white[3] = {255, 255, 255};
     static const uint8_t rgb[3][3] = {{255, 70, 70}, {70, 255, 70}, {90, 130, 255}};
