@@ -1,13 +1,20 @@
 // WebAssembly SIMD128 pair figures: 4 pairs (16 bytes, one pair to each
-// 32-bit lane) a step. Minima and maxima are kept per byte, so per place
-// in the pair. The counts under 16 and over the top of the range are kept
-// per byte too, as 8-bit counters, and the sums and limits in 32-bit lanes;
-// all go into the totals every 255 steps, before a counter can wrap.
+// 32-bit lane) a step, in chunks of at most 255 steps, each chunk in two
+// passes, so that neither holds more vectors than the 16 registers an
+// x86-64 browser gives it.
+//
+// The levels: minima and maxima per byte, so per place in the pair; the
+// counts under 16 and over the top of the range per byte, as 8-bit
+// counters; the sums in 16-bit lanes (Cb and Cr in the even bytes, Y0 and
+// Y1 in the odd ones). A chunk fits both, and goes into the totals after.
 //
 // The limits: the converter's six sums of a pair (pair_sums_wasm_simd128.h)
-// all lie in 0..0xFFFFFF exactly when none has
-// a bit of its top byte set, which one test of their or finds; only pairs
-// with a limited sum are counted further, which in most pictures is few.
+// all lie in 0..0xFFFFFF exactly when none has a bit of its top byte set,
+// which one test of their or finds; only steps with a limited sum are
+// counted further, which in most pictures is few. A channel's counts are
+// kept in one 32-bit lane, below 0 in its low half and above 0xFFFFFF in
+// its high half (at most 2 * 255 each), and the pixels not limited are
+// counted in those steps.
 #include "cpu_features.h"
 #if defined(PM_ARCH_WASM_SIMD128)
 
@@ -18,11 +25,21 @@
 
 namespace {
 
-// Adds each byte of counters to the totals of its place in the pair.
+const size_t chunk_steps = 255;
+
+// Adds each byte of 8-bit counters to the totals of its place in the pair.
 void add_bytes(v128_t counters, uint64_t totals[4]) {
     uint8_t bytes[16];
     wasm_v128_store(bytes, counters);
     for (int i = 0; i < 16; ++i) totals[i % 4] += bytes[i];
+}
+
+// Adds each 16-bit lane to the totals of its place: the lanes of the even
+// bytes hold places 0 and 2 in turn, those of the odd bytes 1 and 3.
+void add_halves(v128_t sums, int first_place, uint64_t totals[4]) {
+    uint16_t lanes[8];
+    wasm_v128_store(lanes, sums);
+    for (int i = 0; i < 8; ++i) totals[first_place + 2 * (i % 2)] += lanes[i];
 }
 
 uint64_t lanes_sum(v128_t v) {
@@ -30,71 +47,80 @@ uint64_t lanes_sum(v128_t v) {
            wasm_u32x4_extract_lane(v, 2) + wasm_u32x4_extract_lane(v, 3);
 }
 
+// Levels of `steps` steps of 16 bytes, steps <= chunk_steps.
+void add_levels(const uint8_t* bytes, size_t steps, v128_t& least, v128_t& most, pair_figures& f) {
+    const v128_t sixteen = wasm_i8x16_splat(16), one = wasm_i8x16_splat(1);
+    const v128_t top = wasm_i32x4_splat(static_cast<int32_t>(0xEBF0EBF0u));  // 240 for Cb, Cr; 235 for Y
+    const v128_t low_byte = wasm_i16x8_splat(0xFF);
+    v128_t below = wasm_i8x16_splat(0), above = below, even = below, odd = below;
+    for (size_t s = 0; s < steps; ++s) {
+        const v128_t in = wasm_v128_load(bytes + 16 * s);
+        least = wasm_u8x16_min(least, in);
+        most = wasm_u8x16_max(most, in);
+        // 16 - b is above 0 for b under 16, b - top for b over the top.
+        below = wasm_i8x16_add(below, wasm_u8x16_min(wasm_u8x16_sub_sat(sixteen, in), one));
+        above = wasm_i8x16_add(above, wasm_u8x16_min(wasm_u8x16_sub_sat(in, top), one));
+        even = wasm_i16x8_add(even, wasm_v128_and(in, low_byte));
+        odd = wasm_i16x8_add(odd, wasm_u16x8_shr(in, 8));
+    }
+    add_bytes(below, f.below);
+    add_bytes(above, f.above);
+    add_halves(even, 0, f.sum);
+    add_halves(odd, 1, f.sum);
+}
+
+// Limits of `steps` steps of 16 bytes, steps <= chunk_steps.
+void add_limits(const uint8_t* bytes, size_t steps, pair_figures& f) {
+    const v128_t top_byte = wasm_i32x4_splat(static_cast<int32_t>(0xFF000000u)), most = wasm_i32x4_splat(0xFFFFFF);
+    const v128_t zero = wasm_i32x4_splat(0);
+    v128_t counts[3] = {zero, zero, zero}, whole = zero;  // whole: pixels not limited
+    size_t limited_steps = 0;
+    for (size_t s = 0; s < steps; ++s) {
+        const pair_sums sum = pair_sums_of(wasm_v128_load(bytes + 16 * s));
+        const v128_t terms[3] = {sum.red, sum.green, sum.blue};
+        v128_t s0[3], s1[3];
+        for (int c = 0; c < 3; ++c) {
+            s0[c] = wasm_i32x4_add(sum.luma0, terms[c]);
+            s1[c] = wasm_i32x4_add(sum.luma1, terms[c]);
+        }
+        const v128_t any0 = wasm_v128_or(wasm_v128_or(s0[0], s0[1]), s0[2]);
+        const v128_t any1 = wasm_v128_or(wasm_v128_or(s1[0], s1[1]), s1[2]);
+        if (!wasm_v128_any_true(wasm_v128_and(wasm_v128_or(any0, any1), top_byte))) continue;
+        ++limited_steps;
+        for (int c = 0; c < 3; ++c) {
+            // -1 for each sum below 0 and each above 0xFFFFFF.
+            const v128_t low = wasm_i32x4_add(wasm_i32x4_shr(s0[c], 31), wasm_i32x4_shr(s1[c], 31));
+            const v128_t high = wasm_i32x4_add(wasm_i32x4_gt(s0[c], most), wasm_i32x4_gt(s1[c], most));
+            counts[c] = wasm_i32x4_sub(counts[c], wasm_i32x4_add(low, wasm_i32x4_shl(high, 16)));
+        }
+        whole = wasm_i32x4_sub(whole, wasm_i32x4_eq(wasm_v128_and(any0, top_byte), zero));
+        whole = wasm_i32x4_sub(whole, wasm_i32x4_eq(wasm_v128_and(any1, top_byte), zero));
+    }
+    for (int c = 0; c < 3; ++c) {
+        f.low[c] += lanes_sum(wasm_v128_and(counts[c], wasm_i32x4_splat(0xFFFF)));
+        f.high[c] += lanes_sum(wasm_u32x4_shr(counts[c], 16));
+    }
+    f.clipped += 8 * limited_steps - lanes_sum(whole);
+}
+
 }  // namespace
 
 void add_pair_figures_wasm_simd128(const uint8_t* pairs, size_t count, pair_figures& f) {
-    const v128_t byte = wasm_i32x4_splat(0xFF), top_byte = wasm_i32x4_splat(static_cast<int32_t>(0xFF000000u));
-    const v128_t zero = wasm_i32x4_splat(0);
-    const v128_t below_16 = wasm_i8x16_splat(15), over = wasm_i32x4_splat(static_cast<int32_t>(0xECF1ECF1u));
-    const v128_t most = wasm_i32x4_splat(0xFFFFFF);
-    v128_t least_seen = wasm_i8x16_splat(-1), most_seen = zero;
-    size_t k = 0;
-    while (k + 4 <= count) {
-        v128_t below = zero, above = zero, sums[4] = {zero, zero, zero, zero};
-        // Limited sums and pixels, counted in 32-bit lanes (a set mask is -1).
-        v128_t lows[3] = {zero, zero, zero}, highs[3] = {zero, zero, zero}, clipped = zero;
-        for (size_t step = 0; step < 255 && k + 4 <= count; ++step, k += 4) {
-            const v128_t in = wasm_v128_load(pairs + 4 * k);
-            least_seen = wasm_u8x16_min(least_seen, in);
-            most_seen = wasm_u8x16_max(most_seen, in);
-            // Under 16: min(b, 15) == b; over the top (241 for Cb, Cr,
-            // 236 for Y, as 0xEC 0xF1 by place): max(b, top) == b.
-            below = wasm_i8x16_sub(below, wasm_i8x16_eq(wasm_u8x16_min(in, below_16), in));
-            above = wasm_i8x16_sub(above, wasm_i8x16_eq(wasm_u8x16_max(in, over), in));
-            const v128_t cb = wasm_v128_and(in, byte), cr = wasm_v128_and(wasm_u32x4_shr(in, 16), byte);
-            sums[0] = wasm_i32x4_add(sums[0], cb);
-            sums[1] = wasm_i32x4_add(sums[1], wasm_v128_and(wasm_u32x4_shr(in, 8), byte));
-            sums[2] = wasm_i32x4_add(sums[2], cr);
-            sums[3] = wasm_i32x4_add(sums[3], wasm_u32x4_shr(in, 24));
-
-            const pair_sums sum = pair_sums_of(in);
-            const v128_t luma0 = sum.luma0, luma1 = sum.luma1, terms[3] = {sum.red, sum.green, sum.blue};
-            v128_t s[2][3];
-            for (int c = 0; c < 3; ++c) {
-                s[0][c] = wasm_i32x4_add(luma0, terms[c]);
-                s[1][c] = wasm_i32x4_add(luma1, terms[c]);
-            }
-            const v128_t any = wasm_v128_or(wasm_v128_or(wasm_v128_or(s[0][0], s[0][1]), wasm_v128_or(s[0][2], s[1][0])),
-                                            wasm_v128_or(s[1][1], s[1][2]));
-            if (!wasm_v128_any_true(wasm_v128_and(any, top_byte))) continue;
-            for (int p = 0; p < 2; ++p) {
-                v128_t limited = zero;
-                for (int c = 0; c < 3; ++c) {
-                    const v128_t low = wasm_i32x4_lt(s[p][c], zero), high = wasm_i32x4_gt(s[p][c], most);
-                    lows[c] = wasm_i32x4_sub(lows[c], low);
-                    highs[c] = wasm_i32x4_sub(highs[c], high);
-                    limited = wasm_v128_or(limited, wasm_v128_or(low, high));
-                }
-                clipped = wasm_i32x4_sub(clipped, limited);
-            }
-        }
-        add_bytes(below, f.below);
-        add_bytes(above, f.above);
-        for (int i = 0; i < 4; ++i) f.sum[i] += lanes_sum(sums[i]);
-        for (int c = 0; c < 3; ++c) {
-            f.low[c] += lanes_sum(lows[c]);
-            f.high[c] += lanes_sum(highs[c]);
-        }
-        f.clipped += lanes_sum(clipped);
+    v128_t least = wasm_i8x16_splat(-1), most = wasm_i8x16_splat(0);
+    const size_t steps = count / 4;
+    for (size_t done = 0; done < steps; done += chunk_steps) {
+        const size_t n = steps - done < chunk_steps ? steps - done : chunk_steps;
+        add_levels(pairs + 16 * done, n, least, most, f);
+        add_limits(pairs + 16 * done, n, f);
     }
-    uint8_t least[16], greatest[16];
-    wasm_v128_store(least, least_seen);
-    wasm_v128_store(greatest, most_seen);
+    uint8_t least_bytes[16], most_bytes[16];
+    wasm_v128_store(least_bytes, least);
+    wasm_v128_store(most_bytes, most);
     for (int i = 0; i < 16; ++i) {
-        if (least[i] < f.min[i % 4]) f.min[i % 4] = least[i];
-        if (greatest[i] > f.max[i % 4]) f.max[i % 4] = greatest[i];
+        if (least_bytes[i] < f.min[i % 4]) f.min[i % 4] = least_bytes[i];
+        if (most_bytes[i] > f.max[i % 4]) f.max[i % 4] = most_bytes[i];
     }
-    if (k < count) add_pair_figures_c(pairs + 4 * k, count - k, f);
+    if (4 * steps < count) add_pair_figures_c(pairs + 16 * steps, count - 4 * steps, f);
 }
 
 #endif
