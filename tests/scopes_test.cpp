@@ -24,7 +24,7 @@ TEST(scopes, count_each_sample_of_the_region_at_its_level_and_column) {
         size_t delivered;
     };
     const scope_case cases[] = {
-        {40, 12, {6, 2, 20, 7}, 2 * 40 * 7 + 18},  // rows 7 and 8 of the region: row 7 cut, row 8 missing
+        {40, 12, {6, 2, 22, 7}, 2 * 40 * 7 + 18},  // 11 pairs a row; row 7 cut to one pair, row 8 missing
         {700, 3, {2, 0, 692, 3}, 2 * 700 * 3},
     };
     for (const scope_case& t : cases) {

@@ -47,11 +47,20 @@ void draw_scope(scope_kind kind, const uint8_t* frame, size_t delivered, const u
     const size_t panel = static_cast<size_t>(scope_columns) / 3;
     if (vectorscope) {
         // Cb picks the column, Cr the row from the top (level 255 first).
+        // Every other pair is counted apart, as below.
+        std::vector<uint32_t> odd_counts(pixels, 0);
+        uint32_t* odd = odd_counts.data();
         for (int r = region.y; r < region.y + region.height; ++r) {
             const region_row part = row_of_region(region, r, width, delivered);
             const uint8_t* row = frame + part.start;
-            for (size_t i = 0; i < part.arrived; i += 4) ++counts[256 * (255 - row[i + 2]) + row[i]];
+            size_t i = 0;
+            for (; i + 8 <= part.arrived; i += 8) {
+                ++counts[256 * (255 - row[i + 2]) + row[i]];
+                ++odd[256 * (255 - row[i + 6]) + row[i + 4]];
+            }
+            if (i < part.arrived) ++counts[256 * (255 - row[i + 2]) + row[i]];
         }
+        for (size_t i = 0; i < pixels; ++i) counts[i] += odd[i];
     } else {
         // Counted column by column (256 levels each, from the top), in
         // strips of the region a few scope columns wide, so that the
