@@ -99,11 +99,18 @@ def web_section(path):
             f"{web['read_ms_median']:.1f} ms | | |",
             f"| of the step: `putImageData` | {web['put_ms_median']:.1f} ms | | |", ""]
     if "inspector_ms_median" in web:
-        out += ["The inspector on the same frame (random bytes, so that many pixels are limited): the statistics of "
-                "the whole frame with each scope (`data-ms` on `stats`), medians of 20:", "",
-                "| scope | statistics and scope | target | |", "|---|---|---|---|"]
+        picture = web.get("inspector_on_picture_ms_median")
+        out += ["The inspector: the statistics of the whole frame with each scope (`data-ms` on `stats`), medians of "
+                "20, on the same frame (random bytes, so that half the pixels are limited)" +
+                (" and on a picture (the bundled wizard sample scaled to 3840 x 2160, with noise of 1.5 levels)"
+                 if picture else "") + ":", "",
+                "| scope | random bytes | | " + ("picture | | " if picture else "") + "target |",
+                "|---|---|---|" + ("---|---|" if picture else "") + "---|"]
         for scope, value in web["inspector_ms_median"].items():
-            out.append(f"| {scope} | {value:.1f} ms | <= 10 ms | {check(value, '<=', 10)} |")
+            row = f"| {scope} | {value:.1f} ms | {check(value, '<=', 10)} | "
+            if picture:
+                row += f"{picture[scope]:.1f} ms | {check(picture[scope], '<=', 10)} | "
+            out.append(row + "<= 10 ms |")
         out += [""]
     out += [
             "Memory once garbage is collected, after the first frame and after the last step: JavaScript heap "

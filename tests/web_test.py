@@ -1025,9 +1025,50 @@ def bench(frames):
         };
         step(first);""", 2, frames + 1)
     figures = {name: [s[i] for s in steps] for i, name in enumerate(("copy", "convert", "step", "read", "put"))}
-    # The inspector: the statistics of the whole frame with each scope,
-    # worked out 20 times each (data-ms on stats).
-    inspector = driver.execute_script("""
+    inspector = inspector_times()
+    # The conversion alone, of the frame shown, many times over: the steps'
+    # own figures are few, and share the machine with the reads.
+    conversions = driver.execute_script("""
+        const times = [];
+        for (let i = 0; i < 60; ++i) {
+            const start = performance.now();
+            wasm.convert_frame(0, shown.width, shown.height, shown.a.delivered);
+            times.push(performance.now() - start);
+        }
+        return times;""")
+    after = driver.execute_async_script(held)
+    os.remove(path)
+    # The inspector again, on a picture: the bundled sample scaled to the
+    # frame with camera-like noise.
+    path = os.path.join(scratch, "picture_3840x2160.uyvy")
+    with open(path, "wb") as out:
+        out.write(picture(os.path.join(args.examples, "wizard_480x640.uyvy"), 480, 640, width, height))
+    open_file(path)
+    inspector_on_picture = inspector_times()
+    os.remove(path)
+    playback = {f"{w}x{h}": playback_figures(w, h, n, frame) for w, h, n in ((1920, 1080, 40), (3840, 2160, 20))}
+    result = {
+        "browser": "Chromium " + driver.capabilities.get("browserVersion", "?"),
+        "kernel": driver.execute_script("return document.body.dataset.kernel"),
+        "frames": frames,
+        **{f"{name}_ms_median": statistics.median(values) for name, values in figures.items()},
+        **{f"{name}_ms": values for name, values in figures.items()},
+        "conversion_alone_ms_median": statistics.median(conversions),
+        "inspector_ms_median": inspector,
+        "inspector_on_picture_ms_median": inspector_on_picture,
+        "js_heap_bytes_before": before[0],
+        "js_heap_bytes_after": after[0],
+        "module_memory_bytes_before": before[1],
+        "module_memory_bytes_after": after[1],
+        "playback": playback,
+    }
+    print(json.dumps(result))
+
+
+def inspector_times():
+    """The statistics of the whole frame shown with each scope, worked out
+    20 times each: the median of data-ms on stats, for each scope."""
+    return driver.execute_script("""
         const out = {};
         for (const scope of ['none', 'waveform', 'parade', 'vectorscope', 'histogram']) {
             document.getElementById('scope').value = scope;
@@ -1041,34 +1082,22 @@ def bench(frames):
         }
         document.getElementById('scope').value = 'none';
         return out;""")
-    # The conversion alone, of the frame shown, many times over: the steps'
-    # own figures are few, and share the machine with the reads.
-    conversions = driver.execute_script("""
-        const times = [];
-        for (let i = 0; i < 60; ++i) {
-            const start = performance.now();
-            wasm.convert_frame(0, shown.width, shown.height, shown.a.delivered);
-            times.push(performance.now() - start);
-        }
-        return times;""")
-    after = driver.execute_async_script(held)
-    os.remove(path)
-    playback = {f"{w}x{h}": playback_figures(w, h, n, frame) for w, h, n in ((1920, 1080, 40), (3840, 2160, 20))}
-    result = {
-        "browser": "Chromium " + driver.capabilities.get("browserVersion", "?"),
-        "kernel": driver.execute_script("return document.body.dataset.kernel"),
-        "frames": frames,
-        **{f"{name}_ms_median": statistics.median(values) for name, values in figures.items()},
-        **{f"{name}_ms": values for name, values in figures.items()},
-        "conversion_alone_ms_median": statistics.median(conversions),
-        "inspector_ms_median": inspector,
-        "js_heap_bytes_before": before[0],
-        "js_heap_bytes_after": after[0],
-        "module_memory_bytes_before": before[1],
-        "module_memory_bytes_after": after[1],
-        "playback": playback,
-    }
-    print(json.dumps(result))
+
+
+def picture(path, width, height, to_width, to_height):
+    """A capture's frame scaled to to_width x to_height: each place of the
+    pair (Cb, Y0, Cr, Y1) as a plane, scaled bilinearly, with noise of 1.5
+    levels as a camera's; the bytes of the frame."""
+    planes = numpy.fromfile(path, numpy.uint8).reshape(height, width // 2, 4).astype(float)
+    ys = numpy.linspace(0, height - 1, to_height)
+    xs = numpy.linspace(0, width // 2 - 1, to_width // 2)
+    y0, x0 = ys.astype(int), xs.astype(int)
+    y1, x1 = numpy.minimum(y0 + 1, height - 1), numpy.minimum(x0 + 1, width // 2 - 1)
+    fy, fx = (ys - y0)[:, None, None], (xs - x0)[None, :, None]
+    scaled = (planes[y0][:, x0] * (1 - fy) * (1 - fx) + planes[y0][:, x1] * (1 - fy) * fx +
+              planes[y1][:, x0] * fy * (1 - fx) + planes[y1][:, x1] * fy * fx)
+    scaled += numpy.random.default_rng(1).normal(0, 1.5, scaled.shape)
+    return numpy.clip(numpy.rint(scaled), 0, 255).astype(numpy.uint8).tobytes()
 
 
 def playback_figures(width, height, frames, pattern):
