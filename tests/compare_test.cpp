@@ -1,7 +1,9 @@
 // The page's comparison of two captures: each figure against a plain count
 // made here from the raw bytes and the reference conversion, on captures
 // that are equal, differ in one sample, one chroma byte, a row, or end
-// early; and the JSON and CSV that carry the figures.
+// early; the JSON and CSV that carry the figures; and the difference as
+// the inspector takes it.
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -171,6 +173,87 @@ TEST(compare_frames, the_difference_view_is_the_scaled_difference_limited_to_255
         difference_rgba(a, b, 2, c.gain, out);
         EXPECT_EQ(std::vector<uint8_t>(out, out + 8), std::vector<uint8_t>(c.want, c.want + 8)) << c.gain;
     }
+}
+
+// The inspector's difference of two frames: 128 + A - B of each byte and
+// each converted sample, limited both ways.
+TEST(difference_frame, is_each_sample_of_a_less_b_about_128) {
+    const uint8_t a[] = {10, 200, 0, 255, 90, 90, 90, 90}, b[] = {12, 100, 255, 0, 90, 91, 89, 90};
+    const uint8_t a_rgba[] = {0, 255, 128, 255, 1, 2, 3, 255, 9, 9, 9, 255, 0, 0, 0, 255};
+    const uint8_t b_rgba[] = {255, 0, 130, 255, 1, 2, 4, 255, 9, 9, 9, 255, 0, 0, 0, 255};
+    uint8_t out[8], out_rgba[16];
+    difference_frame(a, b, 8, a_rgba, b_rgba, out, out_rgba);
+    EXPECT_EQ(std::vector<int>(out, out + 8), std::vector<int>({126, 228, 0, 255, 128, 127, 129, 128}));
+    EXPECT_EQ(std::vector<int>(out_rgba, out_rgba + 8), std::vector<int>({0, 255, 126, 255, 128, 128, 127, 255}));
+}
+
+// Its figures, against plain counts: over the whole frame, a rectangle,
+// and frames of which the shorter ends mid-pair.
+TEST(inspect_difference, every_figure_is_the_plain_signed_difference) {
+    const std::string a = random_frame(5);
+    std::string b = a;
+    std::mt19937 rng(6);
+    for (int k = 0; k < 200; ++k) b[rng() % frame_bytes] = static_cast<char>(rng());
+    const std::string ra = reference_rgb(a, width, height), rb = reference_rgb(b, width, height);
+    std::vector<uint8_t> a_rgba(4 * width * height), b_rgba(4 * width * height);
+    for (size_t p = 0; p < static_cast<size_t>(width * height); ++p)
+        for (size_t c = 0; c < 3; ++c) {
+            a_rgba[4 * p + c] = static_cast<uint8_t>(ra[3 * p + c]);
+            b_rgba[4 * p + c] = static_cast<uint8_t>(rb[3 * p + c]);
+        }
+    struct {
+        const char* name;
+        frame_region region;
+        size_t delivered;
+    } cases[] = {
+        {"whole frame", {0, 0, width, height}, frame_bytes},
+        {"rectangle", {6, 3, 20, 9}, frame_bytes},
+        {"cut short mid-pair", {0, 0, width, height}, 2 * width * 11 + 30},
+    };
+    const auto u = [](const std::string& s, size_t i) { return static_cast<int>(static_cast<uint8_t>(s[i])); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const difference_statistics got = inspect_difference(
+            reinterpret_cast<const uint8_t*>(a.data()), reinterpret_cast<const uint8_t*>(b.data()), c.delivered,
+            a_rgba.data(), b_rgba.data(), width, c.region);
+        std::vector<std::vector<int>> want(6);
+        long long differing = 0;
+        const frame_region& g = c.region;
+        for (int r = g.y; r < g.y + g.height; ++r)
+            for (int x = g.x; x < g.x + g.width; x += 2) {
+                const size_t pair = 2 * static_cast<size_t>(r * width + x);
+                if (pair + 4 > c.delivered) continue;
+                want[1].push_back(u(a, pair) - u(b, pair));
+                want[0].push_back(u(a, pair + 1) - u(b, pair + 1));
+                want[2].push_back(u(a, pair + 2) - u(b, pair + 2));
+                want[0].push_back(u(a, pair + 3) - u(b, pair + 3));
+                for (size_t p = pair / 2; p < pair / 2 + 2; ++p) {
+                    for (size_t k = 0; k < 3; ++k) want[3 + k].push_back(u(ra, 3 * p + k) - u(rb, 3 * p + k));
+                    differing += ra.compare(3 * p, 3, rb, 3 * p, 3) != 0;
+                }
+            }
+        for (size_t k = 0; k < 6; ++k) {
+            SCOPED_TRACE(k);
+            const signed_figures& f = got.channels[k];
+            ASSERT_EQ(f.count, want[k].size());
+            EXPECT_EQ(f.min, *std::min_element(want[k].begin(), want[k].end()));
+            EXPECT_EQ(f.max, *std::max_element(want[k].begin(), want[k].end()));
+            long long sum = 0;
+            for (int v : want[k]) sum += v;
+            EXPECT_EQ(f.sum, sum);
+        }
+        EXPECT_EQ(static_cast<long long>(got.differing_pixels), differing);
+        EXPECT_GT(differing, 0);
+        EXPECT_EQ(got.cut_short, c.delivered < frame_bytes);
+    }
+    const difference_statistics one = inspect_difference(reinterpret_cast<const uint8_t*>(a.data()),
+                                                         reinterpret_cast<const uint8_t*>(a.data()), 4, a_rgba.data(),
+                                                         a_rgba.data(), width, {0, 0, 2, 1});
+    EXPECT_EQ(difference_statistics_json(one),
+              "{\"region\": [0, 0, 2, 1], \"difference\": {\"y\": {\"min\": 0, \"max\": 0, \"mean\": 0.00}, "
+              "\"cb\": {\"min\": 0, \"max\": 0, \"mean\": 0.00}, \"cr\": {\"min\": 0, \"max\": 0, \"mean\": 0.00}, "
+              "\"r\": {\"min\": 0, \"max\": 0, \"mean\": 0.00}, \"g\": {\"min\": 0, \"max\": 0, \"mean\": 0.00}, "
+              "\"b\": {\"min\": 0, \"max\": 0, \"mean\": 0.00}}, \"differing_pixels\": 0, \"short\": false}");
 }
 
 }  // namespace

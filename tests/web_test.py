@@ -880,6 +880,51 @@ class page(unittest.TestCase):
         self.assertEqual(name, "b_64x48_frame1.ppm")
         self.assertTrue(ppm == converter(width, height, b)[0])
 
+    def test_the_difference_view_is_inspected_as_a_less_b(self):
+        width, height = 64, 48
+        rng = random.Random(23)
+        a = rng.randbytes(2 * width * height)
+        b = bytearray(a)
+        for _ in range(300):
+            b[rng.randrange(len(b))] = rng.randrange(256)
+        b[0:4] = bytes(255 - v for v in a[0:4])  # differences past 127, which the scopes limit
+        b = bytes(b[:2 * width * 30 + 202])  # B ends mid-pair in row 30
+        load_page()
+        open_file(make_file("a_64x48.uyvy", a))
+        driver.find_element(By.ID, "file-b").send_keys(make_file("b_64x48.uyvy", b))
+        wait_for("return document.getElementById('compare').dataset.figures")
+        driver.execute_script(f"{CHANGE}('view', 'diff'); {CHANGE}('scope', 'histogram')")
+        common = len(b) // 4 * 4
+        raw = [numpy.frombuffer(f[:common], numpy.uint8).astype(numpy.int64) for f in (a, b)]
+        rgb = [numpy.frombuffer(rgb_of_ppm(converter(width, height, f)[0]), numpy.uint8).astype(numpy.int64)
+               for f in (a, b)]
+        d = raw[0] - raw[1]
+        pair_at = numpy.arange(0, common, 4)  # the pairs both hold, by their first byte
+        per_pair = {"cb": d[0::4], "y0": d[1::4], "cr": d[2::4], "y1": d[3::4]}
+        drgb = (rgb[0] - rgb[1]).reshape(height * width, 3)[:common // 2].reshape(-1, 2, 3)  # their pixels, by pair
+        for typed, region in (("", (0, 0, 64, 48)), ("5 10 29 27", (4, 10, 30, 27))):
+            with self.subTest(region=typed):
+                driver.execute_script(f"{CHANGE}('region', '{typed}')")
+                x, y, w, h = region
+                column, row = pair_at // 2 % width, pair_at // 2 // width
+                inside = (column >= x) & (column < x + w) & (row >= y) & (row < y + h)
+                values = {"y": numpy.stack([per_pair["y0"][inside], per_pair["y1"][inside]], axis=1),
+                          "cb": per_pair["cb"][inside], "cr": per_pair["cr"][inside],
+                          "r": drgb[inside][..., 0], "g": drgb[inside][..., 1], "b": drgb[inside][..., 2]}
+                got = json.loads(driver.execute_script("return document.getElementById('stats').dataset.figures"))
+                self.assertEqual(got["region"], list(region))
+                self.assertEqual(got["short"], y + h > 30)
+                self.assertEqual(got["differing_pixels"], int((drgb[inside] != 0).any(axis=2).sum()))
+                for name, v in values.items():
+                    self.assertEqual(got["difference"][name], {"min": int(v.min()), "max": int(v.max()),
+                                                               "mean": round(float(v.mean()), 2)}, name)
+                counts = json.loads(driver.execute_script(
+                    "return document.getElementById('scope-canvas').dataset.figures"))
+                for name, v in values.items():
+                    want = numpy.bincount(numpy.clip(128 + v.ravel(), 0, 255), minlength=256).tolist()
+                    self.assertEqual(counts[name], want, name)
+        self.assertIn("A − B", driver.execute_script("return document.getElementById('stats').textContent"))
+
     def test_every_frame_in_common_is_compared_into_a_csv(self):
         width, height = 64, 48
         frame = 2 * width * height

@@ -115,3 +115,64 @@ std::string comparison_csv_row(long long frame, const frame_difference& d) {
     for (const channel_difference* c : {&d.y, &d.cb, &d.cr, &d.r, &d.g, &d.b}) row += "," + std::to_string(c->largest);
     return row + "," + std::to_string(d.differing_pixels) + "\n";
 }
+
+namespace {
+
+uint8_t centred(int difference) { return static_cast<uint8_t>(std::min(std::max(128 + difference, 0), 255)); }
+
+void add_signed(signed_figures& f, int value) {
+    f.min = f.count == 0 ? value : std::min(f.min, value);
+    f.max = f.count == 0 ? value : std::max(f.max, value);
+    f.sum += value;
+    ++f.count;
+}
+
+}  // namespace
+
+void difference_frame(const uint8_t* a, const uint8_t* b, size_t bytes, const uint8_t* a_rgba, const uint8_t* b_rgba,
+                      uint8_t* out, uint8_t* out_rgba) {
+    for (size_t i = 0; i < bytes; ++i) out[i] = centred(a[i] - b[i]);
+    for (size_t i = 0; i < 2 * bytes; ++i) out_rgba[i] = i % 4 == 3 ? 255 : centred(a_rgba[i] - b_rgba[i]);
+}
+
+difference_statistics inspect_difference(const uint8_t* a, const uint8_t* b, size_t delivered, const uint8_t* a_rgba,
+                                         const uint8_t* b_rgba, int width, frame_region region) {
+    difference_statistics s = {};
+    s.region = region;
+    for (int r = region.y; r < region.y + region.height; ++r) {
+        const region_row row = row_of_region(region, r, width, delivered);
+        s.cut_short = s.cut_short || row.arrived < 2 * static_cast<size_t>(region.width);
+        for (size_t i = row.start; i < row.start + row.arrived; i += 4) {
+            add_signed(s.channels[cb_channel], a[i] - b[i]);
+            add_signed(s.channels[y_channel], a[i + 1] - b[i + 1]);
+            add_signed(s.channels[cr_channel], a[i + 2] - b[i + 2]);
+            add_signed(s.channels[y_channel], a[i + 3] - b[i + 3]);
+            for (size_t p = 2 * i; p < 2 * i + 8; p += 4) {  // the pair's two pixels, RGBA
+                for (size_t c = 0; c < 3; ++c) add_signed(s.channels[3 + c], a_rgba[p + c] - b_rgba[p + c]);
+                s.differing_pixels += memcmp(a_rgba + p, b_rgba + p, 3) != 0;
+            }
+        }
+    }
+    return s;
+}
+
+std::string difference_statistics_json(const difference_statistics& s) {
+    const frame_region& g = s.region;
+    const char* const names[6] = {"y", "cb", "cr", "r", "g", "b"};
+    std::string out = "{\"region\": [" + std::to_string(g.x) + ", " + std::to_string(g.y) + ", " +
+                      std::to_string(g.width) + ", " + std::to_string(g.height) + "], \"difference\": {";
+    for (int c = 0; c < 6; ++c) {
+        const signed_figures& f = s.channels[c];
+        out += std::string(c ? ", " : "") + "\"" + names[c] + "\": ";
+        if (f.count == 0) {
+            out += "{\"min\": null, \"max\": null, \"mean\": null}";
+            continue;
+        }
+        char text[96];
+        snprintf(text, sizeof text, "{\"min\": %d, \"max\": %d, \"mean\": %.2f}", f.min, f.max,
+                 static_cast<double>(f.sum) / static_cast<double>(f.count));
+        out += text;
+    }
+    return out + "}, \"differing_pixels\": " + std::to_string(s.differing_pixels) +
+           ", \"short\": " + (s.cut_short ? "true" : "false") + "}";
+}

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "inspect.h"
+
 // One kind of sample of two frames, A against B.
 struct channel_difference {
     uint64_t squared;   // sum of squared differences
@@ -42,6 +44,41 @@ std::string comparison_json(long long frame, const frame_difference& d);
 // The difference view: |A - B| of each RGB sample of `pixels` RGBA pixels,
 // times gain, limited to 255; alpha 255. Equal pixels are black.
 void difference_rgba(const uint8_t* a, const uint8_t* b, size_t pixels, int gain, uint8_t* out);
+
+// The difference of frames A and B as the inspector takes it, a frame and
+// its pixels: each sample of the whole pairs both hold (`bytes` of each, a
+// multiple of 4) and each R, G and B of those pairs' pixels as converted
+// (`a_rgba`, `b_rgba`) as 128 + A - B, limited to 0..255; alpha 255. A
+// sample that did not change is at 128.
+void difference_frame(const uint8_t* a, const uint8_t* b, size_t bytes, const uint8_t* a_rgba, const uint8_t* b_rgba,
+                      uint8_t* out, uint8_t* out_rgba);
+
+// A - B of one channel over a region: its least and greatest, the sum.
+struct signed_figures {
+    int min, max;  // 0 when nothing was counted
+    int64_t sum;
+    uint64_t count;
+};
+
+struct difference_statistics {
+    frame_region region;
+    signed_figures channels[6];  // y, cb, cr (as y_channel...), then r, g, b (3 + r_channel...)
+    uint64_t differing_pixels;   // of those counted, with R, G or B not the same
+    bool cut_short;              // the region holds pairs past the end of either file
+};
+
+// The figures of A - B over `region` (as region_in_frame gives it, not
+// empty) of frames `width` pixels wide: Y over pixels, Cb and Cr over
+// pairs, R, G and B over pixels, of the whole pairs both hold (`delivered`
+// bytes of each), R, G and B as converted (`a_rgba`, `b_rgba`).
+difference_statistics inspect_difference(const uint8_t* a, const uint8_t* b, size_t delivered, const uint8_t* a_rgba,
+                                         const uint8_t* b_rgba, int width, frame_region region);
+
+// The figures as the page's JSON (see README): {"region": [x, y, w, h],
+// "difference": {"y": {"min", "max", "mean"}, "cb", "cr", "r", "g", "b"},
+// "differing_pixels", "short"}; the mean to two decimals, null where
+// nothing was counted.
+std::string difference_statistics_json(const difference_statistics& s);
 
 // The CSV of a whole comparison: the header line, and one line a frame.
 extern const char comparison_csv_header[];

@@ -14,6 +14,19 @@ function regionAsked() {
 // The capture the figures are of: B in view b, A otherwise.
 function inspectedSlot() { return viewedCapture() === shown.a ? 0 : 1; }
 
+// The module's slot of the difference of A and B, which the figures and
+// scopes of the difference view are of.
+const DIFFERENCE_SLOT = 4;
+
+// The slot and its bytes that the figures are of: in the difference view,
+// the difference made anew from the pairs both captures hold; null when
+// it cannot be made.
+function inspectedFrame() {
+    if (viewChosen() !== 'diff') return { slot: inspectedSlot(), delivered: viewedCapture().delivered };
+    const made = wasm.difference_capture(shown.width, shown.height, Math.min(shown.a.delivered, shown.b.delivered));
+    return made < 0 ? null : { slot: DIFFERENCE_SLOT, delivered: made };
+}
+
 // The frame pixel under a pointer event: [x, y], y a frame row.
 function pixelAt(event) {
     const box = canvas.getBoundingClientRect();
@@ -80,7 +93,9 @@ function inspect() {
         return;
     }
     const start = performance.now();
-    const args = [inspectedSlot(), shown.width, shown.height, capture.delivered, ...region];
+    const inspected = inspectedFrame();
+    if (!inspected) return refuse('out of memory: cannot inspect the difference');
+    const args = [inspected.slot, shown.width, shown.height, inspected.delivered, ...region];
     // Each answer is read before the next call, which reuses its memory.
     const text = address(wasm.statistics(...args));
     const json = text ? cString(text) : null;
@@ -131,14 +146,27 @@ function showStatistics(json, capture) {
     const f = JSON.parse(json);
     const [x, y, w, h] = f.region;
     const header = document.createElement('p');
-    header.textContent = `${capture === shown.a ? 'A' : 'B'}, frame ${shown.frame}: x ${x} y ${y}, ${w} x ${h}` +
-        (f.short ? ' (the file ends inside it: only the pairs it holds are counted)' : '');
+    const of = f.difference ? 'A − B' : capture === shown.a ? 'A' : 'B';
+    header.textContent = `${of}, frame ${shown.frame}: x ${x} y ${y}, ${w} x ${h}` +
+        (f.short ? ` (${f.difference ? 'a file' : 'the file'} ends inside it: only the pairs ` +
+                   `${f.difference ? 'both hold' : 'it holds'} are counted)` : '');
     const table = document.createElement('table');
     const row = (cells) => {
         const tr = table.insertRow();
         for (const text of cells) tr.insertCell().textContent = text;
     };
     const level = (v, digits = 0) => (v === null ? '–' : v.toFixed(digits));
+    if (f.difference) {
+        row(['A − B', 'min', 'max', 'mean']);
+        for (const [name, c] of [['Y', 'y'], ['Cb', 'cb'], ['Cr', 'cr'], ['R', 'r'], ['G', 'g'], ['B', 'b']]) {
+            const d = f.difference[c];
+            row([name, level(d.min), level(d.max), level(d.mean, 2)]);
+        }
+        const differing = document.createElement('p');
+        differing.textContent = `${f.differing_pixels} pixels differ; the scopes show 128 + A − B`;
+        stats.replaceChildren(header, table, differing);
+        return;
+    }
     row(['', 'min', 'max', 'mean', '< 16', '> max']);
     for (const [name, c, top] of [['Y', 'y', 235], ['Cb', 'cb', 240], ['Cr', 'cr', 240]]) {
         row([name, level(f[c].min), level(f[c].max), level(f[c].mean, 2), String(f.below[c]),

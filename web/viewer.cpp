@@ -36,6 +36,12 @@ const int slots = 4;
 struct frame_buffers {
     buffer bytes, rgba;
 } captures[slots] = {};
+// The difference of A's and B's frames for the inspector (see
+// difference_frame in compare.h), made by difference_capture from the
+// first difference_bytes bytes of each.
+const int difference_slot = 4;
+frame_buffers difference_buffers = {};
+size_t difference_bytes = 0;
 buffer ppm = {}, text = {}, head = {}, probes = {}, difference = {}, plane = {}, scope = {}, scope_counts = {};
 size_t ppm_length = 0;             // of the image in the PPM buffer
 frame_difference last_comparison;  // of the last call of compare
@@ -87,6 +93,11 @@ EXPORT(release_frame) void release_frame(int slot) {
     if (slot < 0 || slot >= slots) return;
     release(captures[slot].bytes);
     release(captures[slot].rgba);
+    if (slot < 2) {
+        release(difference_buffers.bytes);
+        release(difference_buffers.rgba);
+        difference_bytes = 0;
+    }
 }
 
 // The pixels of the frame in slot `slot` as RGBA (alpha 255), width x height
@@ -169,21 +180,52 @@ EXPORT(difference_image) uint8_t* difference_image(int width, int height, int ga
 // frame): statistics() as JSON (see inspect.h), and histograms() the
 // histograms of the same region. Null for a frame not converted at that
 // size, or a region outside it.
+//
+// Slot 4 (difference_slot) is the difference of A and B as the inspector
+// takes it, made by difference_capture, `delivered` the bytes both hold;
+// its statistics are those of A - B (see inspect_difference).
 namespace {
 const frame_buffers* inspected(int slot, int width, int height, size_t delivered) {
+    const size_t pixels = holdable(width, height) ? static_cast<size_t>(width) * static_cast<size_t>(height) : 0;
+    if (slot == difference_slot)
+        return pixels > 0 && delivered == difference_bytes && difference_buffers.rgba.size >= 4 * pixels
+                   ? &difference_buffers
+                   : nullptr;
     if (slot < 0 || slot > 1 || !convertible(slot, width, height, delivered)) return nullptr;
     const frame_buffers& f = captures[slot];
-    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
     return f.rgba.data != nullptr && f.rgba.size >= 4 * pixels ? &f : nullptr;
 }
 }  // namespace
+
+// Makes the difference of A and B (slots 0 and 1, converted at width x
+// height) over the first `delivered` bytes of each, which both hold, for
+// the exports above as slot 4: the bytes of it made (`delivered` less a
+// part pair), or -1 for frames not converted at that size or when memory
+// cannot grow so far.
+EXPORT(difference_capture) double difference_capture(int width, int height, size_t delivered) {
+    const frame_buffers *a = inspected(0, width, height, delivered), *b = inspected(1, width, height, delivered);
+    if (a == nullptr || b == nullptr) return -1;
+    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+    uint8_t* bytes = sized(difference_buffers.bytes, 2 * pixels);
+    uint8_t* rgba = sized(difference_buffers.rgba, 4 * pixels);
+    if (bytes == nullptr || rgba == nullptr) return -1;
+    difference_bytes = delivered / 4 * 4;
+    difference_frame(a->bytes.data, b->bytes.data, difference_bytes, a->rgba.data, b->rgba.data, bytes, rgba);
+    return static_cast<double>(difference_bytes);
+}
 
 EXPORT(statistics) const char* statistics(int slot, int width, int height, size_t delivered, int x, int y, int w,
                                           int h) {
     const frame_buffers* f = inspected(slot, width, height, delivered);
     const frame_region region = region_in_frame({x, y, w, h}, width, height);
     if (f == nullptr || region.width == 0) return nullptr;
-    answer = statistics_json(inspect_frame(f->bytes.data, delivered, width, region));
+    if (slot == difference_slot) {
+        const frame_buffers &a = captures[0], &b = captures[1];
+        answer = difference_statistics_json(
+            inspect_difference(a.bytes.data, b.bytes.data, delivered, a.rgba.data, b.rgba.data, width, region));
+    } else {
+        answer = statistics_json(inspect_frame(f->bytes.data, delivered, width, region));
+    }
     return answer.c_str();
 }
 
@@ -356,7 +398,9 @@ EXPORT(release_samples) void release_samples() {
 EXPORT(held_bytes) double held_bytes() {
     double held = 0;
     for (const frame_buffers& f : captures) held += static_cast<double>(f.bytes.size + f.rgba.size);
-    for (const buffer* b : {&ppm, &text, &head, &probes, &difference, &plane, &scope, &scope_counts}) held += static_cast<double>(b->size);
+    for (const buffer* b : {&ppm, &text, &head, &probes, &difference, &plane, &scope, &scope_counts,
+                            &difference_buffers.bytes, &difference_buffers.rgba})
+        held += static_cast<double>(b->size);
     return held;
 }
 
