@@ -945,30 +945,39 @@ class page(unittest.TestCase):
             const make = URL.createObjectURL;
             window.blobsMade = new Map();
             URL.createObjectURL = (blob) => { const url = make(blob); window.blobsMade.set(url, blob); return url; };""")
-        driver.find_element(By.ID, "compare-all").click()
-        wait_for("return document.getElementById('compare-progress').dataset.state === 'done'")
-        name, text = driver.execute_async_script("""
-            const done = arguments[0], link = document.getElementById('save-csv');
-            window.blobsMade.get(link.href).text().then((text) => done([link.download, text]));""")
-        csv = text.encode()
-        self.assertEqual(name, "walk_64x48_vs_walk_b.csv")
-        lines = csv.decode().splitlines()
-        self.assertEqual(lines[0], "frame,psnr_y,psnr_cb,psnr_cr,psnr_r,psnr_g,psnr_b,max_y,max_cb,max_cr,max_r,"
-                                   "max_g,max_b,differing_pixels")
-        self.assertEqual(len(lines), 1 + 5)
-        channels = ("y", "cb", "cr", "r", "g", "b")
-        for n, line in enumerate(lines[1:], 1):
-            with self.subTest(frame=n):
-                cells = line.split(",")
-                want = figures_of(a[n - 1], b[n - 1], width, height)
-                self.assertEqual(int(cells[0]), n)
-                for channel, cell in zip(channels, cells[1:7]):
-                    if want["psnr"][channel] == "inf":
-                        self.assertEqual(cell, "inf", channel)
-                    else:
-                        self.assertAlmostEqual(float(cell), want["psnr"][channel], delta=0.01, msg=channel)
-                self.assertEqual([int(c) for c in cells[7:13]], [want["max"][c] for c in channels])
-                self.assertEqual(int(cells[13]), want["differing_pixels"])
+        # Once as the files are, once with A's byte pairs swapped, as the
+        # picture then shows it.
+        swab = lambda data: bytes(v for i in range(0, len(data), 2) for v in data[i:i + 2][::-1])
+        for swapped, name_of_a in ((False, "walk_64x48"), (True, "walk_64x48_swab")):
+            if swapped:
+                driver.find_element(By.ID, "swap-bytes").click()
+                wait_for("return document.getElementById('image').dataset.swapped === '1'")
+            driver.find_element(By.ID, "compare-all").click()
+            wait_for("return document.getElementById('compare-progress').dataset.state === 'done'")
+            name, text = driver.execute_async_script("""
+                const done = arguments[0], link = document.getElementById('save-csv');
+                window.blobsMade.get(link.href).text().then((text) => done([link.download, text]));""")
+            self.assertEqual(name, f"{name_of_a}_vs_walk_b.csv")
+            lines = text.splitlines()
+            self.assertEqual(lines[0], "frame,psnr_y,psnr_cb,psnr_cr,psnr_r,psnr_g,psnr_b,max_y,max_cb,max_cr,max_r,"
+                                       "max_g,max_b,differing_pixels")
+            self.assertEqual(len(lines), 1 + 5)
+            channels = ("y", "cb", "cr", "r", "g", "b")
+            for n, line in enumerate(lines[1:], 1):
+                with self.subTest(frame=n, swapped=swapped):
+                    cells = line.split(",")
+                    want = figures_of(swab(a[n - 1]) if swapped else a[n - 1], b[n - 1], width, height)
+                    self.assertEqual(int(cells[0]), n)
+                    for channel, cell in zip(channels, cells[1:7]):
+                        if want["psnr"][channel] == "inf":
+                            self.assertEqual(cell, "inf", channel)
+                        else:
+                            self.assertAlmostEqual(float(cell), want["psnr"][channel], delta=0.01, msg=channel)
+                    self.assertEqual([int(c) for c in cells[7:13]], [want["max"][c] for c in channels])
+                    self.assertEqual(int(cells[13]), want["differing_pixels"])
+            if swapped:
+                driver.find_element(By.ID, "swap-bytes").click()
+                wait_for("return document.getElementById('image').dataset.swapped === undefined")
         # Y's PSNR is drawn along the slider; the frame on screen is as it was.
         self.assertTrue(driver.execute_script("""
             const t = document.getElementById('psnr-track');

@@ -235,6 +235,8 @@ async function walkAll(signal) {
     link.hidden = true;
     $('compare-all').dataset.running = '1';
     $('compare-all').textContent = 'Cancel';
+    // A as the picture shows it: with its byte pairs swapped, when asked.
+    const swapped = $('swap-bytes').checked;
     const take = readAhead(size, (k) => (k < common ? k + 1 : 0), signal);
     const psnrs = [];
     let csv = '';
@@ -245,6 +247,7 @@ async function walkAll(signal) {
         const memory = bytes();
         memory.set(dataA, a);
         memory.set(dataB, b);
+        if (swapped) wasm.swap_byte_pairs(2, dataA.length);
         const figures = address(wasm.compare(2, size.width, size.height, n, dataA.length, dataB.length));
         if (!figures) throw new Error('out of memory');
         psnrs.push(JSON.parse(cString(figures)).psnr.y);
@@ -255,7 +258,7 @@ async function walkAll(signal) {
     if (link.href.startsWith('blob:')) URL.revokeObjectURL(link.href);
     link.href = URL.createObjectURL(new Blob([csv], { type: 'text/csv' }));
     const base = (file) => file.name.replace(/\.[^.]*$/, '');
-    link.download = `${base(captures.a.file)}_vs_${base(captures.b.file)}.csv`;
+    link.download = `${base(captures.a.file)}${swapped ? '_swab' : ''}_vs_${base(captures.b.file)}.csv`;
     link.hidden = false;
     drawPsnrTrack(psnrs);
 }
