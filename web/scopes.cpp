@@ -23,17 +23,18 @@ void counts_to_rgba(const uint32_t* counts, size_t pixels, size_t columns, const
         for (size_t c = 0; c < 3; ++c) shade[n][c] = static_cast<uint8_t>(std::lround(std::min(light, 1.0) * colour[c]));
     }
     const size_t rows = pixels / columns;
-    for (size_t i = 0; i < pixels; ++i) {
-        const uint32_t n = columns == 1 ? counts[i] : counts[(i % columns) * rows + i / columns];
-        uint8_t* p = out + 4 * i;
-        if (n < 256) {
-            for (size_t c = 0; c < 3; ++c) p[c] = shade[n][c];
-        } else {
-            const double light = 0.25 + 0.75 * std::log1p(static_cast<double>(n)) * scale;
-            for (size_t c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>(std::lround(light * colour[c]));
+    for (size_t row = 0; row < rows; ++row)
+        for (size_t column = 0; column < columns; ++column) {
+            const uint32_t n = columns == 1 ? counts[row] : counts[column * rows + row];
+            uint8_t* p = out + 4 * (row * columns + column);
+            if (n < 256) {
+                for (size_t c = 0; c < 3; ++c) p[c] = shade[n][c];
+            } else {
+                const double light = 0.25 + 0.75 * std::log1p(static_cast<double>(n)) * scale;
+                for (size_t c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>(std::lround(light * colour[c]));
+            }
+            p[3] = 255;
         }
-        p[3] = 255;
-    }
 }
 
 }  // namespace
