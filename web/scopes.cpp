@@ -70,7 +70,8 @@ void draw_scope(scope_kind kind, const uint8_t* frame, size_t delivered, const u
         const size_t across = kind == scope_kind::parade ? panel : columns;
         const size_t region_width = static_cast<size_t>(region.width);
         std::vector<uint32_t> top_of(region_width);  // where each region column's level 0 is counted
-        for (size_t x = 0; x < region_width; ++x) top_of[x] = static_cast<uint32_t>(256 * (x * across / region_width) + 255);
+        for (size_t x = 0; x < region_width; ++x)  // in 64 bits: x * across passes 32 bits on wide frames
+            top_of[x] = static_cast<uint32_t>(256 * (uint64_t{x} * across / region_width) + 255);
         // The right pixel of each pair is counted apart from the left, and
         // the two added after: neighbours often share a level, and one
         // count would then wait on the one before.
