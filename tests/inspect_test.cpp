@@ -4,6 +4,7 @@
 // channel both ways, over the whole frame, a rectangle, one row and a frame
 // cut short.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -55,8 +56,10 @@ std::vector<uint8_t> limiting_frame() {
         {0, 255, 0, 255},      // G above
         {128, 16, 128, 16},    // black: 0 without being limited
         {128, 0, 128, 235},    // white
+        {128, 16, 127, 16},    // R limited, within -5 %
+        {128, 235, 130, 235},  // R limited, within 105 %
     };
-    for (size_t i = 0; i < 6; ++i)
+    for (size_t i = 0; i < 8; ++i)
         for (size_t at = i * 37; at < frame.size() / 4; at += 97) std::copy(planted[i], planted[i] + 4, &frame[4 * at]);
     return frame;
 }
@@ -64,6 +67,7 @@ std::vector<uint8_t> limiting_frame() {
 struct counted {
     int min[3] = {-1, -1, -1}, max[3] = {-1, -1, -1};
     uint64_t sum[3] = {}, count[3] = {}, below[3] = {}, above[3] = {}, low[3] = {}, high[3] = {}, clipped = 0;
+    uint64_t gamut_low[3] = {}, gamut_high[3] = {}, out_of_gamut = 0;  // below -5 %, above 105 % of 255
     uint32_t histogram[6][256] = {};
 };
 
@@ -72,6 +76,8 @@ long long sum_of(int channel, int cb, int y, int cr) {
     const long long luma = 76310LL * std::max(y - 16, 0), u = cb - 128, v = cr - 128;
     return channel == 0 ? luma + 104635 * v : channel == 1 ? luma - 53294 * v - 25690 * u : luma + 132278 * u;
 }
+// EBU R 103's range, -5 % to 105 % of 255, as sums.
+const long long r103_low = -12.75 * 65536, r103_high = 267.75 * 65536;
 int sample_of(long long sum) { return sum > 0xFFFFFF ? 255 : sum > 0xFFFF ? static_cast<int>(sum >> 16) : 0; }
 
 counted count(const std::vector<uint8_t>& frame, size_t delivered, frame_region g) {
@@ -92,15 +98,19 @@ counted count(const std::vector<uint8_t>& frame, size_t delivered, frame_region 
                 ++c.histogram[channel][level];
             }
             for (int y : {frame[at + 1], frame[at + 3]}) {
-                bool limited = false;
+                bool limited = false, outside = false;
                 for (int channel = 0; channel < 3; ++channel) {
                     const long long sum = sum_of(channel, cb, y, cr);
                     c.low[channel] += sum < 0;
                     c.high[channel] += sum > 0xFFFFFF;
+                    c.gamut_low[channel] += sum < r103_low;
+                    c.gamut_high[channel] += sum > r103_high;
                     limited = limited || sum < 0 || sum > 0xFFFFFF;
+                    outside = outside || sum < r103_low || sum > r103_high;
                     ++c.histogram[3 + channel][sample_of(sum)];
                 }
                 c.clipped += limited;
+                c.out_of_gamut += outside;
             }
         }
     }
@@ -139,8 +149,11 @@ TEST(inspect_frame, every_figure_is_the_plain_count) {
             EXPECT_EQ(s.above[channel], want.above[channel]);
             EXPECT_EQ(s.low[channel], want.low[channel]) << "channel " << channel;
             EXPECT_EQ(s.high[channel], want.high[channel]) << "channel " << channel;
+            EXPECT_EQ(s.gamut_low[channel], want.gamut_low[channel]) << "channel " << channel;
+            EXPECT_EQ(s.gamut_high[channel], want.gamut_high[channel]) << "channel " << channel;
         }
         EXPECT_EQ(s.clipped_pixels, want.clipped);
+        EXPECT_EQ(s.out_of_gamut_pixels, want.out_of_gamut);
         EXPECT_EQ(s.cut_short, c.delivered < frame.size() && c.region.y + c.region.height > 30);
         frame_histograms h;
         histograms_of(frame.data(), c.delivered, rgba.data(), width, c.region, h);
@@ -156,33 +169,56 @@ TEST(inspect_frame, every_figure_is_the_plain_count) {
         EXPECT_GT(whole.low[channel], 0u);
         EXPECT_GT(whole.high[channel], 0u);
     }
+    // and pixels limited within the gamut as well as outside it.
+    EXPECT_GT(whole.clipped, whole.out_of_gamut);
+    EXPECT_GT(whole.out_of_gamut, 0u);
 }
 
 TEST(inspect_frame, the_clip_map_marks_each_pixel_by_its_limits) {
     const std::vector<uint8_t> frame = limiting_frame(), rgba = rgba_of(frame);
-    std::vector<uint8_t> map(4 * width * height);
-    ASSERT_TRUE(clip_map(frame.data(), frame.size(), rgba.data(), width, height, map.data()));
-    size_t seen[4] = {};
-    for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
-        const size_t pair = 4 * (i / 2);
-        bool low = false, high = false;
-        for (int channel = 0; channel < 3; ++channel) {
-            const long long sum = sum_of(channel, frame[pair], frame[pair + 1 + 2 * (i % 2)], frame[pair + 2]);
-            low = low || sum < 0;
-            high = high || sum > 0xFFFFFF;
+    struct {
+        gamut_check check;
+        long long least, most;
+    } checks[] = {{gamut_check::exact, 0, 0xFFFFFF}, {gamut_check::r103, r103_low, r103_high}};
+    for (const auto& c : checks) {
+        SCOPED_TRACE(c.check == gamut_check::exact ? "exact" : "r103");
+        std::vector<uint8_t> map(4 * width * height);
+        ASSERT_TRUE(clip_map(frame.data(), frame.size(), rgba.data(), width, height, c.check, map.data()));
+        size_t seen[4] = {};
+        for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
+            const size_t pair = 4 * (i / 2);
+            bool low = false, high = false;
+            for (int channel = 0; channel < 3; ++channel) {
+                const long long sum = sum_of(channel, frame[pair], frame[pair + 1 + 2 * (i % 2)], frame[pair + 2]);
+                low = low || sum < c.least;
+                high = high || sum > c.most;
+            }
+            const uint8_t* want = low && high ? clip_both_colour : low ? clip_low_colour : high ? clip_high_colour
+                                                                                                 : clip_none_colour;
+            ++seen[low && high ? 3 : low ? 1 : high ? 2 : 0];
+            ASSERT_EQ(0, memcmp(&map[4 * i], want, 4)) << "pixel " << i;
         }
-        const uint8_t* want = low && high ? clip_both_colour : low ? clip_low_colour : high ? clip_high_colour
-                                                                                             : clip_none_colour;
-        ++seen[low && high ? 3 : low ? 1 : high ? 2 : 0];
-        ASSERT_EQ(0, memcmp(&map[4 * i], want, 4)) << "pixel " << i;
+        for (size_t kind = 0; kind < 4; ++kind) EXPECT_GT(seen[kind], 0u) << "kind " << kind;
     }
-    for (size_t kind = 0; kind < 4; ++kind) EXPECT_GT(seen[kind], 0u) << "kind " << kind;
+}
+
+// 75% colour bars are a legal signal: limited in places by the rounding of
+// their levels, outside EBU R 103's range nowhere.
+TEST(inspect_frame, the_bundled_bars_are_limited_in_places_and_in_gamut_everywhere) {
+    FILE* in = fopen(EXAMPLES_DIR "/colorbars_720x480.uyvy", "rb");
+    ASSERT_NE(in, nullptr);
+    std::vector<uint8_t> bars(2 * 720 * 480);
+    ASSERT_EQ(fread(bars.data(), 1, bars.size(), in), bars.size());
+    fclose(in);
+    const frame_statistics s = inspect_frame(bars.data(), bars.size(), 720, region_in_frame({}, 720, 480));
+    EXPECT_GT(s.clipped_pixels, 0u);
+    EXPECT_EQ(s.out_of_gamut_pixels, 0u);
 }
 
 TEST(inspect_frame, the_json_carries_the_figures) {
     // One pair: Cb 0, Y 16 and 235, Cr 0 (R and B below 0 on the left; G
     // above 0xFFFFFF and B below 0 on the right); then a pair that did not
-    // arrive.
+    // arrive. The right pixel's B, -0.22 levels, is within R 103's range.
     const std::vector<uint8_t> frame = {0, 16, 0, 235, 9, 9, 9, 9};
     std::vector<uint8_t> rgba(16);
     uyvy_to_rgba(frame.data(), 4, rgba.data());
@@ -191,7 +227,8 @@ TEST(inspect_frame, the_json_carries_the_figures) {
               "{\"region\": [0, 0, 4, 1], \"y\": {\"min\": 16, \"max\": 235, \"mean\": 125.50}, "
               "\"cb\": {\"min\": 0, \"max\": 0, \"mean\": 0.00}, \"cr\": {\"min\": 0, \"max\": 0, \"mean\": 0.00}, "
               "\"below\": {\"y\": 0, \"cb\": 1, \"cr\": 1}, \"above\": {\"y\": 0, \"cb\": 0, \"cr\": 0}, "
-              "\"clipped_pixels\": 2, \"clipped\": {\"r\": [1, 0], \"g\": [0, 1], \"b\": [2, 0]}, \"short\": true}");
+              "\"clipped_pixels\": 2, \"clipped\": {\"r\": [1, 0], \"g\": [0, 1], \"b\": [2, 0]}, "
+              "\"out_of_gamut\": {\"pixels\": 2, \"r\": [1, 0], \"g\": [0, 1], \"b\": [1, 0]}, \"short\": true}");
     const frame_statistics none = inspect_frame(frame.data(), 0, 4, region_in_frame({}, 4, 1));
     EXPECT_NE(statistics_json(none).find("\"y\": {\"min\": null, \"max\": null, \"mean\": null}"), std::string::npos);
     frame_histograms h;

@@ -38,25 +38,31 @@ void expect_equal(const pair_figures& got, const pair_figures& want) {
     for (int c = 0; c < 3; ++c) {
         EXPECT_EQ(got.low[c], want.low[c]) << "channel " << c;
         EXPECT_EQ(got.high[c], want.high[c]) << "channel " << c;
+        EXPECT_EQ(got.gamut_low[c], want.gamut_low[c]) << "channel " << c;
+        EXPECT_EQ(got.gamut_high[c], want.gamut_high[c]) << "channel " << c;
     }
     EXPECT_EQ(got.clipped, want.clipped);
+    EXPECT_EQ(got.out_of_gamut, want.out_of_gamut);
 }
 
 class pair_kernel : public ::testing::TestWithParam<named_kernel> {};
 
 // 0 to 40 pairs at four alignments: random bytes with pairs that limit
-// every channel both ways, black and white, and the edges of the ranges.
+// every channel both ways, black and white, the edges of the ranges, and
+// sums on either side of the gamut's limits.
 TEST_P(pair_kernel, gives_the_plain_figures_at_every_length_and_alignment) {
     std::mt19937 rng(43);
     std::vector<uint8_t> bytes(4 * 40 + 3);
     const uint8_t planted[][4] = {{0, 16, 0, 16},   {255, 255, 255, 255}, {255, 16, 255, 16}, {0, 255, 0, 255},
-                                  {128, 16, 128, 235}, {15, 236, 241, 235}, {16, 15, 240, 0}};
+                                  {128, 16, 128, 235}, {15, 236, 241, 235}, {16, 15, 240, 0},
+                                  // limited but within -5 %..105 %, then beyond it
+                                  {128, 16, 127, 16},  {128, 16, 119, 16},  {128, 235, 138, 235}};
     for (size_t count = 0; count <= 40; ++count) {
         for (size_t shift = 0; shift < 4; ++shift) {
             SCOPED_TRACE("pairs " + std::to_string(count) + " shift " + std::to_string(shift));
             uint8_t* pairs = bytes.data() + shift;
             for (size_t i = 0; i < 4 * count; ++i) pairs[i] = static_cast<uint8_t>(rng());
-            for (size_t k = 0; k < count; k += 3) memcpy(pairs + 4 * k, planted[(k / 3 + count) % 7], 4);
+            for (size_t k = 0; k < count; k += 3) memcpy(pairs + 4 * k, planted[(k / 3 + count) % 10], 4);
             pair_figures got = no_pair_figures(), want = no_pair_figures();
             GetParam().add(pairs, count, got);
             add_pair_figures_c(pairs, count, want);

@@ -72,27 +72,63 @@ TEST(scopes, count_each_sample_of_the_region_at_its_level_and_column) {
     }
 }
 
-// The targets as the converter's arithmetic gives them: a target's Cb and
-// Cr with the Y that makes its colour convert back to within a level or
-// two of it.
-TEST(scopes, the_targets_are_where_the_converter_puts_the_bars) {
-    const std::string json = vectorscope_targets_json();
-    struct target {
-        std::string colour;
-        int level, cb, cr;
-    };
+struct target {
+    std::string colour;
+    int level, cb, cr;
+};
+
+std::vector<target> targets_of(const std::string& json) {
     std::vector<target> targets;
     for (size_t at = json.find("{\"colour\": \""); at != std::string::npos; at = json.find("{\"colour\": \"", at + 1)) {
         char colour[16] = {};
         target t = {};
-        ASSERT_EQ(sscanf(json.c_str() + at, "{\"colour\": \"%15[a-z]\", \"level\": %d, \"cb\": %d, \"cr\": %d}", colour,
-                         &t.level, &t.cb, &t.cr),
-                  4);
+        if (sscanf(json.c_str() + at, "{\"colour\": \"%15[a-z]\", \"level\": %d, \"cb\": %d, \"cr\": %d}", colour,
+                   &t.level, &t.cb, &t.cr) != 4)
+            return {};
         t.colour = colour;
         targets.push_back(t);
     }
-    ASSERT_EQ(targets.size(), 12u);
-    // The bundled 75% bars: each colour's Cb and Cr in its 75% box.
+    return targets;
+}
+
+// Each standard's 75% bars as the standards publish them (8-bit Cb, Cr):
+// the targets within a level of them.
+TEST(scopes, the_targets_are_the_published_bars_of_each_standard) {
+    struct bar {
+        const char* colour;
+        int cb, cr;
+    };
+    struct {
+        colour_standard standard;
+        const char* name;
+        bar bars[6];
+    } cases[] = {
+        {colour_standard::bt601, "601",
+         {{"yellow", 44, 142}, {"cyan", 156, 44}, {"green", 72, 58}, {"magenta", 184, 198}, {"red", 100, 212},
+          {"blue", 212, 114}}},
+        {colour_standard::bt709, "709",
+         {{"yellow", 44, 136}, {"cyan", 147, 44}, {"green", 63, 52}, {"magenta", 193, 204}, {"red", 109, 212},
+          {"blue", 212, 120}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string json = vectorscope_targets_json(c.standard);
+        EXPECT_EQ(json.rfind(std::string("{\"standard\": \"") + c.name + "\"", 0), 0u) << json;
+        const std::vector<target> targets = targets_of(json);
+        ASSERT_EQ(targets.size(), 12u) << json;
+        for (const bar& b : c.bars) {
+            bool near = false;
+            for (const target& t : targets)
+                if (t.colour == b.colour && t.level == 75) near = std::abs(t.cb - b.cb) <= 1 && std::abs(t.cr - b.cr) <= 1;
+            EXPECT_TRUE(near) << b.colour << " in " << json;
+        }
+        EXPECT_NE(json.find("\"skin\": ["), std::string::npos);
+    }
+}
+
+// The bundled 75% bars (BT.601): each colour's Cb and Cr in its 75% box.
+TEST(scopes, the_bundled_bars_land_in_their_boxes) {
+    const std::vector<target> targets = targets_of(vectorscope_targets_json(colour_standard::bt601));
     const std::string bars = read_file(EXAMPLES_DIR "/colorbars_720x480.uyvy");
     const char* colours[] = {"yellow", "cyan", "green", "magenta", "red", "blue"};
     for (size_t bar = 1; bar <= 6; ++bar) {  // eight bars of 90 columns: white, the six colours, black
@@ -102,14 +138,8 @@ TEST(scopes, the_targets_are_where_the_converter_puts_the_bars) {
         for (const target& t : targets)
             if (t.colour == colours[bar - 1] && t.level == 75)
                 inside = std::abs(t.cb - cb) <= target_box && std::abs(t.cr - cr) <= target_box;
-        EXPECT_TRUE(inside) << colours[bar - 1] << " at Cb " << cb << " Cr " << cr << " in " << json;
+        EXPECT_TRUE(inside) << colours[bar - 1] << " at Cb " << cb << " Cr " << cr;
     }
-    // 100% red: Cb 90, Cr 240 by the converter's sums inverted.
-    int cb = 0, cr = 0;
-    chroma_of(255, 0, 0, cb, cr);
-    EXPECT_EQ(cb, 90);
-    EXPECT_EQ(cr, 240);
-    EXPECT_NE(json.find("\"skin\": ["), std::string::npos);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ bytes; every test runs twice, with the SIMD128 module and with the plain one.
 import argparse
 import base64
 import json
+import math
 import os
 import random
 import re
@@ -94,24 +95,23 @@ def load_page():
 
 def open_file(path):
     """Sets a file on the input; returns once the page has made its
-    suggestions and shown or refused a frame."""
-    driver.execute_script("document.getElementById('image').dataset.state = 'loading'")
+    suggestions and shown or refused a frame. The page says 'reading' from
+    the moment it takes the file, and 'loading' on the picture until the
+    frame is shown or refused."""
+    driver.execute_script("delete document.getElementById('suggestions').dataset.state")
     driver.find_element(By.ID, "file").send_keys(os.path.abspath(path))
-    wait_for("return document.getElementById('suggestions').dataset.state !== 'reading'")
+    wait_for("return ['done', 'failed'].includes(document.getElementById('suggestions').dataset.state)")
     return wait_for("const s = document.getElementById('image').dataset.state; return s !== 'loading' && s")
 
 
 def set_fields(**fields):
     """Sets width, height and frame as a person would, each with its change
-    event, and waits for the page to answer the last one."""
-    # A change before the last may be refused at once (a width too large for
-    # the height still there): the state to wait for is the last one's.
+    event, and waits for the page to answer the last one: its change says
+    'loading' at once, and the last request is the one answered."""
     driver.execute_script("""
-        const fields = arguments[0];
-        fields.forEach(([id, value], i) => {
+        arguments[0].forEach(([id, value]) => {
             const input = document.getElementById(id);
             input.value = value;
-            if (i === fields.length - 1) document.getElementById('image').dataset.state = 'loading';
             input.dispatchEvent(new Event('change'));
         });""", list(fields.items()))  # in the order given
     return wait_for("const s = document.getElementById('image').dataset.state; return s !== 'loading' && s")
@@ -180,12 +180,16 @@ def save(link, before="", after=""):
 # Sets a field and sends its change event, in a script.
 CHANGE = "((id, v) => { const i = document.getElementById(id); i.value = v; i.dispatchEvent(new Event('change')); })"
 
-# Records every frame the canvas is given (data-frame as it changes).
+# Records every frame the canvas is given (data-frame as it changes), and
+# the playback figures beside it.
 RECORD_FRAMES = """
     window.framesShown = [];
+    window.playbackFigures = [];
     window.framesObserver = window.framesObserver || new MutationObserver(() => {
         const c = document.getElementById('image');
-        if (c.dataset.state === 'shown') window.framesShown.push(Number(c.dataset.frame));
+        if (c.dataset.state !== 'shown' || Number(c.dataset.frame) === window.framesShown.at(-1)) return;
+        window.framesShown.push(Number(c.dataset.frame));
+        window.playbackFigures.push([c.dataset.fps, c.dataset.dropped]);
     });
     window.framesObserver.observe(document.getElementById('image'),
                                   {attributes: true, attributeFilter: ['data-frame', 'data-state']});"""
@@ -237,6 +241,11 @@ def inspected(data, width, height, region):
     limited = [(s < 0) | (s > 0xFFFFFF) for s in sums]
     figures["clipped_pixels"] = int((limited[0] | limited[1] | limited[2]).sum())
     figures["clipped"] = {c: [int((s < 0).sum()), int((s > 0xFFFFFF).sum())] for c, s in zip("rgb", sums)}
+    # EBU R 103: -5 % to 105 % of 255 levels, as sums of 65536 a level.
+    low, high = -0.05 * 255 * 65536, 1.05 * 255 * 65536
+    outside = [(s < low) | (s > high) for s in sums]
+    figures["out_of_gamut"] = {"pixels": int((outside[0] | outside[1] | outside[2]).sum()),
+                               **{c: [int((s < low).sum()), int((s > high).sum())] for c, s in zip("rgb", sums)}}
     histograms = {name: numpy.bincount(values.ravel(), minlength=256).tolist() for name, values in levels.items()}
     for i, c in enumerate("rgb"):
         histograms[c] = numpy.bincount(rgb[..., i].ravel(), minlength=256).tolist()
@@ -383,7 +392,11 @@ class page(unittest.TestCase):
         # The readout names the bytes and samples of one frame.
         readout = driver.execute_script("return window.readoutDuringDraw")
         x, y = (int(v) for v in re.match(r"x (\d+) y (\d+) ", readout).groups())
-        self.assertLessEqual(abs(x - point[0]) + abs(y - point[1]), 2, readout)
+        # Within a screen pixel of the point (the event's coordinates are
+        # whole screen pixels), at the zoom that fits the frame.
+        pixel = math.ceil(driver.execute_script("const c = document.getElementById('image');"
+                                                "return c.width / c.getBoundingClientRect().width"))
+        self.assertLessEqual(max(abs(x - point[0]), abs(y - point[1])), pixel, readout)
         for data in frames:
             pair = data[2 * width * y + 4 * (x // 2):][:4]
             rgb = rgb_of_ppm(converter(width, height, data)[0])[3 * (width * y + x):][:3]
@@ -418,14 +431,15 @@ class page(unittest.TestCase):
             for (let i = 0; i < bytes.length; ++i) bytes[i] = (i * 7 + (i >> 11)) & 255;
             const dropped = new DataTransfer();
             dropped.items.add(new File([bytes], 'next_720x576.uyvy'));
-            document.getElementById('image').dataset.state = 'loading';
             document.getElementById('viewport').dispatchEvent(new DragEvent('drop', {{dataTransfer: dropped}}));""")
         wait_for("return document.getElementById('suggestions').dataset.state === 'done'")
         wait_for("const s = document.getElementById('image').dataset.state; return s !== 'loading' && s")
         other = bytes((i * 7 + (i >> 11)) & 255 for i in range(2 * 720 * 576 * 2))
-        # Sizes given already stay; the suggestions are the new file's.
+        # The size its name gives is taken; the suggestions are the new file's.
         self.assertEqual(state()["suggestions"][0], [720, 576])
-        set_fields(width=720, height=576, frame=2)
+        self.assertEqual(driver.execute_script("return [document.getElementById('width').value, "
+                                               "document.getElementById('height').value]"), ["720", "576"])
+        set_fields(frame=2)
         self.assert_shows(720, 576, other[2 * 720 * 576:], frame=2)
         self.assertNotIn(5, driver.execute_script("return window.framesShown"))
 
@@ -458,7 +472,7 @@ class page(unittest.TestCase):
         self.assert_shows(64, 48, frames[0])
         driver.execute_script("window.realConvert = wasm.convert_frame; wasm.convert_frame = () => 0;")
         self.assertEqual(set_fields(frame=2), "refused")
-        self.assertEqual(state()["message"], "out of memory: cannot hold the pixels of 64 x 48")
+        self.assertEqual(state()["message"], "out of memory: cannot hold a frame of 64 x 48")
         driver.execute_script("wasm.convert_frame = window.realConvert;")
         self.assertEqual(set_fields(frame=3), "shown")
         self.assert_shows(64, 48, frames[2], frame=3)
@@ -485,18 +499,18 @@ class page(unittest.TestCase):
         open_file(os.path.join(args.examples, "colorbars_720x480.uyvy"))
         refused = driver.execute_script("""
             const results = {};
-            for (const [slot, w, h, n] of [[0, 3, 2, 0], [0, 0, 2, 0], [0, -2, 2, 0], [0, 2, 0, 0], [0, 2, -1, 0],
-                                           [0, 65536, 65536, 0], [0, 32768, 32768, 0],
-                                           [0, 720, 480, 720 * 480 * 2 + 1], [0, 720, 480, 0x7fffffff],
-                                           [4, 720, 480, 0], [-1, 720, 480, 0], [1, 720, 480, 16]])
+            for (const [slot, w, h, n] of [[SLOT.a, 3, 2, 0], [SLOT.a, 0, 2, 0], [SLOT.a, -2, 2, 0], [SLOT.a, 2, 0, 0],
+                                           [SLOT.a, 2, -1, 0], [SLOT.a, 65536, 65536, 0], [SLOT.a, 1 << 28, 1, 0],
+                                           [SLOT.a, 720, 480, 720 * 480 * 2 + 1], [SLOT.a, 720, 480, 0x7fffffff],
+                                           [SLOT.difference, 720, 480, 0], [-1, 720, 480, 0]])
                 results[`capture ${slot}: ${w} x ${h} from ${n}`] =
-                    [wasm.convert_frame(slot, w, h, n), wasm.frame_ppm(slot, w, h, n)];
-            // Comparisons of slots that are not a pair, of a bad size or of
-            // more bytes than the frame buffers hold; without B, no difference.
-            results['compare 3 and 4'] = [wasm.compare(3, 720, 480, 1, 0, 0), 0];
-            results['compare odd'] = [wasm.compare(0, 719, 480, 1, 0, 0), 0];
-            results['compare too many'] = [wasm.compare(0, 720, 480, 1, 720 * 480 * 2, 720 * 480 * 2), 0];
-            results['difference'] = [wasm.difference_image(720, 480, 1), wasm.difference_image(720, 480, 0)];
+                    [wasm.convert_frame(slot, w, h, n, 0), wasm.frame_ppm(slot)];
+            // Comparisons of slots that are not a pair; without B, no
+            // difference; gains and texts past their range.
+            results['compare b and walk a'] = [wasm.compare(SLOT.b, 1), wasm.compare(SLOT.walk_b, 1)];
+            results['difference'] = [wasm.difference_image(1), wasm.difference_capture() < 0 ? 0 : 1];
+            results['gain'] = [wasm.difference_image(0), wasm.difference_image(2 ** 30 + 1)];
+            results['text'] = [wasm.text_buffer(-1), wasm.text_buffer(2 ** 31)];
             return results;""")
         for request, pointers in refused.items():
             self.assertEqual(pointers, [0, 0], request)
@@ -567,7 +581,11 @@ class page(unittest.TestCase):
         wait_for("return !document.getElementById('play').dataset.playing")
         self.assertEqual(driver.execute_script("return window.framesShown"), [2, 3, 4, 5, 6])
         self.assert_shows(320, 240, frames[5], frame=6)
-        self.assertIsNotNone(driver.execute_script("return document.getElementById('image').dataset.fps"))
+        # The rate achieved while it played; gone once it stopped.
+        figures = driver.execute_script("return window.playbackFigures")
+        self.assertTrue(all(fps is not None and dropped == "0" for fps, dropped in figures), figures)
+        self.assertEqual(driver.execute_script("const d = document.getElementById('image').dataset;"
+                                               "return [d.fps, d.dropped]"), [None, None])
         # From the last frame, play starts again at the first; with loop on it
         # goes round until Space pauses it.
         driver.execute_script(RECORD_FRAMES + "document.getElementById('loop').checked = true;")
@@ -598,7 +616,7 @@ class page(unittest.TestCase):
         self.assertGreaterEqual(time.time() - started, 9 / 25)
         driver.find_element(By.ID, "play").click()
         wait_for("return !document.getElementById('play').dataset.playing")
-        self.assertEqual(driver.execute_script("return document.getElementById('image').dataset.dropped"), "0")
+        self.assertEqual({dropped for _, dropped in driver.execute_script("return window.playbackFigures")}, {"0"})
         seen = driver.execute_script("return window.framesShown")
         self.assertEqual(seen, list(range(2, 2 + len(seen))))
         body = driver.find_element(By.TAG_NAME, "body")
@@ -694,24 +712,27 @@ class page(unittest.TestCase):
         driver.execute_script(f"{CHANGE}('zoom', 'fit'); {CHANGE}('region', '')")
         whole, _ = inspected(frame, width, height, (0, 0, 64, 48))
         self.assertTrue(all(low > 0 and high > 0 for low, high in whole["clipped"].values()))
-        # The clip map: each pixel by its limits, on an overlay; the
+        # The clip map: each pixel by the gamut chosen, on an overlay; the
         # picture's pixels stay the converter's.
         driver.find_element(By.ID, "clip-map").click()
-        overlay = driver.execute_script("""
-            const o = document.getElementById('clip-overlay');
-            return o.hidden ? null : Array.from(o.getContext('2d').getImageData(0, 0, o.width, o.height).data);""")
         raw = numpy.frombuffer(frame, numpy.uint8).reshape(height, width // 2, 4).astype(numpy.int64)
         luma = 76310 * numpy.maximum(raw[..., [1, 3]] - 16, 0)
         u, v = (raw[..., 0] - 128)[..., None], (raw[..., 2] - 128)[..., None]
         sums = [luma + 104635 * v, luma - 53294 * v - 25690 * u, luma + 132278 * u]
-        low = ((sums[0] < 0) | (sums[1] < 0) | (sums[2] < 0)).reshape(height, width)
-        high = ((sums[0] > 0xFFFFFF) | (sums[1] > 0xFFFFFF) | (sums[2] > 0xFFFFFF)).reshape(height, width)
-        want = numpy.zeros((height, width, 4), numpy.uint8)
-        want[...] = (0, 0, 0, 160)
-        want[low & ~high] = (40, 120, 255, 255)
-        want[high & ~low] = (255, 60, 40, 255)
-        want[low & high] = (255, 220, 0, 255)
-        self.assertTrue(numpy.array_equal(numpy.array(overlay, numpy.uint8).reshape(height, width, 4), want))
+        for gamut, least, most in (("exact", 0, 0xFFFFFF), ("r103", -0.05 * 255 * 65536, 1.05 * 255 * 65536)):
+            with self.subTest(gamut=gamut):
+                driver.execute_script(f"{CHANGE}('gamut', '{gamut}')")
+                overlay = driver.execute_script("""
+                    const o = document.getElementById('clip-overlay');
+                    return o.hidden ? null : Array.from(o.getContext('2d').getImageData(0, 0, o.width, o.height).data);""")
+                low = ((sums[0] < least) | (sums[1] < least) | (sums[2] < least)).reshape(height, width)
+                high = ((sums[0] > most) | (sums[1] > most) | (sums[2] > most)).reshape(height, width)
+                want = numpy.zeros((height, width, 4), numpy.uint8)
+                want[...] = (0, 0, 0, 160)
+                want[low & ~high] = (40, 120, 255, 255)
+                want[high & ~low] = (255, 60, 40, 255)
+                want[low & high] = (255, 220, 0, 255)
+                self.assertTrue(numpy.array_equal(numpy.array(overlay, numpy.uint8).reshape(height, width, 4), want))
         _, _, _, rgb = canvas_rgb()
         self.assertTrue(rgb == rgb_of_ppm(converter(width, height, frame)[0]))
 
@@ -1086,7 +1107,7 @@ def bench(frames):
         const times = [];
         for (let i = 0; i < 60; ++i) {
             const start = performance.now();
-            wasm.convert_frame(0, shown.width, shown.height, shown.a.delivered);
+            wasm.convert_frame(SLOT.a, shown.width, shown.height, shown.a.delivered, 0);
             times.push(performance.now() - start);
         }
         return times;""")

@@ -12,10 +12,12 @@ import sys
 web = pathlib.Path(__file__).resolve().parent
 simd128, plain, output = (pathlib.Path(a) for a in sys.argv[1:4])
 
-# The script's parts, by concern: the module, the capture, drawing, the
-# inspector, reading and frame scheduling, the controls (which start the
-# page).
-PARTS = ("module.js", "captures.js", "drawing.js", "inspecting.js", "reading.js", "controls.js")
+# The script's parts, each one concern: the module, the captures, reading
+# the files, a frame made ready, the presenter and what it fills (views,
+# inspector, readout and saves, byte order), the jobs (a frame, playback),
+# the walk, and the controls, which start the page.
+PARTS = ("module.js", "captures.js", "reads.js", "frame.js", "presenter.js", "views.js", "inspector.js", "readout.js",
+         "byte_order.js", "jobs.js", "walk.js", "controls.js")
 script = "\n".join((web / part).read_text(encoding="utf-8") for part in PARTS)
 for marker, module in (("@MODULE_SIMD128@", simd128), ("@MODULE_PLAIN@", plain)):
     assert script.count(marker) == 1, marker

@@ -100,6 +100,7 @@ function listSuggestions({ sizes, guess }) {
             $('width').value = w;
             $('height').value = h;
             $('frame').value = 1;
+            forgetWalk();
             draw();
         });
         list.append(button);
@@ -115,27 +116,29 @@ function listSuggestions({ sizes, guess }) {
     }
 }
 
-// Opens a file: its suggestions, then its first frame (at the size given,
-// or else the best suggestion's).
+// Whether the file's name gives this size (cap_720x576_3.uyvy).
+const nameGives = (name, [w, h]) => new RegExp(`(^|[^0-9])${w}[xX×]${h}([^0-9]|$)`).test(name);
+
+// Opens a file: its suggestions, then its first frame (at the size its name
+// gives, else at the size given, else at the best suggestion's).
 async function open(chosen) {
     if (captures.a.sampling) captures.a.sampling.abort();
-    stopDrawing();
+    stopJob();
     const controller = new AbortController();
     captures.a.sampling = controller;
     captures.a.file = chosen;
-    captures.a.diagnosed = null;  // the byte order is looked at again
     $('frame').value = 1;
+    forgetWalk();
+    loading(true);
     listSuggestions({ sizes: [], guess: false });
     $('suggestions').dataset.state = 'reading';
-    report('');
     try {
         const ranking = await suggestSizes(chosen, controller.signal);
         listSuggestions(ranking);
         $('suggestions').dataset.state = 'done';
-        // A size not given yet is the best suggestion's.
-        if (!$('width').value && !$('height').value && ranking.sizes.length > 0) {
-            [$('width').value, $('height').value] = ranking.sizes[0];
-        }
+        const best = ranking.sizes[0];
+        if (best && (nameGives(chosen.name, best) || (!$('width').value && !$('height').value)))
+            [$('width').value, $('height').value] = best;
     } catch (error) {
         if (controller.signal.aborted) return;
         wasm.release_samples();
@@ -147,9 +150,14 @@ async function open(chosen) {
 }
 
 // Opens B, read at A's frame size: frame n of A is compared with frame n
-// of B.
+// of B. Null removes it.
 function openB(chosen) {
+    stopJob();
     captures.b.file = chosen;
-    $('file-b-name').textContent = `B: ${chosen.name}`;
+    $('file-b-name').textContent = chosen ? `B: ${chosen.name}` : '';
+    $('remove-b').hidden = !chosen;
+    $('compare-all').disabled = !chosen;
+    if (!chosen) $('file-b').value = '';
+    forgetWalk();
     if (captures.a.file) draw();
 }

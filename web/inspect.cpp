@@ -66,15 +66,21 @@ frame_statistics inspect_frame(const uint8_t* frame, size_t delivered, int width
     for (int c = 0; c < 3; ++c) {
         s.low[c] = f.low[c];
         s.high[c] = f.high[c];
+        s.gamut_low[c] = f.gamut_low[c];
+        s.gamut_high[c] = f.gamut_high[c];
     }
     s.clipped_pixels = f.clipped;
+    s.out_of_gamut_pixels = f.out_of_gamut;
     return s;
 }
 
 const uint8_t clip_low_colour[4] = {40, 120, 255, 255}, clip_high_colour[4] = {255, 60, 40, 255},
               clip_both_colour[4] = {255, 220, 0, 255}, clip_none_colour[4] = {0, 0, 0, 160};
 
-bool clip_map(const uint8_t* frame, size_t delivered, const uint8_t* rgba, int width, int height, uint8_t* out) {
+bool clip_map(const uint8_t* frame, size_t delivered, const uint8_t* rgba, int width, int height, gamut_check check,
+              uint8_t* out) {
+    const int64_t least = check == gamut_check::exact ? 0 : gamut_low_sum;
+    const int64_t most = check == gamut_check::exact ? 0xFFFFFF : gamut_high_sum;
     frame_rows rows = rows_of(frame, width, delivered);
     const size_t cols = static_cast<size_t>(width);
     bool done = true;
@@ -84,13 +90,14 @@ bool clip_map(const uint8_t* frame, size_t delivered, const uint8_t* rgba, int w
         for (size_t x = 0; x < cols; ++x) {
             const uint8_t* p = rgba + 4 * (r * cols + x);
             bool low = false, high = false;
+            // Only a sum that was limited can lie outside either range.
             if (p[0] == 0 || p[0] == 255 || p[1] == 0 || p[1] == 255 || p[2] == 0 || p[2] == 255) {
                 const uint8_t* pair = row + 4 * (x / 2);
                 const yuv_chroma_terms chroma = yuv_chroma(pair[0], pair[2]);
                 const int64_t luma = yuv_luma_term(pair[1 + 2 * (x % 2)]);
                 for (int32_t term : {chroma.red, chroma.green, chroma.blue}) {
-                    low = low || luma + term < 0;
-                    high = high || luma + term > 0xFFFFFF;
+                    low = low || luma + term < least;
+                    high = high || luma + term > most;
                 }
             }
             const uint8_t* colour = low && high ? clip_both_colour : low ? clip_low_colour
@@ -159,6 +166,10 @@ std::string statistics_json(const frame_statistics& s) {
     for (int c = 0; c < 3; ++c)
         out += std::string(c ? ", " : "") + "\"" + rgb_names[c] + "\": [" + std::to_string(s.low[c]) + ", " +
                std::to_string(s.high[c]) + "]";
+    out += "}, \"out_of_gamut\": {\"pixels\": " + std::to_string(s.out_of_gamut_pixels);
+    for (int c = 0; c < 3; ++c)
+        out += std::string(", \"") + rgb_names[c] + "\": [" + std::to_string(s.gamut_low[c]) + ", " +
+               std::to_string(s.gamut_high[c]) + "]";
     return out + "}, \"short\": " + (s.cut_short ? "true" : "false") + "}";
 }
 

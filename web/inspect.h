@@ -41,6 +41,8 @@ struct frame_statistics {
     uint64_t below[3], above[3];      // under 16; Y over 235, Cb and Cr over 240
     uint64_t clipped_pixels;          // pixels with R, G or B limited
     uint64_t low[3], high[3];         // R, G, B limited: the sum below 0, above 0xFFFFFF
+    uint64_t out_of_gamut_pixels;     // pixels with R, G or B outside EBU R 103's range
+    uint64_t gamut_low[3], gamut_high[3];  // R, G, B below -5 %, above 105 % (see pair_figures.h)
     bool cut_short;                   // the region holds pairs past the end of the file
 };
 
@@ -52,17 +54,24 @@ frame_statistics inspect_frame(const uint8_t* frame, size_t delivered, int width
 // The figures as the page's JSON (see README): {"region": [x, y, w, h],
 // "y": {"min", "max", "mean"}, "cb", "cr", "below": {"y", "cb", "cr"},
 // "above", "clipped_pixels", "clipped": {"r": [low, high], "g", "b"},
-// "short"}; the mean to two decimals, null where nothing was counted.
+// "out_of_gamut": {"pixels", "r": [below, above], "g", "b"}, "short"}; the
+// mean to two decimals, null where nothing was counted.
 std::string statistics_json(const frame_statistics& s);
 
-// The map of limited pixels over a frame (its rows read as the converter
+// Which pixels the clip map marks: those whose R, G or B lies outside EBU
+// R 103's preferred range (-5 % to 105 %), as gamut checkers flag them, or
+// exactly those that the conversion limited (below 0, above 0xFFFFFF).
+enum class gamut_check { r103, exact };
+
+// The map of such pixels over a frame (its rows read as the converter
 // reads them; `rgba` its converted pixels), width x height RGBA for an
-// overlay: a channel limited below 0 only in clip_low_colour, above
-// 0xFFFFFF only in clip_high_colour, both in clip_both_colour, all opaque;
-// the rest translucent black, which dims the picture under it. False when
-// memory for a row cannot be had.
+// overlay: a channel below the range only in clip_low_colour, above it
+// only in clip_high_colour, both in clip_both_colour, all opaque; the rest
+// translucent black, which dims the picture under it. False when memory
+// for a row cannot be had.
 extern const uint8_t clip_low_colour[4], clip_high_colour[4], clip_both_colour[4], clip_none_colour[4];
-bool clip_map(const uint8_t* frame, size_t delivered, const uint8_t* rgba, int width, int height, uint8_t* out);
+bool clip_map(const uint8_t* frame, size_t delivered, const uint8_t* rgba, int width, int height, gamut_check check,
+              uint8_t* out);
 
 // 256 counts of each level of Y, Cb, Cr (the bytes) and R, G, B (the
 // converter's samples) over the region's pairs that arrived whole.

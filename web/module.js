@@ -11,6 +11,9 @@ const SIMD128_PROBE = new Uint8Array([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0, 1, 5, 1, 
                                       0x0a, 8, 1, 6, 0, 0x41, 0, 0xfd, 0x0f, 0x0b]);
 
 let wasm = null;  // the module's exports
+// The module's slots, by name: a and b (the frames on screen), walk_a and
+// walk_b (a walk's), difference (A - B for the inspector).
+let SLOT = null;
 
 // A view of the module's memory, taken anew after any call that can grow it.
 function bytes() { return new Uint8Array(wasm.memory.buffer); }
@@ -30,6 +33,7 @@ async function loadModule() {
     // with one that fails, to see the page cope.
     wasm = { ...instance.exports };
     wasm._initialize();
+    SLOT = JSON.parse(cString(address(wasm.slot_names())));
     document.body.dataset.kernel = cString(address(wasm.kernel_name()));
 }
 

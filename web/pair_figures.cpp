@@ -24,14 +24,18 @@ void add_pair_figures_c(const uint8_t* pairs, size_t count, pair_figures& f) {
         const int32_t terms[3] = {chroma.red, chroma.green, chroma.blue};
         for (int i = 1; i < 4; i += 2) {
             const int32_t luma = yuv_luma_term(pair[i]);
-            bool limited = false;
+            bool limited = false, outside = false;
             for (int c = 0; c < 3; ++c) {
                 const int32_t sum = luma + terms[c];  // within 32 bits: at most 239 * 76310 + 127 * 132278
                 f.low[c] += sum < 0;
                 f.high[c] += sum > 0xFFFFFF;
+                f.gamut_low[c] += sum < gamut_low_sum;
+                f.gamut_high[c] += sum > gamut_high_sum;
                 limited = limited || sum < 0 || sum > 0xFFFFFF;
+                outside = outside || sum < gamut_low_sum || sum > gamut_high_sum;
             }
             f.clipped += limited;
+            f.out_of_gamut += outside;
         }
     }
 }

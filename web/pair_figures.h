@@ -14,7 +14,14 @@ struct pair_figures {
     uint64_t above[4];       // Cb and Cr over 240, Y over 235
     uint64_t low[3], high[3];  // R, G, B: the sum below 0, above 0xFFFFFF
     uint64_t clipped;          // pixels with a channel limited
+    // Outside EBU R 103's preferred range, -5 % to 105 % of 0..255: the sum
+    // below gamut_low_sum or above gamut_high_sum. Such a sum is limited too.
+    uint64_t gamut_low[3], gamut_high[3];
+    uint64_t out_of_gamut;     // pixels with a channel outside it
 };
+
+const int32_t gamut_low_sum = -835584;     // -0.05 * 255 levels of 65536
+const int32_t gamut_high_sum = 17547264;  // 1.05 * 255 levels of 65536
 
 // Figures with nothing counted yet.
 pair_figures no_pair_figures();

@@ -14,7 +14,8 @@
 // counted further, which in most pictures is few. A channel's counts are
 // kept in one 32-bit lane, below 0 in its low half and above 0xFFFFFF in
 // its high half (at most 2 * 255 each), and the pixels not limited are
-// counted in those steps.
+// counted in those steps. A sum outside EBU R 103's range is limited too, so
+// the same steps count those, in lanes of their own.
 #include "cpu_features.h"
 #if defined(PM_ARCH_WASM_SIMD128)
 
@@ -73,7 +74,9 @@ void add_levels(const uint8_t* bytes, size_t steps, v128_t& least, v128_t& most,
 void add_limits(const uint8_t* bytes, size_t steps, pair_figures& f) {
     const v128_t top_byte = wasm_i32x4_splat(static_cast<int32_t>(0xFF000000u)), most = wasm_i32x4_splat(0xFFFFFF);
     const v128_t zero = wasm_i32x4_splat(0);
+    const v128_t gamut_low = wasm_i32x4_splat(gamut_low_sum), gamut_high = wasm_i32x4_splat(gamut_high_sum);
     v128_t counts[3] = {zero, zero, zero}, whole = zero;  // whole: pixels not limited
+    v128_t outside[3] = {zero, zero, zero}, outside_pixels = zero;  // as counts; pixels out of gamut
     size_t limited_steps = 0;
     for (size_t s = 0; s < steps; ++s) {
         const pair_sums sum = pair_sums_of(wasm_v128_load(bytes + 16 * s));
@@ -93,13 +96,26 @@ void add_limits(const uint8_t* bytes, size_t steps, pair_figures& f) {
             const v128_t high = wasm_i32x4_add(wasm_i32x4_gt(s0[c], most), wasm_i32x4_gt(s1[c], most));
             counts[c] = wasm_i32x4_sub(counts[c], wasm_i32x4_add(low, wasm_i32x4_shl(high, 16)));
         }
+        v128_t out0 = zero, out1 = zero;
+        for (int c = 0; c < 3; ++c) {
+            const v128_t low0 = wasm_i32x4_lt(s0[c], gamut_low), low1 = wasm_i32x4_lt(s1[c], gamut_low);
+            const v128_t high0 = wasm_i32x4_gt(s0[c], gamut_high), high1 = wasm_i32x4_gt(s1[c], gamut_high);
+            const v128_t low = wasm_i32x4_add(low0, low1), high = wasm_i32x4_add(high0, high1);
+            outside[c] = wasm_i32x4_sub(outside[c], wasm_i32x4_add(low, wasm_i32x4_shl(high, 16)));
+            out0 = wasm_v128_or(out0, wasm_v128_or(low0, high0));
+            out1 = wasm_v128_or(out1, wasm_v128_or(low1, high1));
+        }
+        outside_pixels = wasm_i32x4_sub(wasm_i32x4_sub(outside_pixels, out0), out1);
         whole = wasm_i32x4_sub(whole, wasm_i32x4_eq(wasm_v128_and(any0, top_byte), zero));
         whole = wasm_i32x4_sub(whole, wasm_i32x4_eq(wasm_v128_and(any1, top_byte), zero));
     }
     for (int c = 0; c < 3; ++c) {
         f.low[c] += lanes_sum(wasm_v128_and(counts[c], wasm_i32x4_splat(0xFFFF)));
         f.high[c] += lanes_sum(wasm_u32x4_shr(counts[c], 16));
+        f.gamut_low[c] += lanes_sum(wasm_v128_and(outside[c], wasm_i32x4_splat(0xFFFF)));
+        f.gamut_high[c] += lanes_sum(wasm_u32x4_shr(outside[c], 16));
     }
+    f.out_of_gamut += lanes_sum(outside_pixels);
     f.clipped += 8 * limited_steps - lanes_sum(whole);
 }
 

@@ -120,32 +120,25 @@ void draw_scope(scope_kind kind, const uint8_t* frame, size_t delivered, const u
         }
 }
 
-void chroma_of(double r, double g, double b, int& cb, int& cr) {
-    // The converter's sums, per level of each term: R = a y + p v,
-    // G = a y + q v + s u, B = a y + t u (u = Cb - 128, v = Cr - 128),
-    // solved for u and v (the luma term a y drops out).
-    const double p = 104635 / 65536.0, q = -53294 / 65536.0, s = -25690 / 65536.0, t = 132278 / 65536.0;
-    const double v = (g - r - s * (b - r) / t) / (q - p + s * p / t);
-    const double u = (b - r + p * v) / t;
-    cb = static_cast<int>(std::lround(128 + u));
-    cr = static_cast<int>(std::lround(128 + v));
-}
-
-std::string vectorscope_targets_json() {
+std::string vectorscope_targets_json(colour_standard standard) {
+    // The luma weights of red and blue: BT.601's and BT.709's.
+    const bool hd = standard == colour_standard::bt709;
+    const double kr = hd ? 0.2126 : 0.299, kb = hd ? 0.0722 : 0.114;
     struct colour {
         const char* name;
         int r, g, b;
     };
     const colour colours[] = {{"red", 1, 0, 0}, {"magenta", 1, 0, 1}, {"blue", 0, 0, 1},
                               {"cyan", 0, 1, 1}, {"green", 0, 1, 0}, {"yellow", 1, 1, 0}};
-    std::string out = "{\"box\": " + std::to_string(target_box) + ", \"targets\": [";
+    std::string out = std::string("{\"standard\": \"") + (hd ? "709" : "601") +
+                      "\", \"box\": " + std::to_string(target_box) + ", \"targets\": [";
     bool first = true;
     for (int level : {75, 100}) {
         for (const colour& c : colours) {
-            // 75% bars are 75% of 255, as 191.
-            const double full = level == 75 ? 191 : 255;
-            int cb = 0, cr = 0;
-            chroma_of(c.r * full, c.g * full, c.b * full, cb, cr);
+            const double r = c.r * level / 100.0, g = c.g * level / 100.0, b = c.b * level / 100.0;
+            const double luma = kr * r + (1 - kr - kb) * g + kb * b;
+            const int cb = static_cast<int>(std::lround(128 + 224 * (b - luma) / (2 * (1 - kb))));
+            const int cr = static_cast<int>(std::lround(128 + 224 * (r - luma) / (2 * (1 - kr))));
             out += std::string(first ? "" : ", ") + "{\"colour\": \"" + c.name + "\", \"level\": " +
                    std::to_string(level) + ", \"cb\": " + std::to_string(cb) + ", \"cr\": " + std::to_string(cr) + "}";
             first = false;

@@ -27,17 +27,18 @@ enum class scope_kind { waveform, parade, vectorscope };
 void draw_scope(scope_kind kind, const uint8_t* frame, size_t delivered, const uint8_t* rgba, int width,
                 frame_region region, uint32_t* counts, uint8_t* out);
 
-// Where 75% and 100% colour bars of red, magenta, blue, cyan, green and
-// yellow land on the vectorscope, worked out from the converter's own
-// arithmetic (its sums inverted), each with a box of `target_box` levels
-// either way; and the skin-tone line. As JSON: {"box": n, "targets":
-// [{"colour", "level", "cb", "cr"}, …], "skin": [cb, cr]} (skin: the line's
-// end at the scope's edge, from the centre at 128, 128).
-const int target_box = 4;
-std::string vectorscope_targets_json();
+// The standards whose colour bars the vectorscope's targets mark.
+enum class colour_standard { bt601, bt709 };
 
-// The Cb and Cr that the converter turns into R, G, B (0 to 255, not
-// rounded), as the nearest whole levels.
-void chroma_of(double r, double g, double b, int& cb, int& cr);
+// Where 75% and 100% colour bars of red, magenta, blue, cyan, green and
+// yellow land on the vectorscope in the standard's own matrix (8-bit Cb and
+// Cr, 224 levels of chroma), each with a box of `target_box` levels either
+// way; and the skin-tone line. As JSON: {"standard": "601" | "709", "box":
+// n, "targets": [{"colour", "level", "cb", "cr"}, …], "skin": [cb, cr]}
+// (skin: the line's end at the scope's edge, from the centre at 128, 128).
+// The picture itself is always the converter's conversion, whichever
+// targets are drawn.
+const int target_box = 4;
+std::string vectorscope_targets_json(colour_standard standard);
 
 #endif

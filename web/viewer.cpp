@@ -3,13 +3,16 @@
 // that every sample is what uyvy2ppm writes. The page owns the file and the
 // canvas; this module owns the buffers that it keeps from frame to frame
 // (the frame's bytes, its RGBA pixels, a PPM while one is saved, the file's
-// sample while sizes are suggested), each sized to the last frame. Every
-// export checks its arguments and answers null to what it cannot do.
+// sample while sizes are suggested), each sized to the last frame, with a
+// record of each frame it holds. Every export checks its arguments against
+// those records and one size guard, and answers null to what it cannot do.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "compare.h"
 #include "byte_order.h"
@@ -21,7 +24,17 @@
 #include "suggest_sizes.h"
 #include "uyvy_to_rgba.h"
 
+#if defined(__wasm__)
 #define EXPORT(name) extern "C" __attribute__((export_name(#name)))
+#else
+#define EXPORT(name) extern "C"  // built natively for the tests
+#endif
+
+// The most bytes one buffer may take: the address space, or less where a
+// build asks (the native tests take wasm32's).
+#ifndef VIEWER_MOST_BYTES
+#define VIEWER_MOST_BYTES SIZE_MAX
+#endif
 
 namespace {
 
@@ -29,19 +42,29 @@ struct buffer {
     uint8_t* data;
     size_t size;
 };
-// Frames of the captures: their bytes and RGBA pixels. Slots 0 and 1 hold
-// A's and B's frames on screen; 2 and 3 those of a walk through the whole
-// capture, which leaves the frames on screen as they are.
-const int slots = 4;
-struct frame_buffers {
+
+// What a slot holds: the frame's bytes, its RGBA pixels once converted, and
+// the record of what was put there. Every export but frame_buffer and
+// frame_record takes a slot and works from its record, so that no export
+// trusts a size the page gives it twice.
+struct frame_record {
+    int width, height;
+    size_t delivered;  // bytes of the frame that arrived
+    bool swapped;      // its byte pairs swapped, as dd conv=swab makes them
+    bool converted;    // rgba holds its pixels
+    int order;         // its byte order as the file holds it, or -1 until looked at
+};
+struct slot_buffers {
     buffer bytes, rgba;
-} captures[slots] = {};
-// The difference of A's and B's frames for the inspector (see
-// difference_frame in compare.h), made by difference_capture from the
-// first difference_bytes bytes of each.
-const int difference_slot = 4;
-frame_buffers difference_buffers = {};
-size_t difference_bytes = 0;
+    bool recorded;
+    frame_record record;
+};
+// A's and B's frames on screen; those of a walk through the whole capture,
+// which leaves the frames on screen as they are; and the difference of A
+// and B for the inspector (see difference_frame in compare.h).
+enum slot_name { slot_a, slot_b, slot_walk_a, slot_walk_b, slot_difference, slot_count };
+slot_buffers slots[slot_count] = {};
+
 buffer ppm = {}, text = {}, head = {}, probes = {}, difference = {}, plane = {}, scope = {}, scope_counts = {};
 size_t ppm_length = 0;             // of the image in the PPM buffer
 frame_difference last_comparison;  // of the last call of compare
@@ -65,89 +88,137 @@ void release(buffer& b) {
     b = {};
 }
 
-// A frame size this module can hold: a positive, even width and a positive
-// height whose RGBA pixels (the largest buffer made of it) can be addressed.
+// The one size guard: a frame size whose every buffer fits in memory and in
+// size_t. The largest, per pixel, is 16 bytes (RGBA is 4, a row of the
+// converter's pixel records 12, two rows of RGBA 8), so that nothing made of
+// a frame of this size wraps, on wasm32 too.
 bool holdable(int width, int height) {
     if (width <= 0 || width % 2 != 0 || height <= 0) return false;
-    return static_cast<uint64_t>(width) * static_cast<uint64_t>(height) <= SIZE_MAX / 4;
+    return static_cast<uint64_t>(width) * static_cast<uint64_t>(height) <= static_cast<uint64_t>(VIEWER_MOST_BYTES) / 16;
 }
 
-// A frame in slot `slot` that this module can convert: a size it can hold,
-// from no more bytes than the frame has and the frame buffer holds.
-bool convertible(int slot, int width, int height, size_t delivered) {
-    if (slot < 0 || slot >= slots || !holdable(width, height)) return false;
-    return delivered <= 2 * static_cast<size_t>(width) * static_cast<size_t>(height) &&
-           delivered <= captures[slot].bytes.size;
+void forget(int slot) {
+    slots[slot].recorded = false;
+    // The difference is made of A's and B's frames.
+    if (slot == slot_a || slot == slot_b) slots[slot_difference].recorded = false;
+}
+
+// The record of a frame slot, or null when it holds none.
+const frame_record* record_of(int slot) {
+    return slot >= 0 && slot < slot_count && slots[slot].recorded ? &slots[slot].record : nullptr;
+}
+
+// The record of a converted frame, or null.
+const frame_record* converted(int slot) {
+    const frame_record* r = record_of(slot);
+    return r != nullptr && r->converted ? r : nullptr;
+}
+
+void swap_pairs(uint8_t* b, size_t delivered) {
+    for (size_t i = 0; i + 1 < delivered; i += 2) {
+        const uint8_t first = b[i];
+        b[i] = b[i + 1];
+        b[i + 1] = first;
+    }
 }
 
 }  // namespace
 
-// Room for a frame of `size` bytes in slot `slot` (see captures), which the
-// page then fills; null when memory cannot grow so far.
+// The slots' names and numbers, as JSON, for the page.
+EXPORT(slot_names) const char* slot_names() {
+    return "{\"a\": 0, \"b\": 1, \"walk_a\": 2, \"walk_b\": 3, \"difference\": 4}";
+}
+
+// Room for a frame of `size` bytes in slot `slot` (A, B or a walk's), which
+// the page then fills and records; null when memory cannot grow so far.
+// The slot's record is forgotten.
 EXPORT(frame_buffer) uint8_t* frame_buffer(int slot, size_t size) {
-    return slot >= 0 && slot < slots ? sized(captures[slot].bytes, size) : nullptr;
+    if (slot < 0 || slot >= slot_difference || size > VIEWER_MOST_BYTES) return nullptr;
+    forget(slot);
+    return sized(slots[slot].bytes, size);
 }
 
 // Gives a slot's buffers back.
 EXPORT(release_frame) void release_frame(int slot) {
-    if (slot < 0 || slot >= slots) return;
-    release(captures[slot].bytes);
-    release(captures[slot].rgba);
-    if (slot < 2) {
-        release(difference_buffers.bytes);
-        release(difference_buffers.rgba);
-        difference_bytes = 0;
+    if (slot < 0 || slot >= slot_difference) return;
+    forget(slot);
+    release(slots[slot].bytes);
+    release(slots[slot].rgba);
+    if (slot == slot_a || slot == slot_b) {
+        release(slots[slot_difference].bytes);
+        release(slots[slot_difference].rgba);
     }
 }
 
-// The pixels of the frame in slot `slot` as RGBA (alpha 255), width x height
-// of them, from the first `delivered` bytes of its frame buffer; null for a
-// frame it cannot convert or when memory cannot grow so far.
-EXPORT(convert_frame) uint8_t* convert_frame(int slot, int width, int height, size_t delivered) {
-    if (!convertible(slot, width, height, delivered)) return nullptr;
-    frame_buffers& frame = captures[slot];
+// Records the frame in slot `slot`: width x height, of which the first
+// `delivered` bytes of its buffer arrived; with `swap`, each byte pair
+// swapped first (its byte order is looked at before). False for a size
+// this module cannot hold, or more bytes than the frame has or the buffer
+// holds.
+EXPORT(frame_record) int record_frame(int slot, int width, int height, size_t delivered, int swap) {
+    if (slot < 0 || slot >= slot_difference) return 0;
+    slot_buffers& s = slots[slot];
+    forget(slot);
+    if (!holdable(width, height) || delivered > 2 * static_cast<size_t>(width) * static_cast<size_t>(height) || delivered > s.bytes.size) return 0;
+    s.record = {width, height, delivered, swap != 0, false, -1};
+    if (swap != 0) {
+        s.record.order = static_cast<int>(diagnose_byte_order(s.bytes.data, delivered, 2 * static_cast<size_t>(width)));
+        swap_pairs(s.bytes.data, delivered);
+    }
+    s.recorded = true;
+    return 1;
+}
+
+// Records the frame (as frame_record) and converts it: its pixels as RGBA
+// (alpha 255), width x height of them; null for a frame it cannot record or
+// when memory cannot grow so far.
+EXPORT(convert_frame) uint8_t* convert_frame(int slot, int width, int height, size_t delivered, int swap) {
+    if (!record_frame(slot, width, height, delivered, swap)) return nullptr;
+    slot_buffers& s = slots[slot];
     const size_t line = 4 * static_cast<size_t>(width);
-    uint8_t* out = sized(frame.rgba, line * static_cast<size_t>(height));
+    uint8_t* out = sized(s.rgba, line * static_cast<size_t>(height));
     if (out == nullptr) return nullptr;
-    frame_rows rows = rows_of(frame.bytes.data, width, delivered);
+    frame_rows rows = rows_of(s.bytes.data, width, delivered);
     bool done = true;
     for (size_t r = 0; done && r < static_cast<size_t>(height); ++r) {
         const uint8_t* row = next_row(rows, r);
         if ((done = row != nullptr)) uyvy_to_rgba(row, width, out + line * r);
     }
     release_rows(rows);
+    s.record.converted = done;
     return done ? out : nullptr;
 }
 
 // The binary PPM image that `uyvy2ppm width height` writes for the frame
-// in slot `slot` (ppm_size() bytes of it); null for a frame it cannot
-// convert or when memory cannot grow so far.
-EXPORT(frame_ppm) uint8_t* frame_ppm(int slot, int width, int height, size_t delivered) {
-    if (!convertible(slot, width, height, delivered)) return nullptr;
+// recorded in slot `slot` (ppm_size() bytes of it); null for a slot without
+// one or when memory cannot grow so far.
+EXPORT(frame_ppm) uint8_t* frame_ppm(int slot) {
+    const frame_record* f = slot < slot_difference ? record_of(slot) : nullptr;
+    if (f == nullptr) return nullptr;
     char header[48];
-    const int header_bytes = snprintf(header, sizeof header, "P6\n%d %d\n255\n", width, height);
-    const size_t line = 3 * static_cast<size_t>(width);
-    const size_t size = static_cast<size_t>(header_bytes) + line * static_cast<size_t>(height);
+    const int header_bytes = snprintf(header, sizeof header, "P6\n%d %d\n255\n", f->width, f->height);
+    const size_t line = 3 * static_cast<size_t>(f->width);
+    const size_t size = static_cast<size_t>(header_bytes) + line * static_cast<size_t>(f->height);
     uint8_t* out = sized(ppm, size);
     if (out == nullptr) return nullptr;
     ppm_length = size;
     memcpy(out, header, static_cast<size_t>(header_bytes));
-    const bool done = convert_rows(captures[slot].bytes.data, width, height, delivered,
+    const bool done = convert_rows(slots[slot].bytes.data, f->width, f->height, f->delivered,
                                    [&](size_t r, const uint8_t* rgb) { memcpy(out + header_bytes + line * r, rgb, line); });
     return done ? out : nullptr;
 }
 
-// The figures of A's frame (slot `a`, its first delivered_a bytes) against
-// B's (slot a + 1, delivered_b), both width x height, for frame `frame`: as
+// The figures of A's frame (slot `a`: slot_a or slot_walk_a) against B's
+// (the slot after it), both recorded at one size, for frame `frame`: as
 // JSON (see compare.h); comparison_row() then gives them as a CSV row. Null
-// for slots or sizes it cannot compare, or when memory cannot be had.
-EXPORT(compare) const char* compare(int a, int width, int height, double frame, size_t delivered_a,
-                                    size_t delivered_b) {
-    if (a < 0 || a + 1 >= slots || !convertible(a, width, height, delivered_a) ||
-        !convertible(a + 1, width, height, delivered_b))
-        return nullptr;
-    if (!compare_frames(captures[a].bytes.data, delivered_a, captures[a + 1].bytes.data, delivered_b, width, height,
-                        last_comparison))
+// for other slots, frames not recorded or of other sizes, or when memory
+// cannot be had.
+EXPORT(compare) const char* compare(int a, double frame) {
+    if (a != slot_a && a != slot_walk_a) return nullptr;
+    const frame_record *fa = record_of(a), *fb = record_of(a + 1);
+    if (fa == nullptr || fb == nullptr || fa->width != fb->width || fa->height != fb->height) return nullptr;
+    if (!compare_frames(slots[a].bytes.data, fa->delivered, slots[a + 1].bytes.data, fb->delivered, fa->width,
+                        fa->height, last_comparison))
         return nullptr;
     answer = comparison_json(static_cast<long long>(frame), last_comparison);
     return answer.c_str();
@@ -161,145 +232,154 @@ EXPORT(comparison_row) const char* comparison_row(double frame) {
     return answer.c_str();
 }
 
-// The difference view of A's and B's frames on screen (see compare.h), width x
-// height RGBA pixels; null when either was not converted at that size, for
-// a gain below 1, or when memory cannot grow so far.
-EXPORT(difference_image) uint8_t* difference_image(int width, int height, int gain) {
-    if (!holdable(width, height) || gain < 1) return nullptr;
-    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
-    for (const frame_buffers* f : {&captures[0], &captures[1]})
-        if (f->rgba.data == nullptr || f->rgba.size < 4 * pixels) return nullptr;
-    uint8_t* out = sized(difference, 4 * pixels);
-    if (out != nullptr) difference_rgba(captures[0].rgba.data, captures[1].rgba.data, pixels, gain, out);
-    return out;
-}
-
-// The inspector's figures of the frame in slot `slot` (0 for A, 1 for B),
-// as converted by convert_frame at width x height from `delivered` bytes,
-// over the region x, y, w, h (see region_in_frame; w or h 0 for the whole
-// frame): statistics() as JSON (see inspect.h), and histograms() the
-// histograms of the same region. Null for a frame not converted at that
-// size, or a region outside it.
-//
-// Slot 4 (difference_slot) is the difference of A and B as the inspector
-// takes it, made by difference_capture, `delivered` the bytes both hold;
-// its statistics are those of A - B (see inspect_difference).
 namespace {
-const frame_buffers* inspected(int slot, int width, int height, size_t delivered) {
-    const size_t pixels = holdable(width, height) ? static_cast<size_t>(width) * static_cast<size_t>(height) : 0;
-    if (slot == difference_slot)
-        return pixels > 0 && delivered == difference_bytes && difference_buffers.rgba.size >= 4 * pixels
-                   ? &difference_buffers
-                   : nullptr;
-    if (slot < 0 || slot > 1 || !convertible(slot, width, height, delivered)) return nullptr;
-    const frame_buffers& f = captures[slot];
-    return f.rgba.data != nullptr && f.rgba.size >= 4 * pixels ? &f : nullptr;
+// A's and B's frames on screen, both converted at one size; false otherwise.
+bool pair_converted() {
+    const frame_record *a = converted(slot_a), *b = converted(slot_b);
+    return a != nullptr && b != nullptr && a->width == b->width && a->height == b->height;
 }
 }  // namespace
 
-// Makes the difference of A and B (slots 0 and 1, converted at width x
-// height) over the first `delivered` bytes of each, which both hold, for
-// the exports above as slot 4: the bytes of it made (`delivered` less a
-// part pair), or -1 for frames not converted at that size or when memory
-// cannot grow so far.
-EXPORT(difference_capture) double difference_capture(int width, int height, size_t delivered) {
-    const frame_buffers *a = inspected(0, width, height, delivered), *b = inspected(1, width, height, delivered);
-    if (a == nullptr || b == nullptr) return -1;
-    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
-    uint8_t* bytes = sized(difference_buffers.bytes, 2 * pixels);
-    uint8_t* rgba = sized(difference_buffers.rgba, 4 * pixels);
-    if (bytes == nullptr || rgba == nullptr) return -1;
-    difference_bytes = delivered / 4 * 4;
-    difference_frame(a->bytes.data, b->bytes.data, difference_bytes, a->rgba.data, b->rgba.data, bytes, rgba);
-    return static_cast<double>(difference_bytes);
+// The difference view of A's and B's frames on screen (see compare.h), as
+// many RGBA pixels; null when they are not both converted at one size, for
+// a gain outside 1 to 255 (255 already shows every difference whole), or
+// when memory cannot grow so far.
+EXPORT(difference_image) uint8_t* difference_image(int gain) {
+    if (!pair_converted() || gain < 1 || gain > 255) return nullptr;
+    const frame_record& a = slots[slot_a].record;
+    const size_t pixels = static_cast<size_t>(a.width) * static_cast<size_t>(a.height);
+    uint8_t* out = sized(difference, 4 * pixels);
+    if (out != nullptr) difference_rgba(slots[slot_a].rgba.data, slots[slot_b].rgba.data, pixels, gain, out);
+    return out;
 }
 
-EXPORT(statistics) const char* statistics(int slot, int width, int height, size_t delivered, int x, int y, int w,
-                                          int h) {
-    const frame_buffers* f = inspected(slot, width, height, delivered);
-    const frame_region region = region_in_frame({x, y, w, h}, width, height);
-    if (f == nullptr || region.width == 0) return nullptr;
-    if (slot == difference_slot) {
-        const frame_buffers &a = captures[0], &b = captures[1];
-        answer = difference_statistics_json(
-            inspect_difference(a.bytes.data, b.bytes.data, delivered, a.rgba.data, b.rgba.data, width, region));
+// Makes the difference of A and B, both converted at one size, over the
+// pairs both hold, into the difference slot, for the exports below: the
+// bytes of it made, or -1 for frames not converted at one size or when
+// memory cannot grow so far.
+EXPORT(difference_capture) double difference_capture() {
+    slots[slot_difference].recorded = false;
+    if (!pair_converted()) return -1;
+    const frame_record &a = slots[slot_a].record, &b = slots[slot_b].record;
+    const size_t pixels = static_cast<size_t>(a.width) * static_cast<size_t>(a.height);
+    slot_buffers& d = slots[slot_difference];
+    uint8_t* bytes = sized(d.bytes, 2 * pixels);
+    uint8_t* rgba = sized(d.rgba, 4 * pixels);
+    if (bytes == nullptr || rgba == nullptr) return -1;
+    const size_t delivered = std::min(a.delivered, b.delivered) / 4 * 4;
+    difference_frame(slots[slot_a].bytes.data, slots[slot_b].bytes.data, delivered, slots[slot_a].rgba.data,
+                     slots[slot_b].rgba.data, bytes, rgba);
+    d.record = {a.width, a.height, delivered, false, true, -1};
+    d.recorded = true;
+    return static_cast<double>(delivered);
+}
+
+// The inspector's figures of the converted frame in slot `slot` (A, B or
+// the difference) over the region x, y, w, h (see region_in_frame; w or h
+// 0 for the whole frame): statistics() as JSON (see inspect.h; of the
+// difference slot, those of A - B, see inspect_difference), histograms()
+// the histograms of the same region. Null for a slot without a converted
+// frame, or a region outside it.
+namespace {
+const frame_record* inspected(int slot) {
+    return slot == slot_a || slot == slot_b || slot == slot_difference ? converted(slot) : nullptr;
+}
+}  // namespace
+
+EXPORT(statistics) const char* statistics(int slot, int x, int y, int w, int h) {
+    const frame_record* f = inspected(slot);
+    if (f == nullptr) return nullptr;
+    const frame_region region = region_in_frame({x, y, w, h}, f->width, f->height);
+    if (region.width == 0) return nullptr;
+    if (slot == slot_difference) {
+        // Recorded only while A and B are the frames it was made of.
+        const slot_buffers &a = slots[slot_a], &b = slots[slot_b];
+        answer = difference_statistics_json(inspect_difference(a.bytes.data, b.bytes.data, f->delivered, a.rgba.data,
+                                                               b.rgba.data, f->width, region));
     } else {
-        answer = statistics_json(inspect_frame(f->bytes.data, delivered, width, region));
+        answer = statistics_json(inspect_frame(slots[slot].bytes.data, f->delivered, f->width, region));
     }
     return answer.c_str();
 }
 
-EXPORT(histograms) const char* histograms(int slot, int width, int height, size_t delivered, int x, int y, int w,
-                                          int h) {
+EXPORT(histograms) const char* histograms(int slot, int x, int y, int w, int h) {
     static frame_histograms counts;
-    const frame_buffers* f = inspected(slot, width, height, delivered);
-    const frame_region region = region_in_frame({x, y, w, h}, width, height);
-    if (f == nullptr || region.width == 0) return nullptr;
-    histograms_of(f->bytes.data, delivered, f->rgba.data, width, region, counts);
+    const frame_record* f = inspected(slot);
+    if (f == nullptr) return nullptr;
+    const frame_region region = region_in_frame({x, y, w, h}, f->width, f->height);
+    if (region.width == 0) return nullptr;
+    histograms_of(slots[slot].bytes.data, f->delivered, slots[slot].rgba.data, f->width, region, counts);
     answer = histograms_json(counts);
     return answer.c_str();
 }
 
-// A scope of the frame in slot 0 or 1 over the region (as statistics
-// takes them): kind 0 waveform, 1 parade, 2 vectorscope (see scopes.h).
-// RGBA, scope_columns or 256 wide and 256 high; null for a frame not
-// converted at that size, a region outside it, or another kind.
-EXPORT(scope_image) uint8_t* scope_image(int slot, int width, int height, size_t delivered, int x, int y, int w, int h,
-                                         int kind) {
-    const frame_buffers* f = inspected(slot, width, height, delivered);
-    const frame_region region = region_in_frame({x, y, w, h}, width, height);
-    if (f == nullptr || region.width == 0 || kind < 0 || kind > 2) return nullptr;
+// A scope of the converted frame in slot `slot` over the region (as
+// statistics takes them): kind 0 waveform, 1 parade, 2 vectorscope (see
+// scopes.h). RGBA, scope_columns or 256 wide and 256 high; null for a slot
+// without a converted frame, a region outside it, or another kind.
+EXPORT(scope_image) uint8_t* scope_image(int slot, int x, int y, int w, int h, int kind) {
+    const frame_record* f = inspected(slot);
+    if (f == nullptr || kind < 0 || kind > 2) return nullptr;
+    const frame_region region = region_in_frame({x, y, w, h}, f->width, f->height);
+    if (region.width == 0) return nullptr;
     const size_t pixels = static_cast<size_t>(scope_columns) * scope_levels;  // the largest
     uint8_t* out = sized(scope, 4 * pixels);
     uint8_t* counts = sized(scope_counts, 4 * pixels);
     if (out == nullptr || counts == nullptr) return nullptr;
-    draw_scope(static_cast<scope_kind>(kind), f->bytes.data, delivered, f->rgba.data, width, region,
-               reinterpret_cast<uint32_t*>(counts), out);
+    draw_scope(static_cast<scope_kind>(kind), slots[slot].bytes.data, f->delivered, slots[slot].rgba.data, f->width,
+               region, reinterpret_cast<uint32_t*>(counts), out);
     return out;
 }
 
-// The map of limited pixels of the frame in slot 0 or 1 (see clip_map in
-// inspect.h), width x height RGBA; null for a frame not converted at that
-// size, or when memory cannot grow so far.
-EXPORT(clip_overlay) uint8_t* clip_overlay(int slot, int width, int height, size_t delivered) {
-    const frame_buffers* f = inspected(slot, width, height, delivered);
-    uint8_t* out = f != nullptr ? sized(plane, 4 * static_cast<size_t>(width) * static_cast<size_t>(height)) : nullptr;
+// The map of the pixels out of gamut in the converted frame of slot A or B
+// (see clip_map in inspect.h): `gamut` 0 by EBU R 103, 1 exactly those the
+// conversion limited. Width x height RGBA; null for a slot without a
+// converted frame, another gamut, or when memory cannot grow so far.
+EXPORT(clip_overlay) uint8_t* clip_overlay(int slot, int gamut) {
+    const frame_record* f = slot == slot_a || slot == slot_b ? converted(slot) : nullptr;
+    if (f == nullptr || gamut < 0 || gamut > 1) return nullptr;
+    uint8_t* out = sized(plane, 4 * static_cast<size_t>(f->width) * static_cast<size_t>(f->height));
     if (out == nullptr) return nullptr;
-    return clip_map(f->bytes.data, delivered, f->rgba.data, width, height, out) ? out : nullptr;
-}
-
-EXPORT(scope_width) int scope_width(int kind) { return kind == 2 ? 256 : scope_columns; }
-
-// The vectorscope's targets and skin-tone line, as JSON (see scopes.h).
-EXPORT(vectorscope_targets) const char* vectorscope_targets() {
-    answer = vectorscope_targets_json();
-    return answer.c_str();
-}
-
-// A plane or field of the frame in slot 0 or 1 as converted by
-// convert_frame (see planes.h): channel 0 rgb, 1 y, 2 cb, 3 cr; field 0
-// both, 1 top, 2 bottom. RGBA, width x field_rows pixels; null for a frame
-// not converted at that size, other channels or fields, or when memory
-// cannot grow so far.
-EXPORT(plane_image) uint8_t* plane_image(int slot, int width, int height, size_t delivered, int channel, int field) {
-    const frame_buffers* f = inspected(slot, width, height, delivered);
-    if (f == nullptr || channel < 0 || channel > 3 || field < 0 || field > 2) return nullptr;
-    const frame_field which = static_cast<frame_field>(field);
-    const size_t line = 4 * static_cast<size_t>(width);
-    uint8_t* out = sized(plane, line * static_cast<size_t>(field_rows(which, height)));
-    if (out == nullptr) return nullptr;
-    return plane_view(f->bytes.data, delivered, f->rgba.data, width, height, static_cast<plane_channel>(channel), which,
-                      out)
+    return clip_map(slots[slot].bytes.data, f->delivered, slots[slot].rgba.data, f->width, f->height,
+                    gamut == 0 ? gamut_check::r103 : gamut_check::exact, out)
                ? out
                : nullptr;
 }
 
-// The binary PGM of the Y (1), Cb (2) or Cr (3) plane of the frame in slot
-// `slot` (ppm_size() bytes of it); null for what it cannot make.
-EXPORT(frame_pgm) uint8_t* frame_pgm(int slot, int width, int height, size_t delivered, int channel) {
-    if (!convertible(slot, width, height, delivered) || channel < 1 || channel > 3) return nullptr;
+EXPORT(scope_width) int scope_width(int kind) { return kind == 2 ? 256 : scope_columns; }
+
+// The vectorscope's targets and skin-tone line for colour bars of BT.601
+// (standard 601) or BT.709 (709), as JSON (see scopes.h); null for another.
+EXPORT(vectorscope_targets) const char* vectorscope_targets(int standard) {
+    if (standard != 601 && standard != 709) return nullptr;
+    answer = vectorscope_targets_json(standard == 709 ? colour_standard::bt709 : colour_standard::bt601);
+    return answer.c_str();
+}
+
+// A plane or field of the converted frame in slot A or B (see planes.h):
+// channel 0 rgb, 1 y, 2 cb, 3 cr; field 0 both, 1 top, 2 bottom. RGBA,
+// width x field_rows pixels; null for a slot without a converted frame,
+// other channels or fields, or when memory cannot grow so far.
+EXPORT(plane_image) uint8_t* plane_image(int slot, int channel, int field) {
+    const frame_record* f = slot == slot_a || slot == slot_b ? converted(slot) : nullptr;
+    if (f == nullptr || channel < 0 || channel > 3 || field < 0 || field > 2) return nullptr;
+    const frame_field which = static_cast<frame_field>(field);
+    const size_t line = 4 * static_cast<size_t>(f->width);
+    uint8_t* out = sized(plane, line * static_cast<size_t>(field_rows(which, f->height)));
+    if (out == nullptr) return nullptr;
+    return plane_view(slots[slot].bytes.data, f->delivered, slots[slot].rgba.data, f->width, f->height,
+                      static_cast<plane_channel>(channel), which, out)
+               ? out
+               : nullptr;
+}
+
+// The binary PGM of the Y (1), Cb (2) or Cr (3) plane of the frame recorded
+// in slot `slot` (ppm_size() bytes of it); null for what it cannot make.
+EXPORT(frame_pgm) uint8_t* frame_pgm(int slot, int channel) {
+    const frame_record* f = slot < slot_difference ? record_of(slot) : nullptr;
+    if (f == nullptr || channel < 1 || channel > 3) return nullptr;
     const std::vector<uint8_t> pgm =
-        plane_pgm(captures[slot].bytes.data, delivered, width, height, static_cast<plane_channel>(channel));
+        plane_pgm(slots[slot].bytes.data, f->delivered, f->width, f->height, static_cast<plane_channel>(channel));
     uint8_t* out = pgm.empty() ? nullptr : sized(ppm, pgm.size());
     if (out == nullptr) return nullptr;
     memcpy(out, pgm.data(), pgm.size());
@@ -307,25 +387,15 @@ EXPORT(frame_pgm) uint8_t* frame_pgm(int slot, int width, int height, size_t del
     return out;
 }
 
-// The byte order of the first `delivered` bytes in slot `slot`, frames
-// `width` pixels wide: "cb-y-cr-y", "y-first" or "unknown" (see
-// byte_order.h); null for a slot or width it cannot look at.
-EXPORT(byte_order_of) const char* byte_order_of(int slot, int width, size_t delivered) {
-    if (slot < 0 || slot >= slots || width <= 0 || width % 2 != 0 || delivered > captures[slot].bytes.size)
-        return nullptr;
-    return byte_order_name(diagnose_byte_order(captures[slot].bytes.data, delivered, 2 * static_cast<size_t>(width)));
-}
-
-// Swaps each pair of the first `delivered` bytes in slot `slot`, as
-// dd conv=swab does: Y Cb Y Cr becomes Cb Y Cr Y. A last odd byte stays.
-EXPORT(swap_byte_pairs) void swap_byte_pairs(int slot, size_t delivered) {
-    if (slot < 0 || slot >= slots || delivered > captures[slot].bytes.size) return;
-    uint8_t* b = captures[slot].bytes.data;
-    for (size_t i = 0; i + 1 < delivered; i += 2) {
-        const uint8_t first = b[i];
-        b[i] = b[i + 1];
-        b[i + 1] = first;
-    }
+// The byte order of the frame recorded in slot `slot`, as the file holds it
+// (before any swap): "cb-y-cr-y", "y-first" or "unknown" (see
+// byte_order.h), looked at once a frame; null for a slot without a frame.
+EXPORT(byte_order_of) const char* byte_order_of(int slot) {
+    if (slot < 0 || slot >= slot_difference || record_of(slot) == nullptr) return nullptr;
+    frame_record& f = slots[slot].record;
+    if (f.order < 0)
+        f.order = static_cast<int>(diagnose_byte_order(slots[slot].bytes.data, f.delivered, 2 * static_cast<size_t>(f.width)));
+    return byte_order_name(static_cast<byte_order>(f.order));
 }
 
 EXPORT(ppm_size) size_t ppm_size() { return ppm_length; }
@@ -336,6 +406,7 @@ EXPORT(release_ppm) void release_ppm() { release(ppm); }
 // Room for a text of `size` bytes (UTF-8), and its closing NUL: a file
 // name for the suggestions, a typed number for read_dimension.
 EXPORT(text_buffer) char* text_buffer(size_t size) {
+    if (size >= VIEWER_MOST_BYTES / 2) return nullptr;
     char* data = reinterpret_cast<char*>(sized(text, size + 1));
     if (data != nullptr) data[size] = '\0';
     return data;
@@ -397,14 +468,11 @@ EXPORT(release_samples) void release_samples() {
 // The bytes the module holds in buffers of its own, for the page to show.
 EXPORT(held_bytes) double held_bytes() {
     double held = 0;
-    for (const frame_buffers& f : captures) held += static_cast<double>(f.bytes.size + f.rgba.size);
-    for (const buffer* b : {&ppm, &text, &head, &probes, &difference, &plane, &scope, &scope_counts,
-                            &difference_buffers.bytes, &difference_buffers.rgba})
+    for (const slot_buffers& s : slots) held += static_cast<double>(s.bytes.size + s.rgba.size);
+    for (const buffer* b : {&ppm, &text, &head, &probes, &difference, &plane, &scope, &scope_counts})
         held += static_cast<double>(b->size);
     return held;
 }
-
-
 
 // Which conversion kernel runs: "c" or "wasm_simd128".
 EXPORT(kernel_name) const char* kernel_name() { return pm_kernel_names[pm_choose_kernel("UYVY2PPM_KERNEL")]; }

@@ -1,6 +1,6 @@
 // The inspector: the region, the statistics and the scope of the frame on
 // screen. Every figure comes from the module; this part asks for them and
-// draws them.
+// draws them, for the presenter.
 
 // The region typed: [x, y, width, height], all 0 for the whole frame, or
 // null when the text is not four whole numbers.
@@ -11,20 +11,15 @@ function regionAsked() {
     return numbers.length === 4 && numbers.every(Number.isInteger) ? numbers : null;
 }
 
-// The capture the figures are of: B in view b, A otherwise.
-function inspectedSlot() { return viewedCapture() === shown.a ? 0 : 1; }
+// The region outlined over the picture, as the module counted it, or null.
+let regionShown = null;
 
-// The module's slot of the difference of A and B, which the figures and
-// scopes of the difference view are of.
-const DIFFERENCE_SLOT = 4;
-
-// The slot and its bytes that the figures are of: in the difference view,
-// the difference made anew from the pairs both captures hold; null when
-// it cannot be made.
-function inspectedFrame() {
-    if (viewChosen() !== 'diff') return { slot: inspectedSlot(), delivered: viewedCapture().delivered };
-    const made = wasm.difference_capture(shown.width, shown.height, Math.min(shown.a.delivered, shown.b.delivered));
-    return made < 0 ? null : { slot: DIFFERENCE_SLOT, delivered: made };
+// The slot the figures are of: in the difference view, the difference
+// made anew from the pairs both captures hold (null when it cannot be
+// made); else the capture in view.
+function inspectedSlot() {
+    if (viewChosen() !== 'diff') return viewedSlot();
+    return wasm.difference_capture() < 0 ? null : SLOT.difference;
 }
 
 // The frame pixel under a pointer event: [x, y], y a frame row.
@@ -35,13 +30,8 @@ function pixelAt(event) {
     return [Math.min(Math.max(x, 0), shown.width - 1), frameRow(Math.min(Math.max(row, 0), rowsShown() - 1))];
 }
 
-// Sets the region, as typed, and works the figures out again.
-function setRegion(x, y, w, h) {
-    $('region').value = `${x} ${y} ${w} ${h}`;
-    inspect();
-}
-
-// Outlines the region over the picture (none for the whole frame).
+// Outlines a region over the picture at its zoom (none for the whole
+// frame, or in a field).
 function outlineRegion(region) {
     const box = $('selection');
     box.hidden = !shown || !region || region[2] <= 0 || region[3] <= 0 || fieldShown() !== 'both';
@@ -51,13 +41,14 @@ function outlineRegion(region) {
                                width: `${region[2] * sx}px`, height: `${region[3] * sy}px` });
 }
 
-// Shift-drag selects a rectangle; with "Pick a row", a click picks the
-// row under it. True when the press is taken for that, not for panning.
-function startSelecting(event) {
+// Shift-drag selects a rectangle, followed by `follow(region)` and given to
+// `done(region)` on release; with "Pick a row", a click picks the row under
+// it. True when the press is taken for that, not for panning.
+function startSelecting(event, done) {
     if (!shown || event.target !== canvas) return false;
     if ($('pick-row').checked && !event.shiftKey) {
         const [, y] = pixelAt(event);
-        setRegion(0, y, shown.width, 1);
+        done([0, y, shown.width, 1]);
         return true;
     }
     if (!event.shiftKey) return false;
@@ -68,85 +59,83 @@ function startSelecting(event) {
         outlineRegion(region);
         return region;
     };
-    const move = (e) => follow(e);
-    const up = (e) => {
-        window.removeEventListener('mousemove', move);
-        window.removeEventListener('mouseup', up);
-        setRegion(...follow(e));
-    };
-    window.addEventListener('mousemove', move);
-    window.addEventListener('mouseup', up);
+    const dragging = new AbortController();
+    window.addEventListener('mousemove', (e) => shown && follow(e), { signal: dragging.signal });
+    window.addEventListener('mouseup', (e) => {
+        dragging.abort();
+        if (shown) done(follow(e));
+    }, { signal: dragging.signal });
     event.preventDefault();
     return true;
 }
 
-// Works out the statistics and the scope of the frame shown.
-function inspect() {
-    const stats = $('stats');
-    if (!shown) return;
-    const region = regionAsked();
-    const capture = viewedCapture();
+// The inspector emptied: no figures, a blank scope, no outline.
+function clearInspector() {
+    const stats = $('stats'), scopeCanvas = $('scope-canvas');
+    delete stats.dataset.figures;
+    delete stats.dataset.ms;
+    stats.replaceChildren();
+    delete scopeCanvas.dataset.figures;
+    delete scopeCanvas.dataset.targets;
+    scopeCanvas.getContext('2d').clearRect(0, 0, scopeCanvas.width, scopeCanvas.height);
+    regionShown = null;
     outlineRegion(null);
-    if (!region) {
-        delete stats.dataset.figures;
-        stats.textContent = 'region: type x y width height, or nothing for the whole frame';
-        return;
-    }
-    const start = performance.now();
-    const inspected = inspectedFrame();
-    if (!inspected) return refuse('out of memory: cannot inspect the difference');
-    const args = [inspected.slot, shown.width, shown.height, inspected.delivered, ...region];
-    // Each answer is read before the next call, which reuses its memory.
-    const text = address(wasm.statistics(...args));
-    const json = text ? cString(text) : null;
-    const scope = $('scope').value;
-    const scopeText = json && scope === 'histogram' ? address(wasm.histograms(...args)) : 0;
-    const scopeJson = scopeText ? cString(scopeText) : null;
-    const scopeKind = SCOPES.indexOf(scope);
-    const scopePtr = json && scopeKind >= 0 ? address(wasm.scope_image(...args, scopeKind)) : 0;
-    if (scopePtr) drawCountsScope(scope, scopePtr, wasm.scope_width(scopeKind));
-    stats.dataset.ms = (performance.now() - start).toFixed(2);
-    if (!json) {
-        delete stats.dataset.figures;
-        stats.textContent = `region: ${region.join(' ')} lies outside the ${shown.width} x ${shown.height} frame`;
-        drawScope(scope, null);
-        return;
-    }
-    showStatistics(json, capture);
-    if ($('region').value.trim()) outlineRegion(JSON.parse(json).region);
-    drawScope(scope, scopeJson);
 }
 
-// The clip map over the picture, in views of one capture in RGB and both
-// fields: the module's map of limited pixels on its own canvas, so that the
-// picture's pixels stay exact.
-function drawClipMap() {
-    const overlay = $('clip-overlay');
-    const on = $('clip-map').checked && shown && ['a', 'b'].includes(viewChosen()) && channelShown() === 'rgb' &&
-               fieldShown() === 'both';
-    overlay.hidden = !on;
-    if (!on) return;
-    const capture = viewedCapture();
-    const pointer = address(wasm.clip_overlay(inspectedSlot(), shown.width, shown.height, capture.delivered));
-    if (!pointer) return refuse('out of memory: cannot make the clip map');
-    if (overlay.width !== shown.width || overlay.height !== shown.height) {
-        overlay.width = shown.width;
-        overlay.height = shown.height;
+// Works out the statistics and the scope of the frame shown; the reason
+// when the module cannot.
+function inspect() {
+    const stats = $('stats');
+    const region = regionAsked();
+    clearInspector();
+    const scope = $('scope').value, scopeCanvas = $('scope-canvas');
+    scopeCanvas.hidden = scope === 'none';
+    scopeCanvas.dataset.scope = scope;
+    if (!region) {
+        stats.textContent = 'region: type x y width height, or nothing for the whole frame';
+        return '';
     }
-    overlay.getContext('2d').putImageData(new ImageData(
-        new Uint8ClampedArray(wasm.memory.buffer, pointer, 4 * shown.width * shown.height), shown.width, shown.height), 0, 0);
-    overlay.style.width = canvas.style.width;
-    overlay.style.height = canvas.style.height;
+    const start = performance.now();
+    const slot = inspectedSlot();
+    if (slot === null) return 'out of memory: cannot inspect the difference';
+    const args = [slot, ...region];
+    // Each answer is read before the next call, which reuses its memory.
+    const text = address(wasm.statistics(...args));
+    if (!text) {
+        stats.textContent = `region: ${region.join(' ')} lies outside the ${shown.width} x ${shown.height} frame`;
+        return '';
+    }
+    const json = cString(text);
+    if (scope === 'histogram') {
+        const counts = address(wasm.histograms(...args));
+        if (!counts) return 'out of memory: cannot count the histograms';
+        scopeCanvas.dataset.figures = cString(counts);
+        setScopeSize(scopeCanvas, 256, 192);
+        drawHistograms(scopeCanvas, JSON.parse(scopeCanvas.dataset.figures));
+    } else if (scope !== 'none') {
+        const kind = SCOPES.indexOf(scope);
+        const pointer = address(wasm.scope_image(...args, kind));
+        if (!pointer) return 'out of memory: cannot draw the scope';
+        const refusal = drawCountsScope(scope, pointer, wasm.scope_width(kind));
+        if (refusal) return refusal;
+    }
+    stats.dataset.ms = (performance.now() - start).toFixed(2);
+    showStatistics(json);
+    if ($('region').value.trim()) {
+        regionShown = JSON.parse(json).region;
+        outlineRegion(regionShown);
+    }
+    return '';
 }
 
 // The statistics for people and, in data-figures, for scripts.
-function showStatistics(json, capture) {
+function showStatistics(json) {
     const stats = $('stats');
     stats.dataset.figures = json;
     const f = JSON.parse(json);
     const [x, y, w, h] = f.region;
     const header = document.createElement('p');
-    const of = f.difference ? 'A − B' : capture === shown.a ? 'A' : 'B';
+    const of = f.difference ? 'A − B' : viewChosen() === 'b' ? 'B' : 'A';
     header.textContent = `${of}, frame ${shown.frame}: x ${x} y ${y}, ${w} x ${h}` +
         (f.short ? ` (${f.difference ? 'a file' : 'the file'} ends inside it: only the pairs ` +
                    `${f.difference ? 'both hold' : 'it holds'} are counted)` : '');
@@ -179,28 +168,15 @@ function showStatistics(json, capture) {
     };
     limitRow(['limited', 'below 0', 'above 255']);
     for (const [name, c] of [['R', 'r'], ['G', 'g'], ['B', 'b']]) limitRow([name, ...f.clipped[c].map(String)]);
+    limitRow(['outside R 103', 'below −5 %', 'above 105 %']);
+    for (const [name, c] of [['R', 'r'], ['G', 'g'], ['B', 'b']]) limitRow([name, ...f.out_of_gamut[c].map(String)]);
     const clipped = document.createElement('p');
-    clipped.textContent = `${f.clipped_pixels} pixels with a channel limited`;
+    clipped.textContent = `${f.clipped_pixels} pixels with a channel limited; ` +
+        `${f.out_of_gamut.pixels} out of gamut by EBU R 103`;
     stats.replaceChildren(header, table, limits, clipped);
 }
 
 const SCOPES = ['waveform', 'parade', 'vectorscope'];
-
-// The histogram, from the module's counts (null: nothing to draw); the
-// other scopes are drawn by drawCountsScope.
-function drawScope(scope, json) {
-    const scopeCanvas = $('scope-canvas');
-    scopeCanvas.hidden = scope === 'none';
-    scopeCanvas.dataset.scope = scope;
-    if (scope !== 'vectorscope') delete scopeCanvas.dataset.targets;
-    if (scope !== 'histogram' || !json) {
-        delete scopeCanvas.dataset.figures;
-        return;
-    }
-    scopeCanvas.dataset.figures = json;
-    setScopeSize(scopeCanvas, 256, 192);
-    drawHistograms(scopeCanvas, JSON.parse(json));
-}
 
 function setScopeSize(scopeCanvas, width, height) {
     if (scopeCanvas.width !== width) scopeCanvas.width = width;
@@ -209,6 +185,7 @@ function setScopeSize(scopeCanvas, width, height) {
 
 // A waveform, parade or vectorscope: the module's picture of the counts,
 // then the graticule over it.
+// The reason when the targets cannot be had.
 function drawCountsScope(scope, pointer, width) {
     const scopeCanvas = $('scope-canvas');
     setScopeSize(scopeCanvas, width, 256);
@@ -245,7 +222,9 @@ function drawCountsScope(scope, pointer, width) {
         label('255', 2, 11);
         label('0', 2, 251);
     } else {
-        const targets = JSON.parse(cString(address(wasm.vectorscope_targets())));
+        const text = address(wasm.vectorscope_targets(Number($('targets').value)));
+        if (!text) return 'out of memory: cannot place the targets';
+        const targets = JSON.parse(cString(text));
         scopeCanvas.dataset.targets = JSON.stringify(targets);
         line(128, 0, 128, 256, '#444');
         line(0, 128, 256, 128, '#444');
@@ -258,6 +237,7 @@ function drawCountsScope(scope, pointer, width) {
             if (t.level === 100) label(t.colour.slice(0, 2).toUpperCase(), beside, 255 - t.cr + 4);
         }
     }
+    return '';
 }
 
 // Y, Cb and Cr above, R, G and B below; each curve scaled to its own

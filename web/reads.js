@@ -1,0 +1,184 @@
+// Reading the files: ranges (one frame, a sample) and streams of frames
+// (playback, the walk), in a worker. The browser hands a file's bytes over
+// on the thread that reads them, which the main thread, busy converting and
+// drawing, would otherwise hold up; the bytes come back transferred, not
+// copied. Every read takes the signal of its request: one not yet started
+// is never started once it is aborted, and an aborted one is dropped at
+// once, never waited for.
+
+// How far a stream reads ahead: a few frames, 64 MiB at most for both
+// captures.
+const MOST_AHEAD = 4, READ_AHEAD_BYTES = 64 << 20;
+
+const reader = new Worker(URL.createObjectURL(new Blob([`
+    const streams = new Map();
+    const fail = (id, error) => postMessage({ id, error: { name: error.name, message: error.message } });
+    // A stream sends whole frames, at most 'credit' of them ahead of those
+    // the page has taken.
+    async function stream(id, file, start, end, frameBytes, ahead) {
+        const s = { credit: ahead, wake: null, stopped: false, reader: file.slice(start, end).stream().getReader() };
+        streams.set(id, s);
+        let left = end - start, frame = new Uint8Array(Math.min(frameBytes, left)), filled = 0;
+        const send = async () => {
+            while (s.credit === 0 && !s.stopped) await new Promise((wake) => { s.wake = wake; });
+            if (s.stopped) return;
+            --s.credit;
+            const buffer = frame.buffer;
+            postMessage({ id, buffer }, [buffer]);
+            left -= frame.length;
+            frame = left > 0 ? new Uint8Array(Math.min(frameBytes, left)) : null;
+            filled = 0;
+        };
+        try {
+            while (!s.stopped && frame) {
+                const { done, value } = await s.reader.read();
+                if (done) break;
+                for (let at = 0; at < value.length && frame && !s.stopped;) {
+                    const n = Math.min(frame.length - filled, value.length - at);
+                    frame.set(value.subarray(at, at + n), filled);
+                    filled += n;
+                    at += n;
+                    if (filled === frame.length) await send();
+                }
+            }
+            if (s.stopped) return;
+            // A file that ended early: the part that came.
+            if (frame && filled > 0) {
+                frame = frame.slice(0, filled);
+                await send();
+            }
+            if (!s.stopped) postMessage({ id, end: true });
+        } catch (error) {
+            if (!s.stopped) fail(id, error);
+        } finally {
+            streams.delete(id);
+        }
+    }
+    onmessage = async ({ data }) => {
+        const { kind, id } = data, s = streams.get(id);
+        if (kind === 'more' && s) {
+            ++s.credit;
+            if (s.wake) s.wake();
+        } else if (kind === 'stop' && s) {
+            s.stopped = true;
+            s.reader.cancel().catch(() => {});
+            if (s.wake) s.wake();
+        } else if (kind === 'stream') {
+            stream(id, data.file, data.start, data.end, data.frameBytes, data.ahead);
+        } else if (kind === 'range') {
+            try {
+                const buffer = await data.file.slice(data.start, data.end).arrayBuffer();
+                postMessage({ id, buffer }, [buffer]);
+            } catch (error) {
+                fail(id, error);
+            }
+        }
+    };`], { type: 'text/javascript' })));
+const answers = new Map();  // id -> what takes the worker's messages for it
+let readId = 0;
+reader.onmessage = ({ data }) => {
+    const take = answers.get(data.id);
+    if (take) take(data);  // else the read was dropped
+};
+const readError = (error) => Object.assign(new Error(error.message), { name: error.name });
+
+// The file's bytes from start to end, read whole; rejects with the signal's
+// reason once it is aborted.
+function readRange(source, start, end, signal) {
+    signal.throwIfAborted();
+    return new Promise((resolve, reject) => {
+        const id = ++readId, done = new AbortController();
+        const finish = () => {
+            answers.delete(id);
+            done.abort();
+        };
+        answers.set(id, ({ buffer, error }) => {
+            finish();
+            if (error) reject(readError(error));
+            else resolve(new Uint8Array(buffer));
+        });
+        signal.addEventListener('abort', () => {
+            finish();
+            reject(signal.reason);
+        }, { once: true, signal: done.signal });
+        reader.postMessage({ kind: 'range', id, file: source, start, end });
+    });
+}
+
+// The frames of a file from byte `start` to `end`, frameBytes each (the
+// last may be shorter), read in order by one stream, `ahead` frames at most
+// ahead of those taken. next() gives the next frame's bytes, or null after
+// the last; ready() says whether next() would answer at once. Aborting the
+// signal stops the stream and rejects whoever waits.
+function streamFrames(source, start, end, frameBytes, ahead, signal) {
+    signal.throwIfAborted();
+    const id = ++readId, done = new AbortController();
+    const arrived = [];
+    let ended = false, failure = null, waiter = null;
+    const settle = () => {
+        if (!waiter) return;
+        const { resolve, reject } = waiter;
+        if (failure) reject(failure);
+        else if (arrived.length) {
+            resolve(arrived.shift());
+            if (!ended) reader.postMessage({ kind: 'more', id });  // room for one more
+        } else if (ended) resolve(null);
+        else return;
+        waiter = null;
+    };
+    const finish = () => {
+        answers.delete(id);
+        done.abort();
+    };
+    answers.set(id, ({ buffer, end: last, error }) => {
+        if (error) failure = readError(error);
+        else if (last) ended = true;
+        else arrived.push(new Uint8Array(buffer));
+        if (error || last) finish();
+        settle();
+    });
+    signal.addEventListener('abort', () => {
+        reader.postMessage({ kind: 'stop', id });
+        finish();
+        failure = signal.reason;
+        settle();
+    }, { once: true, signal: done.signal });
+    reader.postMessage({ kind: 'stream', id, file: source, start, end, frameBytes, ahead });
+    return {
+        next() {
+            return new Promise((resolve, reject) => {
+                waiter = { resolve, reject };
+                settle();
+            });
+        },
+        ready: () => arrived.length > 0 || ended || failure !== null,
+    };
+}
+
+// Frame `frame` of A and, where B has it, of B: [A's bytes, B's or null].
+function readFrames(size, frame, signal) {
+    const start = (frame - 1) * size.frameBytes;
+    const read = (file) => (start < file.size
+        ? readRange(file, start, Math.min(start + size.frameBytes, file.size), signal) : null);
+    return Promise.all([read(captures.a.file), captures.b.file ? read(captures.b.file) : null]);
+}
+
+// Frames first to last of A and, where B has them, of B, in order, each
+// capture read by a stream: take() gives [A's bytes, B's or null], or null
+// after the last; ready() whether take() would answer at once.
+function frameSequence(size, first, last, signal) {
+    const files = [captures.a.file, captures.b.file].filter(Boolean);
+    const ahead = Math.max(1, Math.min(MOST_AHEAD, Math.floor(READ_AHEAD_BYTES / (size.frameBytes * files.length))));
+    const start = (first - 1) * size.frameBytes;
+    const streams = files.map((file) => {
+        const end = Math.min(file.size, last * size.frameBytes);
+        return start < end ? streamFrames(file, start, end, size.frameBytes, ahead, signal) : null;
+    });
+    return {
+        async take() {
+            const [a, b] = await Promise.all(streams.map((s) => (s ? s.next() : null)));
+            return a ? [a, b || null] : null;
+        },
+        ready: () => streams.every((s) => !s || s.ready()),
+    };
+}
