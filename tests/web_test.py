@@ -1021,6 +1021,235 @@ class page(unittest.TestCase):
         self.assertEqual(set_fields(frame=3), "shown")
 
 
+    # What every per-frame widget says: of the frame shown, or cleared.
+    WIDGETS = """
+        const $ = (id) => document.getElementById(id), c = $('image');
+        return {state: c.dataset.state, frame: c.dataset.frame || null, message: $('message').textContent,
+                readout: $('readout').textContent, compare: $('compare').dataset.figures || null,
+                stats: $('stats').dataset.figures || null, scope: $('scope-canvas').dataset.targets || null,
+                scopeLit: (() => { const s = $('scope-canvas');
+                                   return s.getContext('2d').getImageData(0, 0, s.width, s.height).data.some((v) => v); })(),
+                order: $('diagnosis').dataset.order || null, overlay: !$('clip-overlay').hidden,
+                outline: !$('selection').hidden};"""
+
+    def assert_cleared(self, reason):
+        now = driver.execute_script(self.WIDGETS)
+        self.assertEqual(now, {"state": "refused", "frame": None, "message": now["message"], "readout": "",
+                               "compare": None, "stats": None, "scope": None, "scopeLit": False, "order": None,
+                               "overlay": False, "outline": False})
+        self.assertIn(reason, now["message"])
+
+    def assert_of_frame(self, frame, data, width):
+        now = driver.execute_script(self.WIDGETS)
+        self.assertEqual((now["state"], now["frame"]), ("shown", str(frame)), now["message"])
+        self.assertEqual(json.loads(now["compare"])["frame"], frame)
+        self.assertIsNotNone(now["stats"])
+        self.assertTrue(now["scope"] and now["scopeLit"] and now["order"] and now["overlay"] and now["outline"], now)
+        # The readout, under the still pointer, is of this frame's bytes.
+        self.assertRegex(now["readout"], r"^x \d+ y \d+ ", now)
+        x, y = (int(v) for v in re.match(r"x (\d+) y (\d+) ", now["readout"]).groups())
+        pair = data[2 * width * y + 4 * (x // 2):][:4]
+        self.assertIn(f"Cb {pair[0]} Y {pair[1 + 2 * (x & 1)]} Cr {pair[2]}", now["readout"])
+
+    def test_every_widget_is_of_the_frame_shown_or_cleared_after_each_action(self):
+        width, height = 64, 48
+        rng = random.Random(41)
+        a = [rng.randbytes(2 * width * height) for _ in range(4)]
+        b = [rng.randbytes(2 * width * height) for _ in range(4)]
+        load_page()
+        open_file(make_file("stale_64x48.uyvy", b"".join(a)))
+        driver.find_element(By.ID, "file-b").send_keys(make_file("stale_b.uyvy", b"".join(b)))
+        wait_for("return document.getElementById('compare').dataset.figures")
+        driver.execute_script(f"""{CHANGE}('zoom', '4'); {CHANGE}('scope', 'vectorscope');
+                                  {CHANGE}('region', '4 4 20 10'); document.getElementById('clip-map').click();""")
+        ActionChains(driver).move_to_element_with_offset(driver.find_element(By.ID, "image"), 10, 6).perform()
+        self.assert_of_frame(1, a[0], width)
+        real = "window.real = window.real || {...wasm};"
+        actions = (
+            ("a step", lambda: set_fields(frame=2), 2),
+            ("a refusal", lambda: set_fields(width=63), "Number of columns (63) is odd"),
+            ("a size again", lambda: set_fields(width=64), 2),
+            ("a failure inside a view",
+             lambda: (driver.execute_script(real + f"wasm.plane_image = () => 0; {CHANGE}('channel', 'y');"),
+                      set_fields(frame=3)), "cannot make the view"),
+            ("the view again", lambda: (driver.execute_script(f"wasm.plane_image = real.plane_image;"
+                                                              f"{CHANGE}('channel', 'rgb');"), set_fields(frame=3)), 3),
+            ("a failure inside the inspector",
+             lambda: (driver.execute_script(real + "wasm.scope_image = () => 0;"), set_fields(frame=4)),
+             "cannot draw the scope"),
+            ("the inspector again", lambda: (driver.execute_script("wasm.scope_image = real.scope_image;"),
+                                             set_fields(frame=4)), 4),
+            ("a failure in the clip map, on a change of it",
+             lambda: driver.execute_script(real + f"wasm.clip_overlay = () => 0; {CHANGE}('gamut', 'exact');"),
+             "cannot make the clip map"),
+            ("the clip map again", lambda: (driver.execute_script("wasm.clip_overlay = real.clip_overlay;"),
+                                            set_fields(frame=1)), 1),
+        )
+        image = driver.find_element(By.ID, "image")
+        hover = lambda: ActionChains(driver).move_by_offset(0, -300).move_to_element_with_offset(image, 10, 6).perform()
+        for name, act, then in actions:
+            with self.subTest(name):
+                act()
+                if isinstance(then, int):
+                    # After a refusal the message above moved the picture
+                    # from under the pointer: it is brought back.
+                    if "again" in name:
+                        hover()
+                    self.assert_of_frame(then, a[then - 1], width)
+                else:
+                    self.assert_cleared(then)
+        # A walk, then a new B: the walk's results go with the old B.
+        driver.find_element(By.ID, "compare-all").click()
+        wait_for("return document.getElementById('compare-progress').dataset.state === 'done'")
+        walk = "const $ = (id) => document.getElementById(id); return [$('save-csv').hidden, " \
+               "$('compare-progress').dataset.state || null, $('psnr-track').dataset.frames || null];"
+        self.assertEqual(driver.execute_script(walk), [False, "done", "4"])
+        driver.find_element(By.ID, "file-b").send_keys(make_file("stale_c.uyvy", b"".join(a)))
+        wait_for("return JSON.parse(document.getElementById('compare').dataset.figures || '{}').differing_pixels === 0")
+        self.assertEqual(driver.execute_script(walk), [True, None, None])
+        # A walk at a refused size fails and says why; B removed, there is
+        # nothing to walk.
+        set_fields(width=63)
+        driver.find_element(By.ID, "compare-all").click()
+        wait_for("return document.getElementById('compare-progress').dataset.state === 'failed'")
+        self.assertIn("Number of columns (63) is odd", state()["message"])
+        set_fields(width=64)
+        driver.find_element(By.ID, "remove-b").click()
+        wait_for("return document.getElementById('image').dataset.state === 'shown'")
+        self.assertEqual(driver.execute_script("const $ = (id) => document.getElementById(id); return "
+                                               "[$('compare').dataset.figures || null, $('compare-all').disabled, "
+                                               "$('file-b-name').textContent]"), [None, True, ""])
+        # A new A: nothing of the old one stays, its size is the one its
+        # name gives.
+        open_file(make_file("next_32x16.uyvy", a[0][:2 * 32 * 16]))
+        self.assertEqual(driver.execute_script("return [document.getElementById('width').value,"
+                                               "document.getElementById('height').value]"), ["32", "16"])
+        self.assertEqual(state()["state"], "shown")
+
+    def test_the_bundled_bars_are_in_gamut_and_on_the_targets_of_their_standard(self):
+        load_page()
+        open_file(os.path.join(args.examples, "colorbars_720x480.uyvy"))
+        stats = json.loads(driver.execute_script("return document.getElementById('stats').dataset.figures"))
+        self.assertGreater(stats["clipped_pixels"], 0)
+        self.assertEqual(stats["out_of_gamut"], {"pixels": 0, "r": [0, 0], "g": [0, 0], "b": [0, 0]})
+        marked = """const o = document.getElementById('clip-overlay');
+                    return o.getContext('2d').getImageData(0, 0, o.width, o.height).data.filter(
+                        (v, i) => i % 4 === 3 && v === 255).length;"""
+        driver.find_element(By.ID, "clip-map").click()
+        self.assertEqual(driver.execute_script(marked), 0)
+        driver.execute_script(f"{CHANGE}('gamut', 'exact')")
+        self.assertEqual(driver.execute_script(marked), stats["clipped_pixels"])
+        driver.execute_script(f"{CHANGE}('scope', 'vectorscope'); {CHANGE}('targets', '709')")
+        targets = json.loads(driver.execute_script("return document.getElementById('scope-canvas').dataset.targets"))
+        self.assertEqual(targets["standard"], "709")
+        red = [t for t in targets["targets"] if t["colour"] == "red" and t["level"] == 75][0]
+        self.assertEqual((red["cb"], red["cr"]), (109, 212))
+
+    def test_keys_drops_and_saved_names(self):
+        rng = random.Random(43)
+        frames = [rng.randbytes(2 * 64 * 48) for _ in range(30)]
+        load_page()
+        open_file(make_file("names_64x48.uyvy", b"".join(frames)))
+        # Space, with a checkbox focused after a click on it, plays, and the
+        # checkbox stays as the click left it.
+        loop = driver.find_element(By.ID, "loop")
+        loop.click()
+        loop.send_keys(Keys.SPACE)
+        wait_for("return document.getElementById('play').dataset.playing")
+        loop.send_keys(Keys.SPACE)
+        wait_for("return !document.getElementById('play').dataset.playing")
+        self.assertTrue(loop.is_selected())
+        # A file dropped beside the picture does not take the browser away.
+        self.assertTrue(driver.execute_script("""
+            const dropped = new DataTransfer();
+            dropped.items.add(new File([new Uint8Array(8)], 'x.uyvy'));
+            const drop = new DragEvent('drop', {dataTransfer: dropped, bubbles: true, cancelable: true});
+            document.getElementById('toolbar').dispatchEvent(drop);
+            return drop.defaultPrevented;"""))
+        set_fields(frame=1)
+        driver.find_element(By.ID, "file-b").send_keys(make_file("other.uyvy", b"".join(frames)))
+        wait_for("return document.getElementById('compare').dataset.figures")
+        for settings, name in (({"view": "diff"}, "names_64x48_frame1_diff.png"),
+                               ({"view": "split"}, "names_64x48_frame1_split.png"),
+                               ({"view": "a", "channel": "y"}, "names_64x48_frame1_y.png"),
+                               ({"channel": "rgb", "field": "bottom"}, "names_64x48_frame1_bottom.png")):
+            with self.subTest(name):
+                driver.execute_script("".join(f"{CHANGE}('{k}', '{v}');" for k, v in settings.items()))
+                self.assertEqual(save("save-png")[0], name)
+        # The region's outline follows the zoom.
+        driver.execute_script(f"{CHANGE}('field', 'both'); {CHANGE}('region', '8 8 16 8'); {CHANGE}('zoom', '2')")
+        width2 = driver.execute_script("return document.getElementById('selection').getBoundingClientRect().width")
+        driver.execute_script(f"{CHANGE}('zoom', '8')")
+        width8 = driver.execute_script("return document.getElementById('selection').getBoundingClientRect().width")
+        self.assertAlmostEqual(width8, 4 * width2, delta=1)
+
+    def test_playback_listens_no_more_as_it_plays_and_a_burst_shows_the_last_at_once(self):
+        # Listeners on the jobs' signals, counted as they are added: bound
+        # to a signal of their own (gone with it), or left for good.
+        rng = random.Random(44)
+        load_page()
+        open_file(make_file("many_64x48.uyvy", rng.randbytes(2 * 64 * 48 * 50)))
+        driver.execute_script("""
+            window.listeners = [];
+            const add = EventTarget.prototype.addEventListener;
+            AbortSignal.prototype.addEventListener = function (type, f, options) {
+                window.listeners.push(options && options.signal || null);
+                return add.call(this, type, f, options);
+            };
+            document.getElementById('rate').value = 100;
+            document.getElementById('loop').checked = true;""" + RECORD_FRAMES)
+        driver.find_element(By.ID, "play").click()
+        wait_for("return window.framesShown.length >= 100")
+        driver.find_element(By.ID, "play").click()
+        left = driver.execute_script("return window.listeners.filter((s) => !s || !s.aborted).length")
+        self.assertLessEqual(left, 2, "listeners left behind by playback")
+        # Seven steps in one burst on a 1080p capture: the last is shown in
+        # about the time of one step, the others never read.
+        frames = [rng.randbytes(2 * 1920 * 1080) for _ in range(8)]
+        open_file(make_file("burst_1920x1080.uyvy", b"".join(frames)))
+        single = []
+        for frame in (2, 1, 2, 1):
+            set_fields(frame=frame)
+            single.append(float(driver.execute_script("return document.getElementById('image').dataset.stepMs")))
+        burst = driver.execute_async_script("""
+            const done = arguments[0], c = document.getElementById('image'), start = performance.now();
+            new MutationObserver((changes, observer) => {
+                if (c.dataset.state !== 'shown' || c.dataset.frame !== '8') return;
+                observer.disconnect();
+                done(performance.now() - start);
+            }).observe(c, {attributes: true});
+            for (let i = 0; i < 7; ++i)
+                document.dispatchEvent(new KeyboardEvent('keydown', {key: 'ArrowRight', bubbles: true}));""")
+        step = statistics.median(single)
+        print(f"\n    a step {step:.1f} ms, a burst of seven {burst:.1f} ms", file=sys.stderr)
+        self.assertLess(burst, 2 * step + 50, f"one step takes {step:.1f} ms, the burst {burst:.1f} ms")
+        self.assert_shows(1920, 1080, frames[7], frame=8)
+
+    def test_a_rate_the_reads_cannot_hold_keeps_showing_frames(self):
+        # A 4K capture at 25 frames a second, more than this machine reads.
+        width, height = 3840, 2160
+        pattern = random.Random(45).randbytes(1 << 16) * (2 * width * height >> 16)
+        path = os.path.join(scratch, "uhd_3840x2160.uyvy")
+        with open(path, "wb") as out:
+            for i in range(12):
+                out.write(pattern[i:] + pattern[:i])
+        load_page()
+        open_file(path)
+        driver.execute_script("document.getElementById('rate').value = 25;"
+                              "document.getElementById('loop').checked = true;" + RECORD_FRAMES)
+        driver.find_element(By.ID, "play").click()
+        time.sleep(4)
+        shown_count, dropped = driver.execute_script("return [window.framesShown.length, "
+                                                     "Number(document.getElementById('image').dataset.dropped)]")
+        driver.find_element(By.ID, "play").click()
+        os.remove(path)
+        print(f"\n    4K at 25 fps: {shown_count} frames shown in 4 s, {dropped} dropped", file=sys.stderr)
+        self.assertGreaterEqual(shown_count, 12, "playback stopped showing frames")
+        # A frame is dropped only to catch up with one already read, and the
+        # clock starts again from the next: never a run of drops.
+        self.assertLessEqual(dropped, shown_count, "more frames dropped than shown")
+
+
 def screenshot(path):
     load_page()
     open_file(os.path.join(args.examples, "wizard_480x640.uyvy"))
