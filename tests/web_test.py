@@ -1225,6 +1225,33 @@ class page(unittest.TestCase):
         self.assertLess(burst, 2 * step + 50, f"one step takes {step:.1f} ms, the burst {burst:.1f} ms")
         self.assert_shows(1920, 1080, frames[7], frame=8)
 
+    def test_a_stall_in_playback_drops_one_frame_not_a_run(self):
+        # Frames read well ahead at 25 a second; the page stalls once for
+        # half a second. Playback then goes on from the frame it has, after
+        # dropping the one that came late, rather than dropping frames to
+        # catch the old clock up.
+        load_page()
+        open_file(make_file("stall_64x48.uyvy", random.Random(46).randbytes(2 * 64 * 48 * 60)))
+        driver.execute_script("""
+            document.getElementById('rate').value = 25;
+            document.getElementById('loop').checked = true;
+            const convert = wasm.convert_frame;
+            wasm.convert_frame = (...args) => {
+                if (window.stall) {
+                    window.stall = false;
+                    for (const end = performance.now() + 500; performance.now() < end;);
+                }
+                return convert(...args);
+            };""" + RECORD_FRAMES)
+        driver.find_element(By.ID, "play").click()
+        wait_for("return window.framesShown.length >= 10")
+        driver.execute_script("window.stall = true")
+        wait_for("return !window.stall && window.framesShown.length >= 30")
+        dropped = driver.execute_script("return Number(document.getElementById('image').dataset.dropped)")
+        driver.find_element(By.ID, "play").click()
+        print(f"\n    {dropped} dropped after a stall of 500 ms", file=sys.stderr)
+        self.assertLessEqual(dropped, 1, "a run of frames dropped after one stall")
+
     def test_a_rate_the_reads_cannot_hold_keeps_showing_frames(self):
         # A 4K capture at 25 frames a second, more than this machine reads.
         width, height = 3840, 2160
@@ -1406,8 +1433,10 @@ def picture(path, width, height, to_width, to_height):
 
 def playback_figures(width, height, frames, pattern):
     """Frames a second of rate-0 playback through a capture in the page
-    cache, beside the read floor: the same file read frame by frame with
-    File.slice().arrayBuffer() in the same page, and nothing else done."""
+    cache, the inspector's statistics on, with no scope and with each scope,
+    beside the read floors: the same file read frame by frame in the same
+    page, nothing else done, with File.slice().arrayBuffer() and with one
+    File.stream() (the faster is the floor)."""
     frame_bytes = 2 * width * height
     path = os.path.join(scratch, f"play_{width}x{height}.uyvy")
     with open(path, "wb") as out:
@@ -1423,23 +1452,46 @@ def playback_figures(width, height, frames, pattern):
             for (let n = 0; n < frames; ++n) await file.slice(n * frameBytes, (n + 1) * frameBytes).arrayBuffer();
             done(frames * 1000 / (performance.now() - start));
         })();""", frame_bytes, frames)
+    floor_stream = driver.execute_async_script("""
+        const [frameBytes, frames, done] = arguments;
+        const file = document.getElementById('file').files[0];
+        (async () => {
+            const start = performance.now(), reader = file.stream().getReader();
+            for (let got = 0; ; ) {
+                const { done: end, value } = await reader.read();
+                if (end) break;
+                got += value.length;
+            }
+            done(frames * 1000 / (performance.now() - start));
+        })();""", frame_bytes, frames)
     # The heap once garbage is collected, reads in flight landed included.
     heap = """const done = arguments[0];
         setTimeout(() => { gc(); setTimeout(() => { gc(); done(performance.memory.usedJSHeapSize); }, 300); }, 300);"""
     driver.execute_script("document.getElementById('rate').value = 0;")
-    before = driver.execute_async_script(heap)
-    played = driver.execute_async_script("""
+    play_through = """
         const done = arguments[0];
         const play = document.getElementById('play');
+        document.getElementById('frame').value = 1;
         const start = performance.now();
         new MutationObserver((changes, observer) => {
             if (play.dataset.playing) return;
             observer.disconnect();
             done([performance.now() - start, document.getElementById('image').dataset.frame]);
         }).observe(play, {attributes: true});
-        play.click();""")
+        play.click();"""
+    before = driver.execute_async_script(heap)
+    set_fields(frame=1)
+    played = driver.execute_async_script(play_through)
     after = driver.execute_async_script(heap)
     assert played[1] == str(frames), f"playback ended at frame {played[1]} of {frames}"
+    with_scope = {}
+    for scope in ("waveform", "parade", "vectorscope", "histogram"):
+        driver.execute_script(f"{CHANGE}('scope', '{scope}')")
+        set_fields(frame=1)
+        took, last = driver.execute_async_script(play_through)
+        assert last == str(frames), f"playback with the {scope} ended at frame {last} of {frames}"
+        with_scope[scope] = (frames - 1) * 1000 / took
+    driver.execute_script(f"{CHANGE}('scope', 'none')")
     # 300 frames more, looping, and the memory after them.
     driver.execute_async_script("""
         const done = arguments[0];
@@ -1485,7 +1537,8 @@ def playback_figures(width, height, frames, pattern):
         document.getElementById('compare-all').click();""")
     os.remove(path)
     os.remove(path_b)
-    return {"frames": frames, "read_floor_fps": floor, "playback_fps": (frames - 1) * 1000 / played[0],
+    return {"frames": frames, "read_floor_fps": floor, "read_floor_stream_fps": floor_stream,
+            "playback_fps": (frames - 1) * 1000 / played[0], "playback_with_scope_fps": with_scope,
             "js_heap_bytes_before": before, "js_heap_bytes_after": after,
             "js_heap_bytes_after_300_more": after_loop[0], "module_memory_bytes_after_300_more": after_loop[1],
             "read_floor_both_fps": floor_both, "compare_all_fps": frames * 1000 / walked}
