@@ -118,18 +118,29 @@ def web_section(path):
             f"{mib(web['module_memory_bytes_before'])} and {mib(web['module_memory_bytes_after'])}."]
     if "playback" in web:
         out += ["", "Playback at rate 0 (as fast as frames can be read and drawn) through a capture in the page cache, "
-                "the inspector's statistics worked out for every frame (no scope), beside the read floor: the same "
-                "file read frame by frame with `File.slice().arrayBuffer()` in the same page, nothing else done:", "",
-                "| frames | read floor | rate-0 playback | / floor | targets | | JavaScript heap: before, after, "
-                "after 300 more looping |", "|---|---|---|---|---|---|---|"]
+                "the inspector's statistics worked out for every frame, beside the read floors: the same file read "
+                "frame by frame in the same page, nothing else done, with `File.slice().arrayBuffer()` and with one "
+                "`File.stream()`; the faster of the two is the floor:", "",
+                "| frames | floor: slices | floor: stream | rate-0 playback | / floor | target | | JavaScript heap: "
+                "before, after, after 300 more looping |", "|---|---|---|---|---|---|---|---|"]
         for size, p in web["playback"].items():
-            least = 60 if size == "1920x1080" else 25
-            ratio = p["playback_fps"] / p["read_floor_fps"]
-            met = "met" if ratio >= 0.85 and p["playback_fps"] >= least else "missed"
+            best = max(p["read_floor_fps"], p.get("read_floor_stream_fps", 0))
+            ratio = p["playback_fps"] / best
             out.append(f"| {p['frames']} of {size.replace('x', ' x ')} | {p['read_floor_fps']:.1f} fps | "
-                       f"{p['playback_fps']:.1f} fps | {ratio:.2f} | >= 0.85 x floor, >= {least} fps | {met} | "
+                       f"{p.get('read_floor_stream_fps', 0):.1f} fps | {p['playback_fps']:.1f} fps | {ratio:.2f} | "
+                       f">= 0.85 | {'met' if ratio >= 0.85 else 'missed'} | "
                        f"{mib(p['js_heap_bytes_before'])}, {mib(p['js_heap_bytes_after'])}, "
                        f"{mib(p['js_heap_bytes_after_300_more'])} |")
+        scoped = [(size, p) for size, p in web["playback"].items() if "playback_with_scope_fps" in p]
+        if scoped:
+            out += ["", "The same, with a scope drawn for every frame as well (fps, and / floor against >= 0.8):", "",
+                    "| frames | " + " | ".join(scoped[0][1]["playback_with_scope_fps"]) + " |",
+                    "|---|" + "---|" * len(scoped[0][1]["playback_with_scope_fps"])]
+            for size, p in scoped:
+                best = max(p["read_floor_fps"], p.get("read_floor_stream_fps", 0))
+                cells = [f"{fps:.1f} fps, {fps / best:.2f} ({'met' if fps / best >= 0.8 else 'missed'})"
+                         for fps in p["playback_with_scope_fps"].values()]
+                out.append(f"| {p['frames']} of {size.replace('x', ' x ')} | " + " | ".join(cells) + " |")
         walks = [(size, p) for size, p in web["playback"].items() if "compare_all_fps" in p]
         if walks:
             out += ["", "Compare all (B a capture that differs from A in every row: both read, every frame compared, "

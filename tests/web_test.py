@@ -1319,6 +1319,7 @@ def bench(frames):
     """Steps through a 3840 x 2160 capture: the conversion inside the page,
     the whole step from the change event to the pixels on the canvas, and
     the memory of the page before and after."""
+    driver.set_script_timeout(300)  # playback and walks through whole captures
     width, height = 3840, 2160
     frame_bytes = 2 * width * height
     rng = random.Random(5)

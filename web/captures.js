@@ -53,7 +53,7 @@ function frameSize() {
 // Ranks frame sizes for the file: its first bytes, then rows one frame apart
 // at each candidate size that the module asks for.
 async function suggestSizes(source, signal) {
-    const head = await readRange(source, 0, Math.min(source.size, wasm.head_bytes()), signal);
+    const head = (await readRange(source, 0, Math.min(source.size, wasm.head_bytes()), signal)).parts[0];
     let headPtr = address(wasm.head_buffer(head.length));
     if (!headPtr) throw new Error('out of memory');
     bytes().set(head, headPtr);
@@ -63,7 +63,8 @@ async function suggestSizes(source, signal) {
     const list = new Float64Array(wasm.memory.buffer, listPtr, 1 + 2 * new Float64Array(wasm.memory.buffer, listPtr, 1)[0]);
     const ranges = [];
     for (let i = 0; i < list[0]; ++i) ranges.push([list[1 + 2 * i], list[2 + 2 * i]]);
-    const probes = await Promise.all(ranges.map(([at, length]) => readRange(source, at, at + length, signal)));
+    const probes = (await Promise.all(ranges.map(([at, length]) => readRange(source, at, at + length, signal))))
+        .map((read) => read.parts[0]);
 
     // Another file's suggestions may have used the buffers meanwhile.
     const total = probes.reduce((sum, p) => sum + p.length, 0);

@@ -10,7 +10,7 @@ function convertInto(slot, size, data, swap, times = {}) {
     const copyStart = performance.now();
     const framePtr = address(wasm.frame_buffer(slot, data.length));
     if (!framePtr) return null;
-    bytes().set(data, framePtr);
+    putFrame(data, framePtr);
     const convertStart = performance.now();
     const rgbaPtr = address(wasm.convert_frame(slot, size.width, size.height, data.length, swap ? 1 : 0));
     times.copyMs = convertStart - copyStart;

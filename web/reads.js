@@ -14,39 +14,40 @@ const reader = new Worker(URL.createObjectURL(new Blob([`
     const streams = new Map();
     const fail = (id, error) => postMessage({ id, error: { name: error.name, message: error.message } });
     // A stream sends whole frames, at most 'credit' of them ahead of those
-    // the page has taken.
+    // the page has taken. A frame goes as the chunks that the stream read,
+    // transferred as they are (allocating and filling a buffer a frame
+    // would halve the rate); only a chunk that spans two frames is cut, its
+    // second part copied.
     async function stream(id, file, start, end, frameBytes, ahead) {
         const s = { credit: ahead, wake: null, stopped: false, reader: file.slice(start, end).stream().getReader() };
         streams.set(id, s);
-        let left = end - start, frame = new Uint8Array(Math.min(frameBytes, left)), filled = 0;
+        let left = end - start, parts = [], filled = 0;
+        const want = () => Math.min(frameBytes, left);
         const send = async () => {
             while (s.credit === 0 && !s.stopped) await new Promise((wake) => { s.wake = wake; });
             if (s.stopped) return;
             --s.credit;
-            const buffer = frame.buffer;
-            postMessage({ id, buffer }, [buffer]);
-            left -= frame.length;
-            frame = left > 0 ? new Uint8Array(Math.min(frameBytes, left)) : null;
+            postMessage({ id, parts }, parts.map((part) => part.buffer));
+            left -= filled;
+            parts = [];
             filled = 0;
         };
         try {
-            while (!s.stopped && frame) {
+            while (!s.stopped && left > 0) {
                 const { done, value } = await s.reader.read();
                 if (done) break;
-                for (let at = 0; at < value.length && frame && !s.stopped;) {
-                    const n = Math.min(frame.length - filled, value.length - at);
-                    frame.set(value.subarray(at, at + n), filled);
+                for (let chunk = value; chunk.length && left > 0 && !s.stopped;) {
+                    const n = Math.min(want() - filled, chunk.length);
+                    const whole = n === chunk.length;
+                    parts.push(whole ? chunk : chunk.subarray(0, n));
                     filled += n;
-                    at += n;
-                    if (filled === frame.length) await send();
+                    chunk = whole ? chunk.subarray(n) : chunk.slice(n);
+                    if (filled === want()) await send();
                 }
             }
             if (s.stopped) return;
             // A file that ended early: the part that came.
-            if (frame && filled > 0) {
-                frame = frame.slice(0, filled);
-                await send();
-            }
+            if (filled > 0) await send();
             if (!s.stopped) postMessage({ id, end: true });
         } catch (error) {
             if (!s.stopped) fail(id, error);
@@ -68,7 +69,7 @@ const reader = new Worker(URL.createObjectURL(new Blob([`
         } else if (kind === 'range') {
             try {
                 const buffer = await data.file.slice(data.start, data.end).arrayBuffer();
-                postMessage({ id, buffer }, [buffer]);
+                postMessage({ id, parts: [new Uint8Array(buffer)] }, [buffer]);
             } catch (error) {
                 fail(id, error);
             }
@@ -82,8 +83,20 @@ reader.onmessage = ({ data }) => {
 };
 const readError = (error) => Object.assign(new Error(error.message), { name: error.name });
 
-// The file's bytes from start to end, read whole; rejects with the signal's
-// reason once it is aborted.
+// A frame's bytes as read: {parts, length}, the parts in order.
+const frameOf = (parts) => ({ parts, length: parts.reduce((sum, part) => sum + part.length, 0) });
+
+// Copies a frame's bytes to `at` in the module's memory.
+function putFrame(data, at) {
+    const memory = bytes();
+    for (const part of data.parts) {
+        memory.set(part, at);
+        at += part.length;
+    }
+}
+
+// The file's bytes from start to end, read whole (a frame, see frameOf);
+// rejects with the signal's reason once it is aborted.
 function readRange(source, start, end, signal) {
     signal.throwIfAborted();
     return new Promise((resolve, reject) => {
@@ -92,10 +105,10 @@ function readRange(source, start, end, signal) {
             answers.delete(id);
             done.abort();
         };
-        answers.set(id, ({ buffer, error }) => {
+        answers.set(id, ({ parts, error }) => {
             finish();
             if (error) reject(readError(error));
-            else resolve(new Uint8Array(buffer));
+            else resolve(frameOf(parts));
         });
         signal.addEventListener('abort', () => {
             finish();
@@ -107,7 +120,7 @@ function readRange(source, start, end, signal) {
 
 // The frames of a file from byte `start` to `end`, frameBytes each (the
 // last may be shorter), read in order by one stream, `ahead` frames at most
-// ahead of those taken. next() gives the next frame's bytes, or null after
+// ahead of those taken. next() gives the next frame (see frameOf), or null after
 // the last; ready() says whether next() would answer at once. Aborting the
 // signal stops the stream and rejects whoever waits.
 function streamFrames(source, start, end, frameBytes, ahead, signal) {
@@ -130,10 +143,10 @@ function streamFrames(source, start, end, frameBytes, ahead, signal) {
         answers.delete(id);
         done.abort();
     };
-    answers.set(id, ({ buffer, end: last, error }) => {
+    answers.set(id, ({ parts, end: last, error }) => {
         if (error) failure = readError(error);
         else if (last) ended = true;
-        else arrived.push(new Uint8Array(buffer));
+        else arrived.push(frameOf(parts));
         if (error || last) finish();
         settle();
     });

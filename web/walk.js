@@ -46,7 +46,7 @@ async function walkAll(signal) {
         for (const [slot, data, swap] of [[SLOT.walk_a, dataA, swapped], [SLOT.walk_b, dataB, false]]) {
             const at = address(wasm.frame_buffer(slot, data.length));
             if (!at) throw new Error('out of memory');
-            bytes().set(data, at);
+            putFrame(data, at);
             if (!wasm.frame_record(slot, size.width, size.height, data.length, swap ? 1 : 0)) throw new Error('out of memory');
         }
         const figures = address(wasm.compare(SLOT.walk_a, n));
