@@ -999,11 +999,19 @@ class page(unittest.TestCase):
             if swapped:
                 driver.find_element(By.ID, "swap-bytes").click()
                 wait_for("return document.getElementById('image').dataset.swapped === undefined")
-        # Y's PSNR is drawn along the slider; the frame on screen is as it was.
+        # The least PSNR of each frame is drawn along the slider; the frame
+        # on screen is as it was, until a click on the track goes to the
+        # frame under it.
         self.assertTrue(driver.execute_script("""
             const t = document.getElementById('psnr-track');
             return t.getContext('2d').getImageData(0, 0, t.width, t.height).data.some((v) => v !== 0);"""))
         self.assert_shows(64, 48, a[0])
+        driver.execute_script("""
+            const t = document.getElementById('psnr-track'), box = t.getBoundingClientRect();
+            t.dispatchEvent(new MouseEvent('click', {clientX: box.left + 0.7 * box.width, clientY: box.top + 2,
+                                                     bubbles: true}));""")
+        wait_for("return document.getElementById('image').dataset.frame === '4'")
+        self.assert_shows(64, 48, a[3], frame=4)
 
     def test_a_walk_through_the_whole_capture_can_be_cancelled(self):
         frame = 2 * 1280 * 720
