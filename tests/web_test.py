@@ -767,6 +767,19 @@ class page(unittest.TestCase):
         self.assertTrue(ppm == expected)
         # The diagnosis stays of the file as it is.
         self.assertEqual(driver.execute_script(diagnosis.format(".dataset.order")), "y-first")
+        # Of the frame shown, not of the file's first: a flat frame, then a
+        # luma-first one; then another file, whose own order is said.
+        driver.find_element(By.ID, "swap-bytes").click()
+        with open(swapped, "rb") as made:
+            luma_first = made.read()
+        open_file(make_file("flat_then_yuyv_720x480.yuv", bytes([128]) * (720 * 480 * 2) + luma_first))
+        self.assertEqual(driver.execute_script(diagnosis.format(".dataset.order")), "unknown")
+        set_fields(frame=2)
+        self.assertEqual(driver.execute_script(diagnosis.format(".dataset.order")), "y-first")
+        self.assertIn("if='flat_then_yuyv_720x480.yuv'", driver.execute_script(diagnosis.format(".textContent")))
+        open_file(bars)
+        self.assertEqual(driver.execute_script(diagnosis.format(".dataset.order")), "cb-y-cr-y")
+        self.assertNotIn("dd conv=swab", driver.execute_script(diagnosis.format(".textContent")))
 
     def test_channel_and_field_views_and_the_planes_saved(self):
         width, height = 64, 47  # an odd height: the top field has one row more
