@@ -9,12 +9,16 @@ set(UYVY2PPM_PAGE ${PROJECT_SOURCE_DIR}/build/web/uyvy2ppm.html CACHE FILEPATH
 set(CPACK_PACKAGE_NAME uyvy2ppm)
 set(CPACK_PACKAGE_VENDOR "The uyvy2ppm developers")
 set(CPACK_PACKAGE_CONTACT "The uyvy2ppm developers <uyvy2ppm@users.noreply.invalid>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "convert raw packed 4:2:2 YUV (UYVY) images to PPM")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "convert raw packed 4:2:2 YUV (UYVY) images to PPM, and compare them")
 # One line a line of the package's extended description.
 set(CPACK_PACKAGE_DESCRIPTION "uyvy2ppm turns a raw, headerless packed 4:2:2 YUV image (bytes Cb Y Cr Y per
 pixel pair, often called UYVY), as capture cards and camera sensors deliver
 it, into a PPM image, exactly as its 16.16 fixed-point arithmetic says, one
 row at a time.
+.
+uyvyprobe compares two captures frame by frame (PSNR, largest differences,
+the first differing pixel), gives the statistics of each frame, suggests
+frame sizes and tells the byte order, with statuses a CI job can test.
 .
 A browser page, /usr/share/uyvy2ppm/uyvy2ppm.html, shows the frames of a
 capture with the same arithmetic, with nothing else installed.")
@@ -23,13 +27,13 @@ set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
     # A folder to unpack anywhere: the program and its README.
-    install(TARGETS uyvy2ppm RUNTIME DESTINATION .)
+    install(TARGETS uyvy2ppm uyvyprobe RUNTIME DESTINATION .)
     install(FILES README.md DESTINATION .)
     install(FILES ${UYVY2PPM_PAGE} DESTINATION . OPTIONAL)
     set(CPACK_GENERATOR ZIP)
     set(CPACK_PACKAGE_FILE_NAME uyvy2ppm-${PROJECT_VERSION}-windows-x86_64)
 else()
-    install(TARGETS uyvy2ppm RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(TARGETS uyvy2ppm uyvyprobe RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     install(FILES ${UYVY2PPM_PAGE} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/uyvy2ppm OPTIONAL)
     install(FILES doc/copyright DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/uyvy2ppm)
     # The man page and the changelog as Debian keeps them: compressed, with
@@ -37,7 +41,7 @@ else()
     find_program(GZIP gzip)
     set(debian_dir ${CMAKE_BINARY_DIR}/debian)
     file(MAKE_DIRECTORY ${debian_dir})
-    foreach(page uyvy2ppm.1 changelog)
+    foreach(page uyvy2ppm.1 uyvyprobe.1 changelog)
         set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/doc/${page})
         if(GZIP)
             execute_process(COMMAND ${GZIP} -9 -n -c ${PROJECT_SOURCE_DIR}/doc/${page}
@@ -47,7 +51,7 @@ else()
                  COMPRESSION GZip COMPRESSION_LEVEL 9)
         endif()
     endforeach()
-    install(FILES ${debian_dir}/uyvy2ppm.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES ${debian_dir}/uyvy2ppm.1.gz ${debian_dir}/uyvyprobe.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
     install(FILES ${debian_dir}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/uyvy2ppm)
     # The program is linked statically on purpose (see UYVY2PPM_STATIC):
     # one file that runs on any system of its architecture.

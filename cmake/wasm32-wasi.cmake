@@ -1,6 +1,6 @@
 # WebAssembly (wasm32, WASI) with Debian's clang, wasi-libc and libc++ for
 # wasm32. Programs run under Node.js (cmake/wasi-run.js); the browser page
-# is built from the same sources (web/). UYVY2PPM_WASM_SIMD128 builds with
+# is built from the same sources (figures/, web/). UYVY2PPM_WASM_SIMD128 builds with
 # the SIMD128 instructions, which every current browser has; without it the
 # module runs on any.
 set(CMAKE_SYSTEM_NAME Generic)

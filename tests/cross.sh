@@ -10,7 +10,8 @@
 #   windows              cross-built with MinGW-w64, run under wine
 # For each: the kernel tests run on the target (every kernel over every
 # input), then the native command-line suite drives the target's program
-# through its emulator and holds its output to the native build's.
+# through its emulator and holds its output to the native build's, and
+# uyvyprobe's suite does the same for uyvyprobe.
 # Run through `make cross`; `make check` runs it too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,13 +38,19 @@ fi
 
 # The suite, and the native program it compares with.
 cmake --preset check >/dev/null
-cmake --build --preset check --target cli_test uyvy2ppm
+cmake --build --preset check --target cli_test uyvy2ppm probe_test
 
 run_suite() {  # program wrapper [more VAR=value settings]
     local program=$1 wrapper=$2
     shift 2
     env UYVY2PPM_TEST_PROGRAM="$program" UYVY2PPM_TEST_WRAPPER="$wrapper" UYVY2PPM_TEST_NATIVE="$native" \
         UYVY2PPM_TEST_KERNELS=none "$@" "$suite" --gtest_brief=1
+}
+
+# uyvyprobe's suite against a foreign build of it, held to this machine's
+# figures.
+run_probe() {  # program wrapper
+    env UYVYPROBE_TEST_PROGRAM="$1" UYVY2PPM_TEST_WRAPPER="$2" "$root/build/check/tests/probe_test" --gtest_brief=1
 }
 
 build_and_test() {  # preset
@@ -65,18 +72,22 @@ run_suite "$installed/bin/uyvy2ppm" "qemu-x86_64 -cpu Nehalem"
 section "aarch64 (NEON)"
 build_and_test aarch64
 run_suite "$root/build/aarch64/uyvy2ppm" "qemu-aarch64"
+run_probe "$root/build/aarch64/uyvyprobe" "qemu-aarch64"
 
 section "armhf (32 bits)"
 build_and_test armhf
 run_suite "$root/build/armhf/uyvy2ppm" "qemu-arm" UYVY2PPM_TEST_ADDRESS_BITS=32
+run_probe "$root/build/armhf/uyvyprobe" "qemu-arm"
 
 section "s390x (big-endian)"
 build_and_test s390x
 run_suite "$root/build/s390x/uyvy2ppm" "qemu-s390x"
+run_probe "$root/build/s390x/uyvyprobe" "qemu-s390x"
 
 section "riscv64"
 build_and_test riscv64
 run_suite "$root/build/riscv64/uyvy2ppm" "qemu-riscv64"
+run_probe "$root/build/riscv64/uyvyprobe" "qemu-riscv64"
 
 section "windows (x86-64, under wine)"
 export WINEPREFIX=$root/build/windows/wineprefix WINEDEBUG=-all
@@ -109,5 +120,6 @@ if [ -n "$aligned_spills" ]; then
 fi
 echo "uyvy2ppm.exe: no aligned moves of wide registers against the stack"
 run_suite "$root/build/windows/uyvy2ppm.exe" "wine"
+run_probe "$root/build/windows/uyvyprobe.exe" "wine"
 
 section "every target passed"

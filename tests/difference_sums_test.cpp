@@ -20,11 +20,15 @@ struct named_kernel {
 void PrintTo(const named_kernel& kernel, std::ostream* out) { *out << kernel.name; }
 
 std::vector<named_kernel> kernels() {
-    return {{"c", add_difference_sums_c},
+    std::vector<named_kernel> all = {{"c", add_difference_sums_c},
 #if defined(PM_ARCH_WASM_SIMD128)
-            {"wasm_simd128", add_difference_sums_wasm_simd128},
+                                     {"wasm_simd128", add_difference_sums_wasm_simd128},
 #endif
-            {"dispatched", add_difference_sums}};
+                                     {"dispatched", add_difference_sums}};
+#if defined(PM_ARCH_X86_64)
+    if (pm_cpu_has(pm_isa::avx2)) all.push_back({"avx2", add_difference_sums_avx2});
+#endif
+    return all;
 }
 
 difference_sums counted(const uint8_t* a, const uint8_t* b, size_t bytes) {
@@ -80,7 +84,8 @@ TEST_P(sums_kernel, gives_the_plain_count_at_every_length_and_alignment) {
 // 66051 squares of 255 that 32 bits hold, in every place of 16 bytes (and
 // of 4); and added to what the sums held before.
 TEST_P(sums_kernel, sums_long_runs_of_the_largest_differences_exactly) {
-    const size_t bytes = (size_t{1} << 20) + (size_t{1} << 16), groups = bytes / 4;
+    // Past 65536 steps of 32 bytes too, the AVX2 kernel's chunk.
+    const size_t bytes = (size_t{1} << 22) + (size_t{1} << 16), groups = bytes / 4;
     std::vector<uint8_t> black(bytes, 0), white(bytes, 255);
     difference_sums got = {{1, 2, 3, 4}, {0, 0, 0, 0}, 5};
     GetParam().add(black.data(), white.data(), bytes, got);

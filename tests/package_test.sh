@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks the packages that `make package` wrote to build/packages: each .deb
-# holds the program, its man page, changelog and copyright file for the right
+# holds the programs (uyvy2ppm and uyvyprobe), its man page, changelog and copyright file for the right
 # architecture, and the browser page that `make web` built; lintian finds no
 # error or warning in it (where lintian is installed); and the program runs
 # from a root the package was unpacked into (arm64 under qemu). The Windows
@@ -12,6 +12,7 @@ cd "$(dirname "$0")/.."
 packages=$PWD/build/packages
 version=$(sed -n 's/^project(uyvy2ppm VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 native=$PWD/build/release/uyvy2ppm
+native_probe=$PWD/build/release/uyvyprobe
 page=$PWD/build/web/uyvy2ppm.html
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -31,13 +32,29 @@ converts_samples() {  # command...
     echo "converts the samples as the native build does"
 }
 
+# The packaged uyvyprobe (with its emulator, if any) gives the native
+# build's figures of the bundled samples.
+probes_samples() {  # command...
+    local sample size
+    for sample in examples/*.uyvy; do
+        size=$(basename "$sample" .uyvy)
+        size=${size##*_}
+        "$native_probe" stats --json ${size%x*} ${size#*x} "$sample" >"$scratch/expected.json"
+        "$@" stats --json ${size%x*} ${size#*x} "$sample" </dev/null >"$scratch/got.json" 2>"$scratch/err" ||
+            { echo "$sample: status $?: $(cat "$scratch/err")" >&2; exit 1; }
+        cmp "$scratch/expected.json" "$scratch/got.json" || { echo "$sample: not the native build's figures" >&2; exit 1; }
+    done
+    echo "uyvyprobe gives the native build's figures of the samples"
+}
+
 for arch in amd64 arm64; do
     deb=$packages/uyvy2ppm_${version}_$arch.deb
     echo "== $(basename "$deb")"
     listing=$(dpkg-deb -c "$deb")
     echo "$listing"
     [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || { echo "wrong Architecture" >&2; exit 1; }
-    for file in ./usr/bin/uyvy2ppm ./usr/share/man/man1/uyvy2ppm.1.gz ./usr/share/doc/uyvy2ppm/copyright \
+    for file in ./usr/bin/uyvy2ppm ./usr/bin/uyvyprobe ./usr/share/man/man1/uyvy2ppm.1.gz \
+                ./usr/share/man/man1/uyvyprobe.1.gz ./usr/share/doc/uyvy2ppm/copyright \
                 ./usr/share/doc/uyvy2ppm/changelog.gz ./usr/share/uyvy2ppm/uyvy2ppm.html; do
         grep -q " $file\$" <<<"$listing" || { echo "$file is missing" >&2; exit 1; }
     done
@@ -57,6 +74,7 @@ for arch in amd64 arm64; do
     echo "$got"
     [ "$got" = "uyvy2ppm $version" ] || { echo "unexpected version: $got" >&2; exit 1; }
     converts_samples "${run[@]}" "$scratch/$arch/usr/bin/uyvy2ppm"
+    probes_samples "${run[@]}" "$scratch/$arch/usr/bin/uyvyprobe"
 done
 
 zip=$packages/uyvy2ppm-$version-windows-x86_64.zip
@@ -71,4 +89,5 @@ cmp "$page" "$scratch/uyvy2ppm-$version-windows-x86_64/uyvy2ppm.html" ||
     { echo "the page in the .zip is missing or not the one make web built" >&2; exit 1; }
 [ "$got" = "uyvy2ppm $version" ] || { echo "unexpected version: $got" >&2; exit 1; }
 converts_samples wine "$scratch/uyvy2ppm-$version-windows-x86_64/uyvy2ppm.exe"
+probes_samples wine "$scratch/uyvy2ppm-$version-windows-x86_64/uyvyprobe.exe"
 echo "packages: all three hold what they should, and their programs run and convert"

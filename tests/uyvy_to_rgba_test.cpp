@@ -20,7 +20,7 @@ struct named_kernel {
 void PrintTo(const named_kernel& kernel, std::ostream* out) { *out << kernel.name; }
 
 std::vector<named_kernel> kernels() {
-    return {{"c", uyvy_to_rgba_c},
+    return {{"c", uyvy_to_rgba_c}, {"rows", uyvy_to_rgba_rows},
 #if defined(PM_ARCH_WASM_SIMD128)
             {"wasm_simd128", uyvy_to_rgba_wasm_simd128},
 #endif

@@ -56,6 +56,11 @@ def converter(width, height, data):
     return run.stdout, run.stderr.decode().rstrip("\n")
 
 
+def probe_program():
+    """uyvyprobe, built beside the uyvy2ppm under test."""
+    return os.path.join(os.path.dirname(args.program), "uyvyprobe")
+
+
 def rgb_of_ppm(ppm):
     # P6\n<w> <h>\n255\n
     return ppm[ppm.index(b"\n255\n") + 5:]
@@ -644,14 +649,19 @@ class page(unittest.TestCase):
         b[5] = b[5][:1000]                                           # cut short
         b = [bytes(f) for f in b]
         load_page()
-        open_file(make_file("a_64x48.uyvy", b"".join(a)))
-        driver.find_element(By.ID, "file-b").send_keys(make_file("b.uyvy", b"".join(b)))
+        path_a, path_b = make_file("a_64x48.uyvy", b"".join(a)), make_file("b.uyvy", b"".join(b))
+        open_file(path_a)
+        driver.find_element(By.ID, "file-b").send_keys(path_b)
         wait_for("return document.getElementById('compare').dataset.figures")
+        # The command line's figures of the same files, a line a frame.
+        probed = subprocess.run([probe_program(), "compare", "--json", "64", "48", path_a, path_b],
+                                capture_output=True, text=True).stdout.splitlines()
         for n in range(1, 7):
             with self.subTest(frame=n):
                 set_fields(frame=n)
-                got = json.loads(driver.execute_script(
-                    "return document.getElementById('compare').dataset.figures"))
+                shown = driver.execute_script("return document.getElementById('compare').dataset.figures")
+                self.assertEqual(shown, probed[n - 1], "the page and uyvyprobe disagree")
+                got = json.loads(shown)
                 want = figures_of(a[n - 1], b[n - 1], width, height)
                 self.assertEqual(got["frame"], n)
                 for channel, value in want["psnr"].items():
@@ -682,7 +692,8 @@ class page(unittest.TestCase):
                 frame[4 * at:4 * at + 4] = bytes(pair)
         frame = bytes(frame)
         load_page()
-        open_file(make_file("limits_64x48.uyvy", frame))
+        path = make_file("limits_64x48.uyvy", frame)
+        open_file(path)
         driver.execute_script(f"{CHANGE}('scope', 'histogram')")
         for typed, region in (("", (0, 0, 64, 48)), ("5 10 29 17", (4, 10, 30, 17)), ("0 21 64 1", (0, 21, 64, 1))):
             with self.subTest(region=typed):
@@ -691,6 +702,12 @@ class page(unittest.TestCase):
                 counts = json.loads(driver.execute_script(
                     "return document.getElementById('scope-canvas').dataset.figures"))
                 want_stats, want_counts = inspected(frame, width, height, region)
+                # The command line's statistics of the same file and region.
+                probed = subprocess.run([probe_program(), "stats", "--json", *(["--region", typed.replace(" ", ",")]
+                                                                              if typed else []), "64", "48", path],
+                                        capture_output=True, text=True).stdout.splitlines()[0]
+                self.assertEqual(probed, '{"frame": 1, ' + driver.execute_script(
+                    "return document.getElementById('stats').dataset.figures")[1:])
                 stats.pop("short")
                 self.assertEqual(stats, want_stats)
                 self.assertEqual(counts, want_counts)

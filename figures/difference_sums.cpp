@@ -24,6 +24,10 @@ void add_difference_sums(const uint8_t* a, const uint8_t* b, size_t bytes, diffe
 #if defined(PM_ARCH_WASM_SIMD128)
         if (pm_kernel_isas[pm_choose_kernel("UYVY2PPM_KERNEL")] == pm_isa::wasm_simd128)
             chosen = add_difference_sums_wasm_simd128;
+#elif defined(PM_ARCH_X86_64)
+        // Any kernel the converter would choose but the plain one means AVX2
+        // at least (a test build may ask for the plain one).
+        if (pm_kernel_isas[pm_choose_kernel("UYVY2PPM_KERNEL")] != pm_isa::c) chosen = add_difference_sums_avx2;
 #endif
     }
     chosen(a, b, bytes, sums);

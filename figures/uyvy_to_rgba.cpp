@@ -3,14 +3,17 @@
 
 #include "convert_yuv_row.h"
 
-// The converter's reference row, a piece at a time, each sample then one
-// byte: the samples lie in 0..255 already.
-void uyvy_to_rgba_c(const uint8_t* yuv, int width, uint8_t* rgba) {
+namespace {
+
+// A row through one of the converter's rows, a piece at a time, each sample
+// then one byte: the samples lie in 0..255 already.
+template <void (*convert)(const uint8_t*, int, pixel*)>
+void through_pixel_records(const uint8_t* yuv, int width, uint8_t* rgba) {
     enum { piece = 64 };  // pixels, even
     pixel pixels[piece];
     for (int x = 0; x < width; x += piece) {
         const int n = width - x < piece ? width - x : piece;
-        convert_yuv_row_c(yuv + 2 * x, n, pixels);
+        convert(yuv + 2 * x, n, pixels);
         uint8_t* out = rgba + 4 * x;
         for (int i = 0; i < n; ++i) {
             out[4 * i] = static_cast<uint8_t>(pixels[i].r);
@@ -21,16 +24,31 @@ void uyvy_to_rgba_c(const uint8_t* yuv, int width, uint8_t* rgba) {
     }
 }
 
+}  // namespace
+
+// The converter's reference row.
+void uyvy_to_rgba_c(const uint8_t* yuv, int width, uint8_t* rgba) {
+    through_pixel_records<convert_yuv_row_c>(yuv, width, rgba);
+}
+
+// The row kernel the converter chooses for this CPU (AVX2, AVX-512, NEON).
+void uyvy_to_rgba_rows(const uint8_t* yuv, int width, uint8_t* rgba) {
+    through_pixel_records<convert_yuv_row>(yuv, width, rgba);
+}
+
 // The SIMD128 kernel where the module has it (the module's kernel choice,
-// which a test build lets UYVY2PPM_KERNEL set), the plain one elsewhere.
+// which a test build lets UYVY2PPM_KERNEL set); natively the converter's
+// own choice of row kernel.
 static rgba_row_kernel chosen = nullptr;
 
 void uyvy_to_rgba(const uint8_t* yuv, int width, uint8_t* rgba) {
     if (chosen == nullptr) {
-        chosen = uyvy_to_rgba_c;
 #if defined(PM_ARCH_WASM_SIMD128)
+        chosen = uyvy_to_rgba_c;
         if (pm_kernel_isas[pm_choose_kernel("UYVY2PPM_KERNEL")] == pm_isa::wasm_simd128)
             chosen = uyvy_to_rgba_wasm_simd128;
+#else
+        chosen = uyvy_to_rgba_rows;
 #endif
     }
     chosen(yuv, width, rgba);

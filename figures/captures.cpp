@@ -1,0 +1,71 @@
+// Captures read frame by frame (see captures.h).
+#include "captures.h"
+
+#include <cerrno>
+
+#include "platform.h"
+
+bool open_capture(const char* path, capture& out) {
+    out = {};
+    const bool standard = path[0] == '-' && path[1] == '\0';
+    out.name = standard ? "standard input" : path;
+    if (!standard && pm_is_directory(path)) {
+        errno = EISDIR;
+        return false;
+    }
+    out.file = standard ? stdin : pm_open_for_reading(path);
+    if (out.file == nullptr) return false;
+    long long size = -1;
+    if (pm_stream_kind_of(out.file, &size) == PM_STREAM_REGULAR) out.size = size;
+    else out.size = -1;
+    return true;
+}
+
+void close_capture(capture& c) {
+    if (c.file != nullptr && c.file != stdin) fclose(c.file);
+    c.file = nullptr;
+}
+
+size_t read_frame(capture& c, size_t frame_bytes, std::vector<uint8_t>& frame) {
+    if (c.ended || c.file == nullptr) return 0;
+    if (frame.size() < frame_bytes) frame.resize(frame_bytes);
+    size_t got = 0;
+    while (got < frame_bytes) {
+        const size_t n = fread(frame.data() + got, 1, frame_bytes - got, c.file);
+        got += n;
+        if (n == 0) break;
+    }
+    if (got < frame_bytes) {
+        c.ended = true;
+        if (ferror(c.file)) c.error = errno != 0 ? errno : EIO;
+    }
+    if (got > 0) ++c.frames_read;
+    return c.error != 0 ? 0 : got;
+}
+
+bool skip_frames(capture& c, size_t frame_bytes, long long frames) {
+    std::vector<uint8_t> scratch;
+    for (long long k = 0; k < frames; ++k) {
+        // A file is sought past; a pipe is read through.
+        if (c.size >= 0 && fseek(c.file, static_cast<long>(0), SEEK_CUR) == 0) {
+            const long long at = static_cast<long long>(frame_bytes) * frames;
+            if (at >= c.size) {
+                c.ended = true;
+                return false;
+            }
+#if defined(_WIN32)
+            if (_fseeki64(c.file, at, SEEK_SET) != 0) return false;
+#else
+            if (fseeko(c.file, static_cast<off_t>(at), SEEK_SET) != 0) return false;
+#endif
+            c.frames_read = frames;
+            return true;
+        }
+        if (read_frame(c, frame_bytes, scratch) < frame_bytes) return false;
+    }
+    return true;
+}
+
+long long whole_frames(const capture& c, size_t frame_bytes) {
+    return c.size < 0 ? -1 : c.size / static_cast<long long>(frame_bytes);
+}

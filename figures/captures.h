@@ -1,0 +1,38 @@
+// Captures read frame by frame, for the command line: a file or standard
+// input, one frame's bytes at a time, whatever the capture's length.
+#ifndef CAPTURES_H
+#define CAPTURES_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+struct capture {
+    std::string name;       // as the reports give it: the file's, or "standard input"
+    FILE* file;             // null once closed
+    long long size;         // the file's size in bytes, or -1 when not known (a pipe)
+    long long frames_read;  // frames delivered so far, the last perhaps short
+    bool ended;             // no more bytes
+    int error;              // errno of a failed read, or 0
+};
+
+// Opens a capture: "-" is standard input. False, with errno set, when it
+// cannot be opened or is a directory (errno EISDIR).
+bool open_capture(const char* path, capture& out);
+void close_capture(capture& c);
+
+// Reads the next frame of frame_bytes into `frame` (resized to hold it):
+// the bytes that arrived, frame_bytes but for a last frame cut short, and 0
+// at the end or on a read error (see error).
+size_t read_frame(capture& c, size_t frame_bytes, std::vector<uint8_t>& frame);
+
+// Skips `frames` frames; false when the capture ends or fails first.
+bool skip_frames(capture& c, size_t frame_bytes, long long frames);
+
+// The whole frames of a capture of known size, and whether a part frame
+// follows them; -1 frames for a pipe.
+long long whole_frames(const capture& c, size_t frame_bytes);
+
+#endif

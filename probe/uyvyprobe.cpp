@@ -1,0 +1,423 @@
+// uyvyprobe: the figures of raw packed 4:2:2 captures on the command line,
+// for capture pipelines and CI. The figures, the reading of captures and
+// the report formats are the figures library's; this is the command line
+// around them: arguments, the loop over frames, statuses.
+//
+// Statuses as cmp and diff have them: 0 every frame within its thresholds,
+// 1 a threshold failed, 2 trouble (a wrong command line, a file that cannot
+// be opened or read).
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "byte_order.h"
+#include "captures.h"
+#include "compare.h"
+#include "inspect.h"
+#include "platform.h"
+#include "read_dimension.h"
+#include "reports.h"
+#include "suggest_sizes.h"
+
+namespace {
+
+const char usage_text[] =
+    "usage: uyvyprobe compare [options] <width> <height> <a> <b>\n"
+    "       uyvyprobe stats   [options] <width> <height> <file>\n"
+    "       uyvyprobe sizes   [options] <file>\n"
+    "       uyvyprobe order   [options] <width> <height> <file>\n"
+    "A file of - is standard input (one at most).\n"
+    "Options:\n"
+    "  --json               JSON Lines: an object a frame, then {\"summary\": ...}\n"
+    "  --csv                CSV, a row a frame\n"
+    "  --stats-file PATH    (compare) ffmpeg's psnr log lines, a frame a line\n"
+    "  --min-psnr CH=DB     (compare) fail a frame whose PSNR of CH is below DB\n"
+    "  --max-diff CH=N      (compare) fail a frame whose largest difference of CH is above N\n"
+    "                       CH: y, cb, cr, r, g or b; both may be given again\n"
+    "  --region X,Y,W,H     (stats) the region counted, as the page's\n"
+    "  --frames FIRST[:LAST] the frames looked at, from 1\n"
+    "  --help, --version\n"
+    "Exit status: 0 all within thresholds, 1 a threshold failed, 2 trouble.\n";
+
+enum class output { table, json, csv };
+
+struct threshold {
+    int channel;
+    bool is_psnr;  // else a largest difference
+    double limit;
+};
+
+struct options {
+    std::string command;
+    std::vector<std::string> operands;
+    output format = output::table;
+    std::string stats_file;
+    std::vector<threshold> thresholds;
+    frame_region region = {0, 0, 0, 0};
+    long long first = 1, last = 0;  // last 0: to the end
+};
+
+[[noreturn]] void wrong(const std::string& why) {
+    fprintf(stderr, "uyvyprobe: %s\n%s", why.c_str(), usage_text);
+    exit(2);
+}
+
+[[noreturn]] void trouble(const std::string& why) {
+    fprintf(stderr, "uyvyprobe: %s\n", why.c_str());
+    exit(2);
+}
+
+// A whole decimal number, all of the text; false otherwise.
+bool whole_number(const char* text, long long& value) {
+    if (*text == '\0') return false;
+    char* end = nullptr;
+    errno = 0;
+    value = strtoll(text, &end, 10);
+    return errno == 0 && *end == '\0';
+}
+
+int channel_named(const std::string& name) {
+    for (int c = 0; c < channel_count; ++c)
+        if (name == channel_names[c]) return c;
+    return -1;
+}
+
+threshold threshold_of(const std::string& option, const std::string& text) {
+    const size_t equals = text.find('=');
+    const int channel = equals == std::string::npos ? -1 : channel_named(text.substr(0, equals));
+    if (channel < 0) wrong(option + " takes CH=VALUE, CH one of y, cb, cr, r, g, b: not '" + text + "'");
+    const std::string value = text.substr(equals + 1);
+    char* end = nullptr;
+    const double limit = strtod(value.c_str(), &end);
+    if (value.empty() || *end != '\0' || !std::isfinite(limit)) wrong(option + ": '" + value + "' is not a number");
+    return {channel, option == "--min-psnr", limit};
+}
+
+options parse(int argc, char* argv[]) {
+    options o;
+    bool operands_only = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const auto value = [&]() -> std::string {
+            if (i + 1 >= argc) wrong(arg + " needs a value");
+            return argv[++i];
+        };
+        if (operands_only || arg == "-" || arg.rfind("-", 0) != 0) {
+            if (o.command.empty()) o.command = arg;
+            else o.operands.push_back(arg);
+        } else if (arg == "--") {
+            operands_only = true;
+        } else if (arg == "--help" || arg == "-h") {
+            fputs(usage_text, stdout);
+            exit(0);
+        } else if (arg == "--version") {
+            printf("uyvyprobe %s\n", UYVY2PPM_VERSION);
+            exit(0);
+        } else if (arg == "--json" || arg == "--csv") {
+            const output chosen = arg == "--json" ? output::json : output::csv;
+            if (o.format != output::table && o.format != chosen) wrong("--json and --csv do not go together");
+            o.format = chosen;
+        } else if (arg == "--stats-file") {
+            o.stats_file = value();
+        } else if (arg == "--min-psnr" || arg == "--max-diff") {
+            o.thresholds.push_back(threshold_of(arg, value()));
+        } else if (arg == "--region") {
+            const std::string text = value();
+            long long v[4];
+            size_t at = 0;
+            for (int k = 0; k < 4; ++k) {
+                const size_t comma = k < 3 ? text.find(',', at) : text.size();
+                if (comma == std::string::npos || !whole_number(text.substr(at, comma - at).c_str(), v[k]) ||
+                    v[k] < INT32_MIN || v[k] > INT32_MAX)
+                    wrong("--region takes X,Y,W,H, four whole numbers: not '" + text + "'");
+                at = comma + 1;
+            }
+            o.region = {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]), static_cast<int>(v[3])};
+        } else if (arg == "--frames") {
+            const std::string text = value();
+            const size_t colon = text.find(':');
+            long long first = 0, last = 0;
+            const bool fine = whole_number(text.substr(0, colon).c_str(), first) && first >= 1 &&
+                              (colon == std::string::npos ||
+                               (whole_number(text.substr(colon + 1).c_str(), last) && last >= first));
+            if (!fine) wrong("--frames takes FIRST or FIRST:LAST, frames from 1: not '" + text + "'");
+            o.first = first;
+            o.last = colon == std::string::npos ? 0 : last;
+        } else {
+            wrong("unknown option " + arg);
+        }
+    }
+    if (o.command.empty()) wrong("no command");
+    struct {
+        const char* name;
+        size_t operands;
+    } commands[] = {{"compare", 4}, {"stats", 3}, {"sizes", 1}, {"order", 3}};
+    bool known = false;
+    for (const auto& c : commands) {
+        if (o.command != c.name) continue;
+        known = true;
+        if (o.operands.size() != c.operands)
+            wrong(o.command + " takes " + std::to_string(c.operands) + " arguments, not " +
+                  std::to_string(o.operands.size()));
+    }
+    if (!known) wrong("unknown command " + o.command);
+    if (o.command != "compare" && (!o.stats_file.empty() || !o.thresholds.empty()))
+        wrong("--stats-file, --min-psnr and --max-diff are compare's");
+    if (o.command != "stats" && o.region.width != 0) wrong("--region is stats'");
+    if ((o.command == "sizes" || o.command == "order") && o.format == output::csv)
+        wrong("--csv is for compare and stats");
+    size_t standard = 0;
+    for (const std::string& operand : o.operands) standard += operand == "-";
+    if (standard > 1) wrong("standard input can be one file only");
+    return o;
+}
+
+// Width and height, read as uyvy2ppm reads them; the frame's bytes.
+size_t frame_size(const options& o, int& width, int& height) {
+    width = read_dimension(o.operands[0].c_str());
+    height = read_dimension(o.operands[1].c_str());
+    if (width <= 0 || height <= 0) wrong("the width and height must be positive");
+    if (width % 2 != 0)
+        trouble("Number of columns (" + std::to_string(width) +
+                ") is odd.  A YUV image must have an even number of columns.");
+    const unsigned long long bytes = 2ULL * static_cast<unsigned>(width) * static_cast<unsigned>(height);
+    if (bytes > SIZE_MAX / 2) trouble(std::to_string(width) + " x " + std::to_string(height) + " is too large here");
+    return static_cast<size_t>(bytes);
+}
+
+capture open_or_fail(const std::string& path) {
+    capture c;
+    if (!open_capture(path.c_str(), c)) trouble("cannot open " + path + ": " + strerror(errno));
+    return c;
+}
+
+void check_read(const capture& c) {
+    if (c.error != 0) trouble("cannot read " + c.name + ": " + strerror(c.error));
+}
+
+// The frames of a capture at this size: ceil for a file, what was read of a
+// pipe that ended, -1 otherwise; and the converter's report of a file that
+// is not whole frames.
+long long frames_of(const capture& c, size_t frame_bytes) {
+    if (c.size < 0) return c.ended ? c.frames_read : -1;
+    return (c.size + static_cast<long long>(frame_bytes) - 1) / static_cast<long long>(frame_bytes);
+}
+
+void report_part_frame(const capture& c, size_t frame_bytes, std::string& extra, const char* key) {
+    const bool whole = c.size < 0 || c.size % static_cast<long long>(frame_bytes) == 0;
+    if (!whole)
+        fprintf(stderr, "uyvyprobe: %s holds %lld bytes, not a whole number of frames of %zu bytes: the width or "
+                        "height may be wrong\n",
+                c.name.c_str(), c.size, frame_bytes);
+    extra += std::string(", \"whole_frames_") + key + "\": " + (whole ? "true" : "false");
+}
+
+std::string decibels_text(double value) {
+    if (std::isinf(value)) return "inf";
+    char text[32];
+    snprintf(text, sizeof text, "%.2f", value);
+    return text;
+}
+
+int compare_command(const options& o) {
+    int width = 0, height = 0;
+    const size_t frame_bytes = frame_size(o, width, height);
+    capture a = open_or_fail(o.operands[2]), b = open_or_fail(o.operands[3]);
+    FILE* log = nullptr;
+    if (!o.stats_file.empty() && (log = fopen(o.stats_file.c_str(), "w")) == nullptr)
+        trouble("cannot write " + o.stats_file + ": " + strerror(errno));
+    if (o.first > 1 && (!skip_frames(a, frame_bytes, o.first - 1) || !skip_frames(b, frame_bytes, o.first - 1))) {
+        check_read(a);
+        check_read(b);
+    }
+    std::vector<uint8_t> fa, fb;
+    comparison_summary summary;
+    frame_difference d;
+    if (o.format == output::csv) fputs(comparison_csv_header, stdout);
+    if (o.format == output::table)
+        printf("%6s %8s %8s %8s %8s %8s %8s  %5s %5s %5s %5s %5s %5s %10s\n", "frame", "psnr_y", "psnr_cb", "psnr_cr",
+               "psnr_r", "psnr_g", "psnr_b", "max_y", "max_cb", "max_cr", "max_r", "max_g", "max_b", "differing");
+    for (long long n = o.first; o.last == 0 || n <= o.last; ++n) {
+        const size_t da = read_frame(a, frame_bytes, fa), db = read_frame(b, frame_bytes, fb);
+        check_read(a);
+        check_read(b);
+        if (da == 0 || db == 0) break;
+        if (!compare_frames(fa.data(), da, fb.data(), db, width, height, d)) trouble("out of memory");
+        add_to_summary(summary, n, d);
+        bool failed = false;
+        for (const threshold& t : o.thresholds) {
+            const channel_difference& c = channel_of(d, t.channel);
+            failed = failed || (t.is_psnr ? psnr(c) < t.limit : c.largest > t.limit);
+        }
+        if (failed) summary.failed.push_back(n);
+        if (log != nullptr) fputs(psnr_log_line(n, d).c_str(), log);
+        if (o.format == output::json) printf("%s\n", comparison_json(n, d).c_str());
+        else if (o.format == output::csv) fputs(comparison_csv_row(n, d).c_str(), stdout);
+        else {
+            printf("%6lld", n);
+            for (int c = 0; c < channel_count; ++c) printf(" %8s", decibels_text(psnr(channel_of(d, c))).c_str());
+            printf(" ");
+            for (int c = 0; c < channel_count; ++c) printf(" %5d", channel_of(d, c).largest);
+            printf(" %10llu%s\n", static_cast<unsigned long long>(d.differing_pixels), failed ? "  failed" : "");
+        }
+    }
+    // What the frames left uncompared say: each capture's length.
+    const long long frames_a = frames_of(a, frame_bytes), frames_b = frames_of(b, frame_bytes);
+    std::string extra;
+    report_part_frame(a, frame_bytes, extra, "a");
+    report_part_frame(b, frame_bytes, extra, "b");
+    if (frames_a >= 0 && frames_b >= 0 && frames_a != frames_b)
+        fprintf(stderr, "uyvyprobe: %s has %lld frames, %s %lld: only the frames both have are compared\n",
+                a.name.c_str(), frames_a, b.name.c_str(), frames_b);
+    if (log != nullptr && fclose(log) != 0) trouble("cannot write " + o.stats_file + ": " + strerror(errno));
+    if (o.format == output::json) printf("%s\n", summary_json(summary, frames_a, frames_b, extra).c_str());
+    else if (o.format == output::table) {
+        printf("%lld frames compared; pooled PSNR:", summary.frames);
+        for (int c = 0; c < channel_count; ++c)
+            printf(" %s %s", channel_names[c], decibels_text(psnr(summary.pooled[c])).c_str());
+        printf("\n");
+    }
+    if (!summary.failed.empty()) {
+        fprintf(stderr, "uyvyprobe: %zu frame%s failed:", summary.failed.size(), summary.failed.size() == 1 ? "" : "s");
+        for (long long n : summary.failed) fprintf(stderr, " %lld", n);
+        fprintf(stderr, "\n");
+    }
+    close_capture(a);
+    close_capture(b);
+    if (fflush(stdout) != 0 || ferror(stdout)) trouble(std::string("cannot write the output: ") + strerror(errno));
+    return summary.failed.empty() ? 0 : 1;
+}
+
+int stats_command(const options& o) {
+    int width = 0, height = 0;
+    const size_t frame_bytes = frame_size(o, width, height);
+    const frame_region region = region_in_frame(o.region, width, height);
+    if (region.width == 0) wrong("the region lies outside the frame");
+    capture c = open_or_fail(o.operands[2]);
+    if (o.first > 1 && !skip_frames(c, frame_bytes, o.first - 1)) check_read(c);
+    std::vector<uint8_t> frame;
+    long long frames = 0;
+    if (o.format == output::csv) fputs(statistics_csv_header, stdout);
+    if (o.format == output::table)
+        printf("%6s %13s %13s %13s %8s %8s\n", "frame", "y min max", "cb min max", "cr min max", "limited", "gamut");
+    for (long long n = o.first; o.last == 0 || n <= o.last; ++n) {
+        const size_t delivered = read_frame(c, frame_bytes, frame);
+        check_read(c);
+        if (delivered == 0) break;
+        ++frames;
+        const frame_statistics s = inspect_frame(frame.data(), delivered, width, region);
+        if (o.format == output::json) printf("%s\n", with_frame(n, statistics_json(s)).c_str());
+        else if (o.format == output::csv) fputs(statistics_csv_row(n, s).c_str(), stdout);
+        else {
+            printf("%6lld", n);
+            for (const level_figures& l : s.levels) printf("  %5d %5d", l.min, l.max);
+            printf(" %8llu %8llu\n", static_cast<unsigned long long>(s.clipped_pixels),
+                   static_cast<unsigned long long>(s.out_of_gamut_pixels));
+        }
+    }
+    std::string extra;
+    report_part_frame(c, frame_bytes, extra, "file");
+    const long long in_file = frames_of(c, frame_bytes);
+    if (o.format == output::json)
+        printf("{\"summary\": {\"frames\": %lld, \"frames_in_file\": %s%s}}\n", frames,
+               in_file < 0 ? "null" : std::to_string(in_file).c_str(), extra.c_str());
+    close_capture(c);
+    if (fflush(stdout) != 0 || ferror(stdout)) trouble(std::string("cannot write the output: ") + strerror(errno));
+    return 0;
+}
+
+// The file's name without its folders, as the page knows it.
+std::string base_name(const std::string& path) {
+    const size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int sizes_command(const options& o) {
+    if (o.operands[0] == "-") wrong("sizes needs a file it can read here and there, not standard input");
+    capture c = open_or_fail(o.operands[0]);
+    if (c.size < 0) trouble(c.name + " is not a regular file");
+    const auto read_at = [&](long long at, size_t bytes, uint8_t* out) {
+#if defined(_WIN32)
+        const bool sought = _fseeki64(c.file, at, SEEK_SET) == 0;
+#else
+        const bool sought = fseeko(c.file, static_cast<off_t>(at), SEEK_SET) == 0;
+#endif
+        if (!sought || fread(out, 1, bytes, c.file) != bytes) trouble("cannot read " + c.name + ": " + strerror(errno));
+    };
+    std::vector<uint8_t> head(static_cast<size_t>(std::min<long long>(c.size, static_cast<long long>(suggest_head_bytes))));
+    read_at(0, head.size(), head.data());
+    const std::string name = base_name(o.operands[0]);
+    const std::vector<byte_range> ranges = size_probes(name, c.size, head.data(), head.size());
+    std::vector<uint8_t> probes;
+    for (const byte_range& r : ranges) {
+        const size_t at = probes.size();
+        probes.resize(at + r.bytes);
+        read_at(r.offset, r.bytes, probes.data() + at);
+    }
+    const size_ranking ranking = suggest_sizes(name, c.size, head.data(), head.size(), probes.data(), probes.size(), 8);
+    close_capture(c);
+    if (o.format == output::json) {
+        std::string out = "{\"sizes\": [";
+        for (size_t i = 0; i < ranking.sizes.size(); ++i) {
+            const size_suggestion& s = ranking.sizes[i];
+            const long long frame = 2LL * s.width * s.height;
+            out += std::string(i ? ", " : "") + "{\"width\": " + std::to_string(s.width) + ", \"height\": " +
+                   std::to_string(s.height) + ", \"frames\": " + std::to_string((c.size + frame - 1) / frame) + "}";
+        }
+        printf("%s], \"guess\": %s}\n", out.c_str(), ranking.guess ? "true" : "false");
+    } else {
+        for (const size_suggestion& s : ranking.sizes) {
+            const long long frame = 2LL * s.width * s.height;
+            printf("%d x %d  %lld frames\n", s.width, s.height, (c.size + frame - 1) / frame);
+        }
+        if (ranking.guess) printf("a guess: nothing in the file tells these sizes apart\n");
+    }
+    return 0;
+}
+
+// A name as one shell word.
+std::string shell_word(const std::string& name) {
+    std::string out = "'";
+    for (const char ch : name) out += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+    return out + "'";
+}
+
+int order_command(const options& o) {
+    int width = 0, height = 0;
+    const size_t frame_bytes = frame_size(o, width, height);
+    capture c = open_or_fail(o.operands[2]);
+    if (o.first > 1 && !skip_frames(c, frame_bytes, o.first - 1)) check_read(c);
+    std::vector<uint8_t> frame;
+    const size_t delivered = read_frame(c, frame_bytes, frame);
+    check_read(c);
+    close_capture(c);
+    const char* order = byte_order_name(diagnose_byte_order(frame.data(), delivered, 2 * static_cast<size_t>(width)));
+    std::string fix;
+    if (strcmp(order, "y-first") == 0) {
+        const std::string path = o.operands[2];
+        const size_t dot = path.find_last_of('.'), slash = path.find_last_of("/\\");
+        const std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(0, dot) : path;
+        fix = path == "-" ? "dd conv=swab" : "dd conv=swab if=" + shell_word(path) + " of=" + shell_word(stem + "_swab.uyvy");
+    }
+    if (o.format == output::json)
+        printf("{\"order\": \"%s\", \"fix\": %s}\n", order, fix.empty() ? "null" : json_string(fix).c_str());
+    else
+        printf("order: %s\n%s%s%s", order, fix.empty() ? "" : "fix: ", fix.c_str(), fix.empty() ? "" : "\n");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    pm_prepare_standard_streams();
+    pm_arguments_as_utf8(argc, argv);
+    const options o = parse(argc, argv);
+    if (o.command == "compare") return compare_command(o);
+    if (o.command == "stats") return stats_command(o);
+    if (o.command == "sizes") return sizes_command(o);
+    return order_command(o);
+}
