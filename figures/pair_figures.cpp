@@ -48,6 +48,10 @@ void add_pair_figures(const uint8_t* pairs, size_t count, pair_figures& f) {
 #if defined(PM_ARCH_WASM_SIMD128)
         if (pm_kernel_isas[pm_choose_kernel("UYVY2PPM_KERNEL")] == pm_isa::wasm_simd128)
             chosen = add_pair_figures_wasm_simd128;
+#elif defined(PM_ARCH_X86_64)
+        // Any kernel the converter would choose but the plain one means AVX2
+        // at least (a test build may ask for the plain one).
+        if (pm_kernel_isas[pm_choose_kernel("UYVY2PPM_KERNEL")] != pm_isa::c) chosen = add_pair_figures_avx2;
 #endif
     }
     chosen(pairs, count, f);

@@ -37,8 +37,8 @@ void uyvy_to_rgba_rows(const uint8_t* yuv, int width, uint8_t* rgba) {
 }
 
 // The SIMD128 kernel where the module has it (the module's kernel choice,
-// which a test build lets UYVY2PPM_KERNEL set); natively the converter's
-// own choice of row kernel.
+// which a test build lets UYVY2PPM_KERNEL set); natively AVX2 where the CPU
+// has it, else the converter's own choice of row kernel.
 static rgba_row_kernel chosen = nullptr;
 
 void uyvy_to_rgba(const uint8_t* yuv, int width, uint8_t* rgba) {
@@ -49,6 +49,11 @@ void uyvy_to_rgba(const uint8_t* yuv, int width, uint8_t* rgba) {
             chosen = uyvy_to_rgba_wasm_simd128;
 #else
         chosen = uyvy_to_rgba_rows;
+#if defined(PM_ARCH_X86_64)
+        // Any kernel the converter would choose but the plain one means AVX2
+        // at least (a test build may ask for the plain one).
+        if (pm_kernel_isas[pm_choose_kernel("UYVY2PPM_KERNEL")] != pm_isa::c) chosen = uyvy_to_rgba_avx2;
+#endif
 #endif
     }
     chosen(yuv, width, rgba);

@@ -13,11 +13,12 @@ void uyvy_to_rgba(const uint8_t* yuv, int width, uint8_t* rgba);
 
 // The kernels, with the signature and the results of uyvy_to_rgba: the
 // plain one, which goes through the converter's reference row, the one
-// through the row kernel the converter chooses (natively, AVX2, AVX-512 or
-// NEON), and the SIMD128 one where the module is built with it.
+// through the row kernel the converter chooses (natively: NEON, say), AVX2
+// on x86-64, and the SIMD128 one where the module is built with it.
 using rgba_row_kernel = void (*)(const uint8_t* yuv, int width, uint8_t* rgba);
 void uyvy_to_rgba_c(const uint8_t* yuv, int width, uint8_t* rgba);
 void uyvy_to_rgba_rows(const uint8_t* yuv, int width, uint8_t* rgba);
+void uyvy_to_rgba_avx2(const uint8_t* yuv, int width, uint8_t* rgba);
 void uyvy_to_rgba_wasm_simd128(const uint8_t* yuv, int width, uint8_t* rgba);
 
 #endif

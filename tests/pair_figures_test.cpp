@@ -20,11 +20,15 @@ struct named_kernel {
 void PrintTo(const named_kernel& kernel, std::ostream* out) { *out << kernel.name; }
 
 std::vector<named_kernel> kernels() {
-    return {{"c", add_pair_figures_c},
+    std::vector<named_kernel> all = {{"c", add_pair_figures_c},
 #if defined(PM_ARCH_WASM_SIMD128)
-            {"wasm_simd128", add_pair_figures_wasm_simd128},
+                                     {"wasm_simd128", add_pair_figures_wasm_simd128},
 #endif
-            {"dispatched", add_pair_figures}};
+                                     {"dispatched", add_pair_figures}};
+#if defined(PM_ARCH_X86_64)
+    if (pm_cpu_has(pm_isa::avx2)) all.push_back({"avx2", add_pair_figures_avx2});
+#endif
+    return all;
 }
 
 void expect_equal(const pair_figures& got, const pair_figures& want) {
@@ -71,18 +75,18 @@ TEST_P(pair_kernel, gives_the_plain_figures_at_every_length_and_alignment) {
     }
 }
 
-// 2000 pairs of each kind, past what 8-bit counters hold, added to figures
-// that already hold some.
+// 5000 pairs of each kind, past what 8-bit counters hold and past a chunk
+// of every kernel, added to figures that already hold some.
 TEST_P(pair_kernel, counts_long_runs_exactly) {
     for (int level : {0, 255, 16, 128}) {
         SCOPED_TRACE(level);
-        std::vector<uint8_t> pairs(4 * 2000, static_cast<uint8_t>(level));
+        std::vector<uint8_t> pairs(4 * 5000, static_cast<uint8_t>(level));
         pair_figures got = no_pair_figures(), want = no_pair_figures();
         const uint8_t first[4] = {100, 50, 200, 250};
         add_pair_figures_c(first, 1, got);
         add_pair_figures_c(first, 1, want);
-        GetParam().add(pairs.data(), 2000, got);
-        add_pair_figures_c(pairs.data(), 2000, want);
+        GetParam().add(pairs.data(), 5000, got);
+        add_pair_figures_c(pairs.data(), 5000, want);
         expect_equal(got, want);
     }
     std::vector<uint8_t> zeros(4 * 2000, 0);

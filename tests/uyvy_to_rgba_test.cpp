@@ -9,6 +9,7 @@
 
 #include "convert_yuv_row.h"
 #include "guarded_block.h"
+#include "cpu_features.h"
 #include "uyvy_to_rgba.h"
 
 namespace {
@@ -20,12 +21,17 @@ struct named_kernel {
 void PrintTo(const named_kernel& kernel, std::ostream* out) { *out << kernel.name; }
 
 std::vector<named_kernel> kernels() {
-    return {{"c", uyvy_to_rgba_c}, {"rows", uyvy_to_rgba_rows},
+    std::vector<named_kernel> all = {{"c", uyvy_to_rgba_c}, {"rows", uyvy_to_rgba_rows},
 #if defined(PM_ARCH_WASM_SIMD128)
-            {"wasm_simd128", uyvy_to_rgba_wasm_simd128},
+                                     {"wasm_simd128", uyvy_to_rgba_wasm_simd128},
 #endif
-            {"dispatched", uyvy_to_rgba}};
+                                     {"dispatched", uyvy_to_rgba}};
+#if defined(PM_ARCH_X86_64)
+    if (pm_cpu_has(pm_isa::avx2)) all.push_back({"avx2", uyvy_to_rgba_avx2});
+#endif
+    return all;
 }
+
 
 // What the converter's reference row gives for the row, as RGBA.
 std::vector<uint8_t> reference_rgba(const uint8_t* yuv, int width) {
