@@ -64,10 +64,12 @@ installed=$root/build/installed
 rm -rf "$installed"
 make -s install PREFIX="$installed" >/dev/null
 run_suite "$installed/bin/uyvy2ppm" ""
+run_probe "$installed/bin/uyvyprobe" ""
 
 section "x86-64 without AVX2: the same binary, which must choose the plain kernels"
 # qemu raises SIGILL on any AVX instruction of a CPU model without it.
 run_suite "$installed/bin/uyvy2ppm" "qemu-x86_64 -cpu Nehalem"
+run_probe "$installed/bin/uyvyprobe" "qemu-x86_64 -cpu Nehalem"
 
 section "aarch64 (NEON)"
 build_and_test aarch64
