@@ -11,6 +11,8 @@ Usage: bench/report.py WORK JSON_4K JSON_VGA RSS_OURS RSS_TALL RSS_HARNESS RSS_F
 browser page's figures are taken from WORK/web.json, written by tests/web_test.py --bench)
        bench/report.py --web WEB_JSON
 (replaces only the browser page's figures in this machine's section)
+       bench/report.py --probe PROBE_JSON
+(replaces only uyvyprobe's figures, written by bench/probe.sh, in this machine's section)
 """
 import datetime
 import json
@@ -157,23 +159,47 @@ def web_section(path):
     return out
 
 
-def replace_web_section(path):
-    """Puts new browser-page figures into this machine's section, leaving the rest as it stands."""
+PROBE_HEADING = "### uyvyprobe (two 3840 x 2160 captures of 20 frames, in the page cache)"
+
+
+def probe_section(path):
+    p = json.load(open(path))
+    ms, kib = p["ms"], p["peak_kib"]
+    rows = [("compare, every figure of both", ms["uyvyprobe compare"], "cat of both", ms["cat"], 3),
+            ("stats of one", ms["uyvyprobe stats"], "cat of it", ms["cat one"], 3)]
+    out = [PROBE_HEADING, "", "Medians of hyperfine's runs; peak memory from GNU time:", "",
+           "| command | time | beside | its time | ratio | target | | peak memory |", "|---|---|---|---|---|---|---|---|"]
+    for name, value, other, base, target in rows:
+        ratio = value / base
+        command = "uyvyprobe " + name.split(",")[0].split(" ")[0]
+        out.append(f"| uyvyprobe {name} | {value:.0f} ms | {other} | {base:.0f} ms | {ratio:.1f} | <= {target} | "
+                   f"{'met' if ratio <= target else 'missed'} | {kib[command] / 1024:.1f} MiB |")
+    speedup = ms["ffmpeg psnr"] / ms["uyvyprobe compare"]
+    out.append(f"| ffmpeg's psnr filter, the same pair | {ms['ffmpeg psnr']:.0f} ms | uyvyprobe compare | "
+               f"{ms['uyvyprobe compare']:.0f} ms | {speedup:.1f} x faster | >= 20 x | "
+               f"{'met' if speedup >= 20 else 'missed'} | {kib['ffmpeg psnr'] / 1024:.1f} MiB |")
+    out.append(f"\nPeak memory target for uyvyprobe: <= 64 MiB at 4K: "
+               f"{'met' if max(kib['uyvyprobe compare'], kib['uyvyprobe stats']) <= 65536 else 'missed'}.")
+    return out
+
+
+def replace_subsection(heading, lines):
+    """Puts new figures under `heading` into this machine's section, leaving the rest as it stands."""
     model = cpu_description()[0]
     text = open(RESULTS).read()
     begin = text.index(f"{BEGIN}{model} -->")
     end = text.index(END, begin)
     section = text[begin:end]
-    lines = "\n".join(web_section(path)) + "\n\n"
-    if WEB_HEADING in section:
-        start = section.index(WEB_HEADING)
+    block = "\n".join(lines) + "\n\n"
+    if heading in section:
+        start = section.index(heading)
         stop = section.index("\n### ", start) + 1
-        section = section[:start] + lines + section[stop:]
+        section = section[:start] + block + section[stop:]
     else:
         at = section.index("### Targets")
-        section = section[:at] + lines + section[at:]
+        section = section[:at] + block + section[at:]
     open(RESULTS, "w").write(text[:begin] + section + text[end:])
-    print("\n".join(web_section(path)))
+    print("\n".join(lines))
 
 
 def main():
@@ -239,6 +265,9 @@ def main():
     web = os.path.join(work, "web.json")
     if os.path.exists(web):
         out += [""] + web_section(web)
+    probe = os.path.join(work, "probe.json")
+    if os.path.exists(probe):
+        out += [""] + probe_section(probe)
     rss_ok = max(rss["uyvy2ppm"], rss["uyvy2ppm 3840 x 21600"]) <= 4096 and \
         abs(rss["uyvy2ppm"] - rss["uyvy2ppm 3840 x 21600"]) <= 0.05 * rss["uyvy2ppm"]
     out += ["", "### Targets", "", "| figure | measured | target | |", "|---|---|---|---|"]
@@ -280,6 +309,8 @@ def main():
 
 if __name__ == "__main__":
     if sys.argv[1] == "--web":
-        replace_web_section(sys.argv[2])
+        replace_subsection(WEB_HEADING, web_section(sys.argv[2]))
+    elif sys.argv[1] == "--probe":
+        replace_subsection(PROBE_HEADING, probe_section(sys.argv[2]))
     else:
         main()

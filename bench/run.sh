@@ -93,6 +93,10 @@ ir_harness=$(instructions "$harness" 3840 2160 "$big")
 make -s web >/dev/null
 ./tests/web_test.py build/web/uyvy2ppm.html "$ours" examples --bench 20 > "$work/web.json"
 
+# uyvyprobe beside cat and ffmpeg's psnr filter.
+cmake --build build/bench --target uyvyprobe >/dev/null
+./bench/probe.sh "$root/build/bench/uyvyprobe" "$work/probe.json"
+
 # Static throughput of every SIMD kernel's loop on CPUs this machine is not.
 python3 bench/mca.py > "$work/mca.md"
 
