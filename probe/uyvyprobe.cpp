@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "arguments.h"
 #include "byte_order.h"
 #include "captures.h"
 #include "compare.h"
@@ -25,44 +26,8 @@
 
 namespace {
 
-const char usage_text[] =
-    "usage: uyvyprobe compare [options] <width> <height> <a> <b>\n"
-    "       uyvyprobe stats   [options] <width> <height> <file>\n"
-    "       uyvyprobe sizes   [options] <file>\n"
-    "       uyvyprobe order   [options] <width> <height> <file>\n"
-    "A file of - is standard input (one at most).\n"
-    "Options:\n"
-    "  --json               JSON Lines: an object a frame, then {\"summary\": ...}\n"
-    "  --csv                CSV, a row a frame\n"
-    "  --stats-file PATH    (compare) ffmpeg's psnr log lines, a frame a line\n"
-    "  --min-psnr CH=DB     (compare) fail a frame whose PSNR of CH is below DB\n"
-    "  --max-diff CH=N      (compare) fail a frame whose largest difference of CH is above N\n"
-    "                       CH: y, cb, cr, r, g or b; both may be given again\n"
-    "  --region X,Y,W,H     (stats) the region counted, as the page's\n"
-    "  --frames FIRST[:LAST] the frames looked at, from 1\n"
-    "  --help, --version\n"
-    "Exit status: 0 all within thresholds, 1 a threshold failed, 2 trouble.\n";
-
-enum class output { table, json, csv };
-
-struct threshold {
-    int channel;
-    bool is_psnr;  // else a largest difference
-    double limit;
-};
-
-struct options {
-    std::string command;
-    std::vector<std::string> operands;
-    output format = output::table;
-    std::string stats_file;
-    std::vector<threshold> thresholds;
-    frame_region region = {0, 0, 0, 0};
-    long long first = 1, last = 0;  // last 0: to the end
-};
-
 [[noreturn]] void wrong(const std::string& why) {
-    fprintf(stderr, "uyvyprobe: %s\n%s", why.c_str(), usage_text);
+    fprintf(stderr, "uyvyprobe: %s\n%s", why.c_str(), probe_usage);
     exit(2);
 }
 
@@ -71,113 +36,8 @@ struct options {
     exit(2);
 }
 
-// A whole decimal number, all of the text; false otherwise.
-bool whole_number(const char* text, long long& value) {
-    if (*text == '\0') return false;
-    char* end = nullptr;
-    errno = 0;
-    value = strtoll(text, &end, 10);
-    return errno == 0 && *end == '\0';
-}
-
-int channel_named(const std::string& name) {
-    for (int c = 0; c < channel_count; ++c)
-        if (name == channel_names[c]) return c;
-    return -1;
-}
-
-threshold threshold_of(const std::string& option, const std::string& text) {
-    const size_t equals = text.find('=');
-    const int channel = equals == std::string::npos ? -1 : channel_named(text.substr(0, equals));
-    if (channel < 0) wrong(option + " takes CH=VALUE, CH one of y, cb, cr, r, g, b: not '" + text + "'");
-    const std::string value = text.substr(equals + 1);
-    char* end = nullptr;
-    const double limit = strtod(value.c_str(), &end);
-    if (value.empty() || *end != '\0' || !std::isfinite(limit)) wrong(option + ": '" + value + "' is not a number");
-    return {channel, option == "--min-psnr", limit};
-}
-
-options parse(int argc, char* argv[]) {
-    options o;
-    bool operands_only = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const auto value = [&]() -> std::string {
-            if (i + 1 >= argc) wrong(arg + " needs a value");
-            return argv[++i];
-        };
-        if (operands_only || arg == "-" || arg.rfind("-", 0) != 0) {
-            if (o.command.empty()) o.command = arg;
-            else o.operands.push_back(arg);
-        } else if (arg == "--") {
-            operands_only = true;
-        } else if (arg == "--help" || arg == "-h") {
-            fputs(usage_text, stdout);
-            exit(0);
-        } else if (arg == "--version") {
-            printf("uyvyprobe %s\n", UYVY2PPM_VERSION);
-            exit(0);
-        } else if (arg == "--json" || arg == "--csv") {
-            const output chosen = arg == "--json" ? output::json : output::csv;
-            if (o.format != output::table && o.format != chosen) wrong("--json and --csv do not go together");
-            o.format = chosen;
-        } else if (arg == "--stats-file") {
-            o.stats_file = value();
-        } else if (arg == "--min-psnr" || arg == "--max-diff") {
-            o.thresholds.push_back(threshold_of(arg, value()));
-        } else if (arg == "--region") {
-            const std::string text = value();
-            long long v[4];
-            size_t at = 0;
-            for (int k = 0; k < 4; ++k) {
-                const size_t comma = k < 3 ? text.find(',', at) : text.size();
-                if (comma == std::string::npos || !whole_number(text.substr(at, comma - at).c_str(), v[k]) ||
-                    v[k] < INT32_MIN || v[k] > INT32_MAX)
-                    wrong("--region takes X,Y,W,H, four whole numbers: not '" + text + "'");
-                at = comma + 1;
-            }
-            o.region = {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]), static_cast<int>(v[3])};
-        } else if (arg == "--frames") {
-            const std::string text = value();
-            const size_t colon = text.find(':');
-            long long first = 0, last = 0;
-            const bool fine = whole_number(text.substr(0, colon).c_str(), first) && first >= 1 &&
-                              (colon == std::string::npos ||
-                               (whole_number(text.substr(colon + 1).c_str(), last) && last >= first));
-            if (!fine) wrong("--frames takes FIRST or FIRST:LAST, frames from 1: not '" + text + "'");
-            o.first = first;
-            o.last = colon == std::string::npos ? 0 : last;
-        } else {
-            wrong("unknown option " + arg);
-        }
-    }
-    if (o.command.empty()) wrong("no command");
-    struct {
-        const char* name;
-        size_t operands;
-    } commands[] = {{"compare", 4}, {"stats", 3}, {"sizes", 1}, {"order", 3}};
-    bool known = false;
-    for (const auto& c : commands) {
-        if (o.command != c.name) continue;
-        known = true;
-        if (o.operands.size() != c.operands)
-            wrong(o.command + " takes " + std::to_string(c.operands) + " arguments, not " +
-                  std::to_string(o.operands.size()));
-    }
-    if (!known) wrong("unknown command " + o.command);
-    if (o.command != "compare" && (!o.stats_file.empty() || !o.thresholds.empty()))
-        wrong("--stats-file, --min-psnr and --max-diff are compare's");
-    if (o.command != "stats" && o.region.width != 0) wrong("--region is stats'");
-    if ((o.command == "sizes" || o.command == "order") && o.format == output::csv)
-        wrong("--csv is for compare and stats");
-    size_t standard = 0;
-    for (const std::string& operand : o.operands) standard += operand == "-";
-    if (standard > 1) wrong("standard input can be one file only");
-    return o;
-}
-
 // Width and height, read as uyvy2ppm reads them; the frame's bytes.
-size_t frame_size(const options& o, int& width, int& height) {
+size_t frame_size(const probe_options& o, int& width, int& height) {
     width = read_dimension(o.operands[0].c_str());
     height = read_dimension(o.operands[1].c_str());
     if (width <= 0 || height <= 0) wrong("the width and height must be positive");
@@ -223,7 +83,7 @@ std::string decibels_text(double value) {
     return text;
 }
 
-int compare_command(const options& o) {
+int compare_command(const probe_options& o) {
     int width = 0, height = 0;
     const size_t frame_bytes = frame_size(o, width, height);
     capture a = open_or_fail(o.operands[2]), b = open_or_fail(o.operands[3]);
@@ -292,7 +152,7 @@ int compare_command(const options& o) {
     return summary.failed.empty() ? 0 : 1;
 }
 
-int stats_command(const options& o) {
+int stats_command(const probe_options& o) {
     int width = 0, height = 0;
     const size_t frame_bytes = frame_size(o, width, height);
     const frame_region region = region_in_frame(o.region, width, height);
@@ -336,7 +196,7 @@ std::string base_name(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-int sizes_command(const options& o) {
+int sizes_command(const probe_options& o) {
     if (o.operands[0] == "-") wrong("sizes needs a file it can read here and there, not standard input");
     capture c = open_or_fail(o.operands[0]);
     if (c.size < 0) trouble(c.name + " is not a regular file");
@@ -386,7 +246,7 @@ std::string shell_word(const std::string& name) {
     return out + "'";
 }
 
-int order_command(const options& o) {
+int order_command(const probe_options& o) {
     int width = 0, height = 0;
     const size_t frame_bytes = frame_size(o, width, height);
     capture c = open_or_fail(o.operands[2]);
@@ -415,7 +275,17 @@ int order_command(const options& o) {
 int main(int argc, char* argv[]) {
     pm_prepare_standard_streams();
     pm_arguments_as_utf8(argc, argv);
-    const options o = parse(argc, argv);
+    probe_options o;
+    std::string error;
+    if (!parse_probe_arguments(std::vector<std::string>(argv + 1, argv + argc), o, error)) wrong(error);
+    if (o.help) {
+        fputs(probe_usage, stdout);
+        return 0;
+    }
+    if (o.version) {
+        printf("uyvyprobe %s\n", UYVY2PPM_VERSION);
+        return 0;
+    }
     if (o.command == "compare") return compare_command(o);
     if (o.command == "stats") return stats_command(o);
     if (o.command == "sizes") return sizes_command(o);

@@ -38,3 +38,15 @@ grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units|stat::peak_rss_mb|Done|I
     "$work/log" || true
 [ $status -eq 0 ] || failed $status "$work/log"
 echo "fuzz: no failure"
+
+# uyvyprobe's command line: its kept inputs, then a quarter of the session.
+probe=$root/build/fuzz/fuzz_uyvyprobe_arguments
+mkdir -p "$work/probe_corpus"
+cp -n "$here"/probe_corpus/* "$work/probe_corpus/" 2>/dev/null || true
+status=0
+"$probe" "$work/probe_corpus" "$here/probe_corpus" -dict="$here/probe.dict" -max_total_time=$((seconds / 4 + 1)) \
+    -max_len=512 -timeout=10 -print_final_stats=1 -artifact_prefix="$work/artifacts/" >"$work/probe.log" 2>&1 ||
+    status=$?
+grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units|==[0-9]+==ERROR|broken promise|SUMMARY)' "$work/probe.log" || true
+[ $status -eq 0 ] || failed $status "$work/probe.log"
+echo "fuzz: uyvyprobe's command line, no failure"
