@@ -1057,6 +1057,20 @@ class page(unittest.TestCase):
         self.assertTrue(driver.execute_script("return document.getElementById('save-csv').hidden"))
         self.assertIsNone(driver.execute_script("return document.getElementById('compare-all').dataset.running"))
         self.assertEqual(set_fields(frame=3), "shown")
+        # A new B in the middle of a walk: the walk ends, and says nothing
+        # of the old files; the frame shown is compared with the new B.
+        driver.find_element(By.ID, "compare-all").click()
+        wait_for("return document.getElementById('compare-progress').dataset.state === 'running'")
+        other = bytearray(data[:frame])
+        other[0] ^= 0xff
+        driver.find_element(By.ID, "file-b").send_keys(make_file("other_b.uyvy", bytes(other) * 40))
+        wait_for("return JSON.parse(document.getElementById('compare').dataset.figures || '{}').differing_pixels > 0")
+        time.sleep(0.3)
+        self.assertEqual(driver.execute_script("""
+            const $ = (id) => document.getElementById(id);
+            return [$('compare-progress').dataset.state || null, $('save-csv').hidden,
+                    $('compare-all').dataset.running || null, $('psnr-track').dataset.frames || null];"""),
+            [None, True, None, None])
 
 
     # What every per-frame widget says: of the frame shown, or cleared.

@@ -117,8 +117,11 @@ function showFigures(frame) {
 }
 
 // The walk's results: its CSV and the PSNR track, of files and a size that
-// no longer hold once either file or the size changes.
+// no longer hold once either file or the size changes. Each forgetting
+// starts a new generation: a walk of an older one reports nothing.
+let walkGeneration = 0;
 function forgetWalk() {
+    ++walkGeneration;
     const link = $('save-csv');
     if (link.href.startsWith('blob:')) URL.revokeObjectURL(link.href);
     link.hidden = true;

@@ -7,9 +7,13 @@ function compareAll() {
     if ($('compare-all').dataset.running) return stopJob();
     const signal = takeOver();
     const progress = $('compare-progress');
-    return walkAll(signal).then((done) => {
-        progress.dataset.state = done ? 'done' : 'failed';
+    const walk = walkAll(signal), generation = walkGeneration;  // walkAll forgets the walk before it
+    // A walk whose files or size changed meanwhile says nothing of them.
+    const current = () => generation === walkGeneration;
+    return walk.then((done) => {
+        if (current()) progress.dataset.state = done ? 'done' : 'failed';
     }, (error) => {
+        if (!current()) return;
         progress.dataset.state = signal.aborted ? 'cancelled' : 'failed';
         if (!signal.aborted) report(`uyvy2ppm: cannot compare every frame: ${error.message || error}`);
     }).finally(() => {
