@@ -43,29 +43,28 @@ size_t read_frame(capture& c, size_t frame_bytes, std::vector<uint8_t>& frame) {
     return c.error != 0 ? 0 : got;
 }
 
-bool skip_frames(capture& c, size_t frame_bytes, long long frames) {
-    std::vector<uint8_t> scratch;
-    for (long long k = 0; k < frames; ++k) {
-        // A file is sought past; a pipe is read through.
-        if (c.size >= 0 && fseek(c.file, static_cast<long>(0), SEEK_CUR) == 0) {
-            const long long at = static_cast<long long>(frame_bytes) * frames;
-            if (at >= c.size) {
-                c.ended = true;
-                return false;
-            }
+bool seek_capture(capture& c, long long at) {
 #if defined(_WIN32)
-            if (_fseeki64(c.file, at, SEEK_SET) != 0) return false;
+    return _fseeki64(c.file, at, SEEK_SET) == 0;
 #else
-            if (fseeko(c.file, static_cast<off_t>(at), SEEK_SET) != 0) return false;
+    return fseeko(c.file, static_cast<off_t>(at), SEEK_SET) == 0;
 #endif
-            c.frames_read = frames;
-            return true;
-        }
-        if (read_frame(c, frame_bytes, scratch) < frame_bytes) return false;
-    }
-    return true;
 }
 
-long long whole_frames(const capture& c, size_t frame_bytes) {
-    return c.size < 0 ? -1 : c.size / static_cast<long long>(frame_bytes);
+bool skip_frames(capture& c, size_t frame_bytes, long long frames) {
+    // A file is sought past; a pipe is read through.
+    if (c.size >= 0) {
+        const long long at = static_cast<long long>(frame_bytes) * frames;
+        if (at >= c.size) {
+            c.ended = true;
+            return false;
+        }
+        if (!seek_capture(c, at)) return false;
+        c.frames_read = frames;
+        return true;
+    }
+    std::vector<uint8_t> scratch;
+    for (long long k = 0; k < frames; ++k)
+        if (read_frame(c, frame_bytes, scratch) < frame_bytes) return false;
+    return true;
 }

@@ -28,11 +28,11 @@ void close_capture(capture& c);
 // at the end or on a read error (see error).
 size_t read_frame(capture& c, size_t frame_bytes, std::vector<uint8_t>& frame);
 
-// Skips `frames` frames; false when the capture ends or fails first.
+// Skips the first `frames` frames of a capture not read yet; false when the
+// capture ends or fails first.
 bool skip_frames(capture& c, size_t frame_bytes, long long frames);
 
-// The whole frames of a capture of known size, and whether a part frame
-// follows them; -1 frames for a pipe.
-long long whole_frames(const capture& c, size_t frame_bytes);
+// Moves a file's reading to byte `at`; false when it cannot.
+bool seek_capture(capture& c, long long at);
 
 #endif

@@ -118,6 +118,7 @@ void add_to_summary(comparison_summary& s, long long frame, const frame_differen
 }
 
 std::string decibels_json(double value) { return std::isinf(value) ? "\"inf\"" : two_decimals(value); }
+std::string decibels_text(double value) { return two_decimals(value); }
 
 std::string summary_json(const comparison_summary& s, long long frames_a, long long frames_b,
                          const std::string& extra) {

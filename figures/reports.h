@@ -53,5 +53,6 @@ std::string summary_json(const comparison_summary& s, long long frames_a, long l
 
 // A PSNR as the page writes it: two decimals, or "inf" (quoted in JSON).
 std::string decibels_json(double psnr);
+std::string decibels_text(double psnr);
 
 #endif

@@ -76,13 +76,6 @@ void report_part_frame(const capture& c, size_t frame_bytes, std::string& extra,
     extra += std::string(", \"whole_frames_") + key + "\": " + (whole ? "true" : "false");
 }
 
-std::string decibels_text(double value) {
-    if (std::isinf(value)) return "inf";
-    char text[32];
-    snprintf(text, sizeof text, "%.2f", value);
-    return text;
-}
-
 int compare_command(const probe_options& o) {
     int width = 0, height = 0;
     const size_t frame_bytes = frame_size(o, width, height);
@@ -201,12 +194,8 @@ int sizes_command(const probe_options& o) {
     capture c = open_or_fail(o.operands[0]);
     if (c.size < 0) trouble(c.name + " is not a regular file");
     const auto read_at = [&](long long at, size_t bytes, uint8_t* out) {
-#if defined(_WIN32)
-        const bool sought = _fseeki64(c.file, at, SEEK_SET) == 0;
-#else
-        const bool sought = fseeko(c.file, static_cast<off_t>(at), SEEK_SET) == 0;
-#endif
-        if (!sought || fread(out, 1, bytes, c.file) != bytes) trouble("cannot read " + c.name + ": " + strerror(errno));
+        if (!seek_capture(c, at) || fread(out, 1, bytes, c.file) != bytes)
+            trouble("cannot read " + c.name + ": " + strerror(errno));
     };
     std::vector<uint8_t> head(static_cast<size_t>(std::min<long long>(c.size, static_cast<long long>(suggest_head_bytes))));
     read_at(0, head.size(), head.data());
