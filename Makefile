@@ -21,7 +21,7 @@ deps:
 
 # Every test: the native suites, every foreign target, the browser page, the
 # packages, a minute of fuzzing, then the native suites again under ASan and
-# UBSan.
+# UBSan, and what runs on several threads under TSan.
 check: deps
 	cmake --preset check
 	cmake --build --preset check
@@ -34,6 +34,9 @@ check: deps
 	cmake --preset sanitize
 	cmake --build --preset sanitize
 	ctest --preset sanitize
+	cmake --preset threads
+	cmake --build --preset threads
+	ctest --preset threads
 
 # aarch64, armhf, Windows and x86-64 without AVX2, each built and tested
 # under its emulator.

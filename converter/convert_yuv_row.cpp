@@ -2,6 +2,8 @@
 // pixel pair at a time, and the choice of kernel.
 #include "convert_yuv_row.h"
 
+#include <atomic>
+
 void convert_yuv_row_c(const uint8_t* yuv, int width, pixel* row) {
     for (int k = 0; k < width / 2; ++k) {
         const uint8_t* pair = yuv + 4 * k;
@@ -19,11 +21,13 @@ void convert_yuv_row_c(const uint8_t* yuv, int width, pixel* row) {
 #define CONVERT_YUV_ROW_ENTRY(isa) convert_yuv_row_##isa,
 const yuv_row_kernel yuv_row_kernels[] = {convert_yuv_row_c, PM_SIMD_ISAS(CONVERT_YUV_ROW_ENTRY)};
 
-// One thread: a plain pointer set at first use is enough, and keeps the
-// program free of the C++ runtime's guarded statics.
-static yuv_row_kernel chosen = nullptr;
+// Set at first use: an atomic pointer rather than a guarded static, which
+// would bring in the C++ runtime's guards. Threads that race to choose
+// (the figures' workers) choose the same.
+static std::atomic<yuv_row_kernel> chosen{nullptr};
 
 void convert_yuv_row(const uint8_t* yuv, int width, pixel* row) {
-    if (chosen == nullptr) chosen = yuv_row_kernels[pm_choose_kernel("UYVY2PPM_KERNEL")];
-    chosen(yuv, width, row);
+    yuv_row_kernel k = chosen.load(std::memory_order_relaxed);
+    if (k == nullptr) chosen.store(k = yuv_row_kernels[pm_choose_kernel("UYVY2PPM_KERNEL")], std::memory_order_relaxed);
+    k(yuv, width, row);
 }

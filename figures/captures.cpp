@@ -26,21 +26,27 @@ void close_capture(capture& c) {
     c.file = nullptr;
 }
 
-size_t read_frame(capture& c, size_t frame_bytes, std::vector<uint8_t>& frame) {
+size_t read_capture(capture& c, uint8_t* out, size_t bytes) {
     if (c.ended || c.file == nullptr) return 0;
-    if (frame.size() < frame_bytes) frame.resize(frame_bytes);
     size_t got = 0;
-    while (got < frame_bytes) {
-        const size_t n = fread(frame.data() + got, 1, frame_bytes - got, c.file);
+    while (got < bytes) {
+        const size_t n = fread(out + got, 1, bytes - got, c.file);
         got += n;
         if (n == 0) break;
     }
-    if (got < frame_bytes) {
+    if (got < bytes) {
         c.ended = true;
         if (ferror(c.file)) c.error = errno != 0 ? errno : EIO;
     }
-    if (got > 0) ++c.frames_read;
     return c.error != 0 ? 0 : got;
+}
+
+size_t read_frame(capture& c, size_t frame_bytes, std::vector<uint8_t>& frame) {
+    if (c.ended || c.file == nullptr) return 0;
+    if (frame.size() < frame_bytes) frame.resize(frame_bytes);
+    const size_t got = read_capture(c, frame.data(), frame_bytes);
+    if (got > 0) ++c.frames_read;
+    return got;
 }
 
 bool seek_capture(capture& c, long long at) {

@@ -28,6 +28,10 @@ void close_capture(capture& c);
 // at the end or on a read error (see error).
 size_t read_frame(capture& c, size_t frame_bytes, std::vector<uint8_t>& frame);
 
+// Reads the next `bytes` bytes into `out`: how many arrived, `bytes` but
+// at the end, and 0 on a read error (see error). Counts no frame.
+size_t read_capture(capture& c, uint8_t* out, size_t bytes);
+
 // Skips the first `frames` frames of a capture not read yet; false when the
 // capture ends or fails first.
 bool skip_frames(capture& c, size_t frame_bytes, long long frames);

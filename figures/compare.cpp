@@ -34,48 +34,109 @@ std::string decibels(const channel_difference& d) {
     return text;
 }
 
+// What the rows of a comparison add up before they go to the channels.
+struct row_scratch {
+    difference_sums raw, rgb;
+    uint64_t raw_groups;
+    uint8_t *rgba_a, *rgba_b;  // a row of the region's pixels of each
+};
+
+// Row r of a region of both frames (row_a and row_b at the row's first
+// byte, the row whole): the raw samples of the pairs both delivered
+// (`common` bytes of each, from the frame's start) and the converter's.
+void add_row(const uint8_t* row_a, const uint8_t* row_b, int width, frame_region region, int r, size_t common,
+             row_scratch& s, frame_difference& out) {
+    const size_t row_start = 2 * static_cast<size_t>(r) * static_cast<size_t>(width);
+    const region_row raw = row_of_region(region, r, width, common);
+    add_difference_sums(row_a + (raw.start - row_start), row_b + (raw.start - row_start), raw.arrived, s.raw);
+    s.raw_groups += raw.arrived / 4;
+    // The converter's pixels as RGBA (alpha is 255 in both, so a pixel
+    // differs where its group of four does).
+    const size_t left = 2 * static_cast<size_t>(region.x), bytes = 2 * static_cast<size_t>(region.width);
+    const uint8_t *pairs_a = row_a + left, *pairs_b = row_b + left;
+    if (pairs_a == pairs_b || memcmp(pairs_a, pairs_b, bytes) == 0) return;  // the same bytes: the same pixels
+    uyvy_to_rgba(pairs_a, region.width, s.rgba_a);
+    uyvy_to_rgba(pairs_b, region.width, s.rgba_b);
+    add_difference_sums(s.rgba_a, s.rgba_b, 2 * bytes, s.rgb);
+    if (out.first_x < 0 && s.rgb.differing_groups > 0) {
+        size_t x = 0;
+        while (memcmp(s.rgba_a + 4 * x, s.rgba_b + 4 * x, 4) == 0) ++x;
+        out.first_x = region.x + static_cast<long long>(x);
+        out.first_y = r;
+    }
+}
+
+void finish(const row_scratch& s, uint64_t pixels, frame_difference& out) {
+    channel_difference* const raw[4] = {&out.cb, &out.y, &out.cr, &out.y};
+    add_to(raw, s.raw, s.raw_groups);
+    channel_difference* const rgba[4] = {&out.r, &out.g, &out.b, nullptr};
+    add_to(rgba, s.rgb, pixels);
+    out.differing_pixels += s.rgb.differing_groups;
+}
+
 }  // namespace
 
+frame_difference no_difference() {
+    frame_difference d = {};
+    d.first_x = d.first_y = -1;
+    return d;
+}
+
 bool compare_frames(const uint8_t* a, size_t a_bytes, const uint8_t* b, size_t b_bytes, int width, int height,
-                    frame_difference& out) {
-    out = {};
-    out.first_x = out.first_y = -1;
+                    frame_region region, frame_difference& out) {
+    out = no_difference();
     const size_t frame = 2 * static_cast<size_t>(width) * static_cast<size_t>(height);
-    // The raw samples: whole pairs that both frames hold, Cb Y Cr Y.
-    channel_difference* const raw[4] = {&out.cb, &out.y, &out.cr, &out.y};
-    const size_t common = std::min(std::min(a_bytes, b_bytes), frame) / 4 * 4;
-    difference_sums sums = {};
-    add_difference_sums(a, b, common, sums);
-    add_to(raw, sums, common / 4);
-    // The converter's samples, both frames a row at a time, as RGBA (alpha
-    // is 255 in both, so a pixel differs where its group of four does).
-    channel_difference* const rgba[4] = {&out.r, &out.g, &out.b, nullptr};
-    sums = {};
-    const size_t cols = static_cast<size_t>(width);
-    uint8_t* rgba_a = static_cast<uint8_t*>(malloc(8 * cols));
-    uint8_t* rgba_b = rgba_a + 4 * cols;
-    frame_rows rows_a = rows_of(a, width, std::min(a_bytes, frame)), rows_b = rows_of(b, width, std::min(b_bytes, frame));
-    bool done = rgba_a != nullptr;
-    for (size_t r = 0; done && r < static_cast<size_t>(height); ++r) {
-        const uint8_t *row_a = next_row(rows_a, r), *row_b = next_row(rows_b, r);
+    a_bytes = std::min(a_bytes, frame);
+    b_bytes = std::min(b_bytes, frame);
+    row_scratch s = {};
+    s.rgba_a = static_cast<uint8_t*>(malloc(8 * static_cast<size_t>(region.width)));
+    s.rgba_b = s.rgba_a + 4 * static_cast<size_t>(region.width);
+    frame_rows rows_a = rows_of(a, width, a_bytes), rows_b = rows_of(b, width, b_bytes);
+    bool done = s.rgba_a != nullptr;
+    // Rows are read in order from the first, as the converter reads them.
+    for (int r = 0; done && r < region.y + region.height; ++r) {
+        const uint8_t *row_a = next_row(rows_a, static_cast<size_t>(r)), *row_b = next_row(rows_b, static_cast<size_t>(r));
         if (!(done = row_a != nullptr && row_b != nullptr)) break;
-        if (row_a == row_b || memcmp(row_a, row_b, 2 * cols) == 0) continue;  // the same bytes: the same pixels
-        uyvy_to_rgba(row_a, width, rgba_a);
-        uyvy_to_rgba(row_b, width, rgba_b);
-        add_difference_sums(rgba_a, rgba_b, 4 * cols, sums);
-        if (out.first_x < 0 && sums.differing_groups > 0) {
-            size_t x = 0;
-            while (memcmp(rgba_a + 4 * x, rgba_b + 4 * x, 4) == 0) ++x;
-            out.first_x = static_cast<long long>(x);
-            out.first_y = static_cast<long long>(r);
-        }
+        if (r >= region.y) add_row(row_a, row_b, width, region, r, std::min(a_bytes, b_bytes), s, out);
     }
-    add_to(rgba, sums, static_cast<size_t>(width) * static_cast<size_t>(height));
-    out.differing_pixels = sums.differing_groups;
-    free(rgba_a);
+    finish(s, static_cast<uint64_t>(region.width) * static_cast<uint64_t>(region.height), out);
+    free(s.rgba_a);
     release_rows(rows_a);
     release_rows(rows_b);
     return done;
+}
+
+bool add_band_difference(const uint8_t* a, const uint8_t* b, int width, frame_region region, int first_row, int rows,
+                         size_t common, frame_difference& out) {
+    const int top = std::max(region.y, first_row), bottom = std::min(region.y + region.height, first_row + rows);
+    if (top >= bottom) return true;
+    row_scratch s = {};
+    s.rgba_a = static_cast<uint8_t*>(malloc(8 * static_cast<size_t>(region.width)));
+    if (s.rgba_a == nullptr) return false;
+    s.rgba_b = s.rgba_a + 4 * static_cast<size_t>(region.width);
+    const size_t row_bytes = 2 * static_cast<size_t>(width);
+    for (int r = top; r < bottom; ++r) {
+        const size_t at = static_cast<size_t>(r - first_row) * row_bytes;
+        add_row(a + at, b + at, width, region, r, common, s, out);
+    }
+    finish(s, static_cast<uint64_t>(region.width) * static_cast<uint64_t>(bottom - top), out);
+    free(s.rgba_a);
+    return true;
+}
+
+void add_difference(frame_difference& frame, const frame_difference& band) {
+    channel_difference* to[] = {&frame.y, &frame.cb, &frame.cr, &frame.r, &frame.g, &frame.b};
+    const channel_difference* from[] = {&band.y, &band.cb, &band.cr, &band.r, &band.g, &band.b};
+    for (int c = 0; c < 6; ++c) {
+        to[c]->squared += from[c]->squared;
+        to[c]->largest = std::max(to[c]->largest, from[c]->largest);
+        to[c]->samples += from[c]->samples;
+    }
+    frame.differing_pixels += band.differing_pixels;
+    if (band.first_y >= 0 && (frame.first_y < 0 || band.first_y < frame.first_y)) {
+        frame.first_x = band.first_x;
+        frame.first_y = band.first_y;
+    }
 }
 
 double psnr(const channel_difference& d) {

@@ -27,10 +27,25 @@ struct frame_difference {
 };
 
 // Compares frame A (its first a_bytes bytes) with frame B (b_bytes), both
-// width x height (width positive and even). False when memory for a row
-// cannot be had.
+// width x height (width positive and even), over `region` (as
+// region_in_frame gives it, not empty; first_x and first_y are still the
+// frame's). False when memory for a row cannot be had.
 bool compare_frames(const uint8_t* a, size_t a_bytes, const uint8_t* b, size_t b_bytes, int width, int height,
-                    frame_difference& out);
+                    frame_region region, frame_difference& out);
+
+// A comparison with nothing counted yet.
+frame_difference no_difference();
+
+// The same figures a band of rows at a time, for frames read in bands:
+// adds rows first_row .. first_row + rows - 1 of A and B (a and b at the
+// first one's bytes, every row whole: rows that did not all arrive filled
+// as the converter reads them) to `out`, where `common` is how many bytes
+// from the frame's start both delivered. Bands added to one frame in any
+// order with add_difference give compare_frames' figures. False when
+// memory for a row cannot be had.
+bool add_band_difference(const uint8_t* a, const uint8_t* b, int width, frame_region region, int first_row, int rows,
+                         size_t common, frame_difference& out);
+void add_difference(frame_difference& frame, const frame_difference& band);
 
 // The peak signal-to-noise ratio in dB, peak 255; infinity when equal (or
 // nothing was compared).

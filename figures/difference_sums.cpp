@@ -1,6 +1,8 @@
 // The plain difference sums and the choice of kernel.
 #include "difference_sums.h"
 
+#include <atomic>
+
 #include "cpu_features.h"
 
 void add_difference_sums_c(const uint8_t* a, const uint8_t* b, size_t bytes, difference_sums& sums) {
@@ -16,19 +18,22 @@ void add_difference_sums_c(const uint8_t* a, const uint8_t* b, size_t bytes, dif
     }
 }
 
-static difference_sums_kernel chosen = nullptr;
+// Chosen at first use; threads that race to choose choose the same.
+static std::atomic<difference_sums_kernel> chosen{nullptr};
 
 void add_difference_sums(const uint8_t* a, const uint8_t* b, size_t bytes, difference_sums& sums) {
-    if (chosen == nullptr) {
-        chosen = add_difference_sums_c;
+    difference_sums_kernel k = chosen.load(std::memory_order_relaxed);
+    if (k == nullptr) {
+        k = add_difference_sums_c;
 #if defined(PM_ARCH_WASM_SIMD128)
         if (pm_kernel_isas[pm_choose_kernel("UYVY2PPM_KERNEL")] == pm_isa::wasm_simd128)
-            chosen = add_difference_sums_wasm_simd128;
+            k = add_difference_sums_wasm_simd128;
 #elif defined(PM_ARCH_X86_64)
         // Any kernel the converter would choose but the plain one means AVX2
         // at least (a test build may ask for the plain one).
-        if (pm_kernel_isas[pm_choose_kernel("UYVY2PPM_KERNEL")] != pm_isa::c) chosen = add_difference_sums_avx2;
+        if (pm_kernel_isas[pm_choose_kernel("UYVY2PPM_KERNEL")] != pm_isa::c) k = add_difference_sums_avx2;
 #endif
+        chosen.store(k, std::memory_order_relaxed);
     }
-    chosen(a, b, bytes, sums);
+    k(a, b, bytes, sums);
 }

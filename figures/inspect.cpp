@@ -39,24 +39,42 @@ void for_each_pair(const uint8_t* frame, size_t delivered, int width, frame_regi
 
 }  // namespace
 
-frame_statistics inspect_frame(const uint8_t* frame, size_t delivered, int width, frame_region region) {
-    frame_statistics s = {};
-    s.region = region;
-    pair_figures f = no_pair_figures();
-    for (int r = region.y; r < region.y + region.height; ++r) {
+statistics_sums no_statistics_sums() {
+    statistics_sums s = {};
+    s.figures = no_pair_figures();
+    return s;
+}
+
+void add_band_statistics(const uint8_t* band, size_t delivered, int width, frame_region region, int first_row,
+                         int rows, statistics_sums& s) {
+    const size_t band_start = 2 * static_cast<size_t>(first_row) * static_cast<size_t>(width);
+    const int top = std::max(region.y, first_row), bottom = std::min(region.y + region.height, first_row + rows);
+    for (int r = top; r < bottom; ++r) {
         const region_row row = row_of_region(region, r, width, delivered);
         s.cut_short = s.cut_short || row.arrived < 2 * static_cast<size_t>(region.width);
-        add_pair_figures(frame + row.start, row.arrived / 4, f);
-        s.levels[cb_channel].count += row.arrived / 4;
+        if (row.arrived > 0) add_pair_figures(band + (row.start - band_start), row.arrived / 4, s.figures);
+        s.pairs += row.arrived / 4;
     }
+}
+
+void add_statistics(statistics_sums& to, const statistics_sums& from) {
+    add_figures(to.figures, from.figures);
+    to.pairs += from.pairs;
+    to.cut_short = to.cut_short || from.cut_short;
+}
+
+frame_statistics statistics_of(const statistics_sums& sums, frame_region region) {
+    frame_statistics s = {};
+    s.region = region;
+    s.cut_short = sums.cut_short;
+    const pair_figures& f = sums.figures;
     // Y from both places of the pair; Cb and Cr from theirs.
-    const uint64_t pairs = s.levels[cb_channel].count;
     const int places[3][2] = {{1, 3}, {0, 0}, {2, 2}};
     for (int c = 0; c < 3; ++c) {
         level_figures& l = s.levels[c];
         const int* p = places[c];
         const bool luma = c == y_channel;
-        l.count = luma ? 2 * pairs : pairs;
+        l.count = luma ? 2 * sums.pairs : sums.pairs;
         l.min = l.count == 0 ? -1 : std::min(f.min[p[0]], f.min[p[1]]);
         l.max = l.count == 0 ? -1 : std::max(f.max[p[0]], f.max[p[1]]);
         l.sum = luma ? f.sum[1] + f.sum[3] : f.sum[p[0]];
@@ -72,6 +90,12 @@ frame_statistics inspect_frame(const uint8_t* frame, size_t delivered, int width
     s.clipped_pixels = f.clipped;
     s.out_of_gamut_pixels = f.out_of_gamut;
     return s;
+}
+
+frame_statistics inspect_frame(const uint8_t* frame, size_t delivered, int width, frame_region region) {
+    statistics_sums sums = no_statistics_sums();
+    add_band_statistics(frame, delivered, width, region, 0, region.y + region.height, sums);
+    return statistics_of(sums, region);
 }
 
 const uint8_t clip_low_colour[4] = {40, 120, 255, 255}, clip_high_colour[4] = {255, 60, 40, 255},

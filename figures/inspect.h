@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "pair_figures.h"
+
 struct frame_region {
     int x, y, width, height;
 };
@@ -50,6 +52,22 @@ struct frame_statistics {
 // frame `width` pixels wide, of which `delivered` bytes arrived: only the
 // pairs that arrived whole count.
 frame_statistics inspect_frame(const uint8_t* frame, size_t delivered, int width, frame_region region);
+
+// The same figures a band of rows at a time, for frames read in bands:
+// the sums of rows first_row .. first_row + rows - 1 (`band` at the first
+// one's bytes), of a frame of which `delivered` bytes arrived from its
+// start. Bands added to one frame's sums in any order give inspect_frame's
+// figures.
+struct statistics_sums {
+    pair_figures figures;
+    uint64_t pairs;  // counted
+    bool cut_short;
+};
+statistics_sums no_statistics_sums();
+void add_band_statistics(const uint8_t* band, size_t delivered, int width, frame_region region, int first_row,
+                         int rows, statistics_sums& s);
+void add_statistics(statistics_sums& to, const statistics_sums& from);
+frame_statistics statistics_of(const statistics_sums& sums, frame_region region);
 
 // The figures as the page's JSON (see README): {"region": [x, y, w, h],
 // "y": {"min", "max", "mean"}, "cb", "cr", "below": {"y", "cb", "cr"},

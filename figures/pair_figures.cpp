@@ -1,12 +1,32 @@
 // The plain pair figures and the choice of kernel.
 #include "pair_figures.h"
 
+#include <atomic>
+
 #include "convert_yuv_row.h"
 
 pair_figures no_pair_figures() {
     pair_figures f = {};
     for (int i = 0; i < 4; ++i) f.min[i] = 255;
     return f;
+}
+
+void add_figures(pair_figures& to, const pair_figures& from) {
+    for (int i = 0; i < 4; ++i) {
+        if (from.min[i] < to.min[i]) to.min[i] = from.min[i];
+        if (from.max[i] > to.max[i]) to.max[i] = from.max[i];
+        to.sum[i] += from.sum[i];
+        to.below[i] += from.below[i];
+        to.above[i] += from.above[i];
+    }
+    for (int c = 0; c < 3; ++c) {
+        to.low[c] += from.low[c];
+        to.high[c] += from.high[c];
+        to.gamut_low[c] += from.gamut_low[c];
+        to.gamut_high[c] += from.gamut_high[c];
+    }
+    to.clipped += from.clipped;
+    to.out_of_gamut += from.out_of_gamut;
 }
 
 void add_pair_figures_c(const uint8_t* pairs, size_t count, pair_figures& f) {
@@ -40,19 +60,22 @@ void add_pair_figures_c(const uint8_t* pairs, size_t count, pair_figures& f) {
     }
 }
 
-static pair_figures_kernel chosen = nullptr;
+// Chosen at first use; threads that race to choose choose the same.
+static std::atomic<pair_figures_kernel> chosen{nullptr};
 
 void add_pair_figures(const uint8_t* pairs, size_t count, pair_figures& f) {
-    if (chosen == nullptr) {
-        chosen = add_pair_figures_c;
+    pair_figures_kernel k = chosen.load(std::memory_order_relaxed);
+    if (k == nullptr) {
+        k = add_pair_figures_c;
 #if defined(PM_ARCH_WASM_SIMD128)
         if (pm_kernel_isas[pm_choose_kernel("UYVY2PPM_KERNEL")] == pm_isa::wasm_simd128)
-            chosen = add_pair_figures_wasm_simd128;
+            k = add_pair_figures_wasm_simd128;
 #elif defined(PM_ARCH_X86_64)
         // Any kernel the converter would choose but the plain one means AVX2
         // at least (a test build may ask for the plain one).
-        if (pm_kernel_isas[pm_choose_kernel("UYVY2PPM_KERNEL")] != pm_isa::c) chosen = add_pair_figures_avx2;
+        if (pm_kernel_isas[pm_choose_kernel("UYVY2PPM_KERNEL")] != pm_isa::c) k = add_pair_figures_avx2;
 #endif
+        chosen.store(k, std::memory_order_relaxed);
     }
-    chosen(pairs, count, f);
+    k(pairs, count, f);
 }

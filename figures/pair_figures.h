@@ -26,6 +26,9 @@ const int32_t gamut_high_sum = 17547264;  // 1.05 * 255 levels of 65536
 // Figures with nothing counted yet.
 pair_figures no_pair_figures();
 
+// Adds the figures of other pairs, counted apart, to `to`.
+void add_figures(pair_figures& to, const pair_figures& from);
+
 // Adds `count` pairs (4 * count bytes) to the figures. Runs the fastest
 // kernel the module has.
 void add_pair_figures(const uint8_t* pairs, size_t count, pair_figures& f);

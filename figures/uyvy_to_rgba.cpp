@@ -1,6 +1,8 @@
 // The plain RGBA row and the choice of kernel.
 #include "uyvy_to_rgba.h"
 
+#include <atomic>
+
 #include "convert_yuv_row.h"
 
 namespace {
@@ -39,22 +41,25 @@ void uyvy_to_rgba_rows(const uint8_t* yuv, int width, uint8_t* rgba) {
 // The SIMD128 kernel where the module has it (the module's kernel choice,
 // which a test build lets UYVY2PPM_KERNEL set); natively AVX2 where the CPU
 // has it, else the converter's own choice of row kernel.
-static rgba_row_kernel chosen = nullptr;
+// Chosen at first use; threads that race to choose choose the same.
+static std::atomic<rgba_row_kernel> chosen{nullptr};
 
 void uyvy_to_rgba(const uint8_t* yuv, int width, uint8_t* rgba) {
-    if (chosen == nullptr) {
+    rgba_row_kernel k = chosen.load(std::memory_order_relaxed);
+    if (k == nullptr) {
 #if defined(PM_ARCH_WASM_SIMD128)
-        chosen = uyvy_to_rgba_c;
+        k = uyvy_to_rgba_c;
         if (pm_kernel_isas[pm_choose_kernel("UYVY2PPM_KERNEL")] == pm_isa::wasm_simd128)
-            chosen = uyvy_to_rgba_wasm_simd128;
+            k = uyvy_to_rgba_wasm_simd128;
 #else
-        chosen = uyvy_to_rgba_rows;
+        k = uyvy_to_rgba_rows;
 #if defined(PM_ARCH_X86_64)
         // Any kernel the converter would choose but the plain one means AVX2
         // at least (a test build may ask for the plain one).
-        if (pm_kernel_isas[pm_choose_kernel("UYVY2PPM_KERNEL")] != pm_isa::c) chosen = uyvy_to_rgba_avx2;
+        if (pm_kernel_isas[pm_choose_kernel("UYVY2PPM_KERNEL")] != pm_isa::c) k = uyvy_to_rgba_avx2;
 #endif
 #endif
+        chosen.store(k, std::memory_order_relaxed);
     }
-    chosen(yuv, width, rgba);
+    k(yuv, width, rgba);
 }

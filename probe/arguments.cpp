@@ -21,7 +21,7 @@ const char probe_usage[] =
     "  --min-psnr CH=DB     (compare) fail a frame whose PSNR of CH is below DB\n"
     "  --max-diff CH=N      (compare) fail a frame whose largest difference of CH is above N\n"
     "                       CH: y, cb, cr, r, g or b; both may be given again\n"
-    "  --region X,Y,W,H     (stats) the region counted, as the page's\n"
+    "  --region X,Y,W,H     (compare, stats) the region counted, as the page's\n"
     "  --frames FIRST[:LAST] the frames looked at, from 1\n"
     "  --help, --version\n"
     "Exit status: 0 all within thresholds, 1 a threshold failed, 2 trouble.\n";
@@ -145,8 +145,9 @@ bool parse_probe_arguments(const std::vector<std::string>& args, probe_options& 
     if (!known) return wrong("unknown command " + o.command);
     if (o.command != "compare" && (!o.stats_file.empty() || !o.thresholds.empty()))
         return wrong("--stats-file, --min-psnr and --max-diff are compare's");
-    if (o.command != "stats" && (o.region.width != 0 || o.region.height != 0 || o.region.x != 0 || o.region.y != 0))
-        return wrong("--region is stats'");
+    if ((o.command == "sizes" || o.command == "order") &&
+        (o.region.width != 0 || o.region.height != 0 || o.region.x != 0 || o.region.y != 0))
+        return wrong("--region is for compare and stats");
     if ((o.command == "sizes" || o.command == "order") && o.format == output::csv)
         return wrong("--csv is for compare and stats");
     size_t standard = 0;

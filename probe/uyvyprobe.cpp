@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "byte_order.h"
 #include "captures.h"
 #include "compare.h"
+#include "frame_bands.h"
 #include "inspect.h"
 #include "platform.h"
 #include "read_dimension.h"
@@ -49,6 +51,9 @@ size_t frame_size(const probe_options& o, int& width, int& height) {
     return static_cast<size_t>(bytes);
 }
 
+// The frames --frames asks for: 0 for all from the first.
+long long frames_asked(const probe_options& o) { return o.last == 0 ? 0 : o.last - o.first + 1; }
+
 capture open_or_fail(const std::string& path) {
     capture c;
     if (!open_capture(path.c_str(), c)) trouble("cannot open " + path + ": " + strerror(errno));
@@ -79,6 +84,8 @@ void report_part_frame(const capture& c, size_t frame_bytes, std::string& extra,
 int compare_command(const probe_options& o) {
     int width = 0, height = 0;
     const size_t frame_bytes = frame_size(o, width, height);
+    const frame_region region = region_in_frame(o.region, width, height);
+    if (region.width == 0) wrong("the region lies outside the frame");
     capture a = open_or_fail(o.operands[2]), b = open_or_fail(o.operands[3]);
     FILE* log = nullptr;
     if (!o.stats_file.empty() && (log = fopen(o.stats_file.c_str(), "w")) == nullptr)
@@ -87,19 +94,32 @@ int compare_command(const probe_options& o) {
         check_read(a);
         check_read(b);
     }
-    std::vector<uint8_t> fa, fb;
     comparison_summary summary;
-    frame_difference d;
     if (o.format == output::csv) fputs(comparison_csv_header, stdout);
     if (o.format == output::table)
         printf("%6s %8s %8s %8s %8s %8s %8s  %5s %5s %5s %5s %5s %5s %10s\n", "frame", "psnr_y", "psnr_cb", "psnr_cr",
                "psnr_r", "psnr_g", "psnr_b", "max_y", "max_cb", "max_cr", "max_r", "max_g", "max_b", "differing");
-    for (long long n = o.first; o.last == 0 || n <= o.last; ++n) {
-        const size_t da = read_frame(a, frame_bytes, fa), db = read_frame(b, frame_bytes, fb);
-        check_read(a);
-        check_read(b);
-        if (da == 0 || db == 0) break;
-        if (!compare_frames(fa.data(), da, fb.data(), db, width, height, d)) trouble("out of memory");
+    // Each band's figures go to its frame's; a frame done is reported.
+    frame_difference frames[band_frame_slots];
+    for (frame_difference& d : frames) d = no_difference();
+    std::mutex frames_lock;
+    const band_work work = [&](const frame_band& band) {
+        frame_difference d = no_difference();
+        if (!add_band_difference(band.bytes[0], band.bytes[1], width, region, band.first_row, band.rows,
+                                 std::min(band.delivered[0], band.delivered[1]), d))
+            return false;
+        std::lock_guard<std::mutex> lock(frames_lock);
+        add_difference(frames[band.slot], d);
+        return true;
+    };
+    const frame_done done = [&](long long frame, int slot, const size_t*) {
+        frame_difference d;
+        {
+            std::lock_guard<std::mutex> lock(frames_lock);
+            d = frames[slot];
+            frames[slot] = no_difference();
+        }
+        const long long n = o.first + frame;
         add_to_summary(summary, n, d);
         bool failed = false;
         for (const threshold& t : o.thresholds) {
@@ -117,6 +137,12 @@ int compare_command(const probe_options& o) {
             for (int c = 0; c < channel_count; ++c) printf(" %5d", channel_of(d, c).largest);
             printf(" %10llu%s\n", static_cast<unsigned long long>(d.differing_pixels), failed ? "  failed" : "");
         }
+    };
+    capture* const both[2] = {&a, &b};
+    if (!stream_bands(both, 2, width, height, frames_asked(o), work, done)) {
+        check_read(a);
+        check_read(b);
+        trouble("out of memory");
     }
     // What the frames left uncompared say: each capture's length.
     const long long frames_a = frames_of(a, frame_bytes), frames_b = frames_of(b, frame_bytes);
@@ -152,17 +178,29 @@ int stats_command(const probe_options& o) {
     if (region.width == 0) wrong("the region lies outside the frame");
     capture c = open_or_fail(o.operands[2]);
     if (o.first > 1 && !skip_frames(c, frame_bytes, o.first - 1)) check_read(c);
-    std::vector<uint8_t> frame;
     long long frames = 0;
     if (o.format == output::csv) fputs(statistics_csv_header, stdout);
     if (o.format == output::table)
         printf("%6s %13s %13s %13s %8s %8s\n", "frame", "y min max", "cb min max", "cr min max", "limited", "gamut");
-    for (long long n = o.first; o.last == 0 || n <= o.last; ++n) {
-        const size_t delivered = read_frame(c, frame_bytes, frame);
-        check_read(c);
-        if (delivered == 0) break;
+    statistics_sums sums[band_frame_slots];
+    for (statistics_sums& f : sums) f = no_statistics_sums();
+    std::mutex sums_lock;
+    const band_work work = [&](const frame_band& band) {
+        statistics_sums f = no_statistics_sums();
+        add_band_statistics(band.bytes[0], band.delivered[0], width, region, band.first_row, band.rows, f);
+        std::lock_guard<std::mutex> lock(sums_lock);
+        add_statistics(sums[band.slot], f);
+        return true;
+    };
+    const frame_done done = [&](long long frame, int slot, const size_t*) {
+        frame_statistics s;
+        {
+            std::lock_guard<std::mutex> lock(sums_lock);
+            s = statistics_of(sums[slot], region);
+            sums[slot] = no_statistics_sums();
+        }
+        const long long n = o.first + frame;
         ++frames;
-        const frame_statistics s = inspect_frame(frame.data(), delivered, width, region);
         if (o.format == output::json) printf("%s\n", with_frame(n, statistics_json(s)).c_str());
         else if (o.format == output::csv) fputs(statistics_csv_row(n, s).c_str(), stdout);
         else {
@@ -171,6 +209,11 @@ int stats_command(const probe_options& o) {
             printf(" %8llu %8llu\n", static_cast<unsigned long long>(s.clipped_pixels),
                    static_cast<unsigned long long>(s.out_of_gamut_pixels));
         }
+    };
+    capture* const one[1] = {&c};
+    if (!stream_bands(one, 1, width, height, frames_asked(o), work, done)) {
+        check_read(c);
+        trouble("out of memory");
     }
     std::string extra;
     report_part_frame(c, frame_bytes, extra, "file");

@@ -79,7 +79,8 @@ counted count(const std::string& a, const std::string& b) {
 frame_difference compare(const std::string& a, const std::string& b) {
     frame_difference d;
     EXPECT_TRUE(compare_frames(reinterpret_cast<const uint8_t*>(a.data()), a.size(),
-                               reinterpret_cast<const uint8_t*>(b.data()), b.size(), width, height, d));
+                               reinterpret_cast<const uint8_t*>(b.data()), b.size(), width, height,
+                               region_in_frame({}, width, height), d));
     return d;
 }
 
@@ -126,6 +127,37 @@ TEST(compare_frames, every_figure_is_the_plain_counts) {
     EXPECT_EQ(luma.first_y, 7);
     EXPECT_EQ(compare(a, one_row).first_y, 11);
     EXPECT_EQ(compare(a, one_chroma).cb.samples, frame_bytes / 4);
+}
+
+// A region's figures are those of the frames cut to it, the first
+// difference given in the whole frame's pixels.
+TEST(compare_frames, a_region_is_the_frames_cut_to_it) {
+    const std::string a = random_frame(4);
+    std::string b = a;
+    b[2 * (width * 9 + 30) + 3] ^= 0x21;  // Y of pixel (31, 9): inside
+    b[2 * (width * 2 + 4)] ^= 0x04;       // Cb of (4, 2): outside
+    const frame_region region = region_in_frame({21, 5, 16, 9}, width, height);  // widened to 20..37
+    ASSERT_EQ(region.x, 20);
+    ASSERT_EQ(region.width, 18);
+    const auto cut = [&](const std::string& f) {
+        std::string out;
+        for (int r = region.y; r < region.y + region.height; ++r)
+            out += f.substr(2 * (static_cast<size_t>(r) * width + static_cast<size_t>(region.x)), 2 * static_cast<size_t>(region.width));
+        return out;
+    };
+    frame_difference in_region, in_cut;
+    ASSERT_TRUE(compare_frames(reinterpret_cast<const uint8_t*>(a.data()), a.size(),
+                               reinterpret_cast<const uint8_t*>(b.data()), b.size(), width, height, region, in_region));
+    const std::string ca = cut(a), cb = cut(b);
+    ASSERT_TRUE(compare_frames(reinterpret_cast<const uint8_t*>(ca.data()), ca.size(),
+                               reinterpret_cast<const uint8_t*>(cb.data()), cb.size(), region.width, region.height,
+                               region_in_frame({}, region.width, region.height), in_cut));
+    EXPECT_EQ(comparison_csv_row(1, in_region), comparison_csv_row(1, in_cut));
+    EXPECT_EQ(in_region.cb.squared, 0u);
+    EXPECT_EQ(in_region.y.largest, 0x21);
+    EXPECT_EQ(in_region.first_x, in_cut.first_x + region.x);
+    EXPECT_EQ(in_region.first_y, in_cut.first_y + region.y);
+    EXPECT_EQ(in_region.first_y, 9);
 }
 
 TEST(compare_frames, psnr_is_in_decibels_of_a_255_peak) {

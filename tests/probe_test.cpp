@@ -94,7 +94,8 @@ TEST(probe, compare_gives_the_pages_figures_frame_by_frame_and_pooled) {
     uint64_t squared = 0, samples = 0;
     for (size_t n = 0; n < p.a.size(); ++n) {
         frame_difference d;
-        ASSERT_TRUE(compare_frames(bytes_of(p.a[n]), p.a[n].size(), bytes_of(p.b[n]), p.b[n].size(), width, height, d));
+        ASSERT_TRUE(compare_frames(bytes_of(p.a[n]), p.a[n].size(), bytes_of(p.b[n]), p.b[n].size(), width, height,
+                                   region_in_frame({}, width, height), d));
         EXPECT_EQ(lines[n], comparison_json(static_cast<long long>(n + 1), d)) << "frame " << n + 1;
         squared += d.cb.squared;
         samples += d.cb.samples;
@@ -116,7 +117,8 @@ TEST(probe, compare_gives_the_pages_figures_frame_by_frame_and_pooled) {
     std::string want = comparison_csv_header;
     for (size_t n = 0; n < p.a.size(); ++n) {
         frame_difference d;
-        compare_frames(bytes_of(p.a[n]), p.a[n].size(), bytes_of(p.b[n]), p.b[n].size(), width, height, d);
+        compare_frames(bytes_of(p.a[n]), p.a[n].size(), bytes_of(p.b[n]), p.b[n].size(), width, height,
+                       region_in_frame({}, width, height), d);
         want += comparison_csv_row(static_cast<long long>(n + 1), d);
     }
     EXPECT_EQ(csv.out, want);
@@ -167,6 +169,27 @@ TEST(probe, the_stats_file_is_ffmpegs_psnr_log) {
         }
         EXPECT_EQ(fields, 9u);
         EXPECT_EQ(got[n].back(), ' ');  // ffmpeg's lines end so, and parsers may split on it
+    }
+}
+
+TEST(probe, compare_counts_a_region_as_the_library_does) {
+    const pair_of_captures p = fixtures();
+    std::string a, b;
+    for (size_t n = 0; n < p.a.size(); ++n) {
+        a += p.a[n];
+        b += p.b[n];
+    }
+    const process_result r = run_process(
+        probe, {"compare", "--json", "--region", "5,10,29,17", "64", "48", write_file("probe_ra.uyvy", a),
+                write_file("probe_rb.uyvy", b)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> lines = lines_of(r.out);
+    ASSERT_EQ(lines.size(), p.a.size() + 1);
+    for (size_t n = 0; n < p.a.size(); ++n) {
+        frame_difference d;
+        ASSERT_TRUE(compare_frames(bytes_of(p.a[n]), p.a[n].size(), bytes_of(p.b[n]), p.b[n].size(), width, height,
+                                   region_in_frame({5, 10, 29, 17}, width, height), d));
+        EXPECT_EQ(lines[n], comparison_json(static_cast<long long>(n + 1), d)) << "frame " << n + 1;
     }
 }
 
