@@ -16,7 +16,7 @@ namespace {
 
 // Adds the sums of a run of groups of four to the channels at their places
 // in the group (none where a channel is null).
-void add_to(channel_difference* const channels[4], const difference_sums& sums, size_t groups) {
+void add_to(channel_difference* const channels[4], const difference_sums& sums, uint64_t groups) {
     for (size_t j = 0; j < 4; ++j) {
         if (channels[j] == nullptr) continue;
         channels[j]->squared += sums.squared[j];

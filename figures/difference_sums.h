@@ -18,11 +18,14 @@ struct difference_sums {
 void add_difference_sums(const uint8_t* a, const uint8_t* b, size_t bytes, difference_sums& sums);
 
 // The kernels, with the signature and results of add_difference_sums: the
-// plain one, which the others are tested against, AVX2 on x86-64, and the
-// SIMD128 one where the module is built with it.
+// plain one, which the others are tested against, AVX2 and AVX-512BW on
+// x86-64, NEON on AArch64, and the SIMD128 one where the module is built
+// with it.
 using difference_sums_kernel = void (*)(const uint8_t* a, const uint8_t* b, size_t bytes, difference_sums& sums);
 void add_difference_sums_c(const uint8_t* a, const uint8_t* b, size_t bytes, difference_sums& sums);
 void add_difference_sums_avx2(const uint8_t* a, const uint8_t* b, size_t bytes, difference_sums& sums);
+void add_difference_sums_avx512bw(const uint8_t* a, const uint8_t* b, size_t bytes, difference_sums& sums);
+void add_difference_sums_neon(const uint8_t* a, const uint8_t* b, size_t bytes, difference_sums& sums);
 void add_difference_sums_wasm_simd128(const uint8_t* a, const uint8_t* b, size_t bytes, difference_sums& sums);
 
 #endif

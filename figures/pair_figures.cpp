@@ -74,6 +74,8 @@ void add_pair_figures(const uint8_t* pairs, size_t count, pair_figures& f) {
         // Any kernel the converter would choose but the plain one means AVX2
         // at least (a test build may ask for the plain one).
         if (pm_kernel_isas[pm_choose_kernel("UYVY2PPM_KERNEL")] != pm_isa::c) k = add_pair_figures_avx2;
+#elif defined(PM_ARCH_AARCH64)
+        if (pm_kernel_isas[pm_choose_kernel("UYVY2PPM_KERNEL")] == pm_isa::neon) k = add_pair_figures_neon;
 #endif
         chosen.store(k, std::memory_order_relaxed);
     }

@@ -27,6 +27,9 @@ std::vector<named_kernel> kernels() {
                                      {"dispatched", add_difference_sums}};
 #if defined(PM_ARCH_X86_64)
     if (pm_cpu_has(pm_isa::avx2)) all.push_back({"avx2", add_difference_sums_avx2});
+    if (pm_cpu_has(pm_isa::avx512bw)) all.push_back({"avx512bw", add_difference_sums_avx512bw});
+#elif defined(PM_ARCH_AARCH64)
+    if (pm_cpu_has(pm_isa::neon)) all.push_back({"neon", add_difference_sums_neon});
 #endif
     return all;
 }
@@ -84,7 +87,8 @@ TEST_P(sums_kernel, gives_the_plain_count_at_every_length_and_alignment) {
 // 66051 squares of 255 that 32 bits hold, in every place of 16 bytes (and
 // of 4); and added to what the sums held before.
 TEST_P(sums_kernel, sums_long_runs_of_the_largest_differences_exactly) {
-    // Past 65536 steps of 32 bytes too, the AVX2 kernel's chunk.
+    // Past the chunks of 65536 steps too: of 32 bytes (AVX2), of 64
+    // (AVX-512BW), and 16384 of 16 (NEON).
     const size_t bytes = (size_t{1} << 22) + (size_t{1} << 16), groups = bytes / 4;
     std::vector<uint8_t> black(bytes, 0), white(bytes, 255);
     difference_sums got = {{1, 2, 3, 4}, {0, 0, 0, 0}, 5};
