@@ -72,8 +72,11 @@ void add_pair_figures(const uint8_t* pairs, size_t count, pair_figures& f) {
             k = add_pair_figures_wasm_simd128;
 #elif defined(PM_ARCH_X86_64)
         // Any kernel the converter would choose but the plain one means AVX2
-        // at least (a test build may ask for the plain one).
-        if (pm_kernel_isas[pm_choose_kernel("UYVY2PPM_KERNEL")] != pm_isa::c) k = add_pair_figures_avx2;
+        // at least, and its AVX-512 kernels AVX-512BW (a test build may ask
+        // for another).
+        const pm_isa isa = pm_kernel_isas[pm_choose_kernel("UYVY2PPM_KERNEL")];
+        if (isa == pm_isa::avx2) k = add_pair_figures_avx2;
+        if (isa == pm_isa::avx512bw || isa == pm_isa::avx512vbmi) k = add_pair_figures_avx512bw;
 #elif defined(PM_ARCH_AARCH64)
         if (pm_kernel_isas[pm_choose_kernel("UYVY2PPM_KERNEL")] == pm_isa::neon) k = add_pair_figures_neon;
 #endif

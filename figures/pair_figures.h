@@ -34,11 +34,13 @@ void add_figures(pair_figures& to, const pair_figures& from);
 void add_pair_figures(const uint8_t* pairs, size_t count, pair_figures& f);
 
 // The kernels, with the signature and results of add_pair_figures: the
-// plain one, which the others are tested against, AVX2 on x86-64, NEON on
-// AArch64, and the SIMD128 one where the module is built with it.
+// plain one, which the others are tested against, AVX2 and AVX-512BW on
+// x86-64, NEON on AArch64, and the SIMD128 one where the module is built
+// with it.
 using pair_figures_kernel = void (*)(const uint8_t* pairs, size_t count, pair_figures& f);
 void add_pair_figures_c(const uint8_t* pairs, size_t count, pair_figures& f);
 void add_pair_figures_avx2(const uint8_t* pairs, size_t count, pair_figures& f);
+void add_pair_figures_avx512bw(const uint8_t* pairs, size_t count, pair_figures& f);
 void add_pair_figures_neon(const uint8_t* pairs, size_t count, pair_figures& f);
 void add_pair_figures_wasm_simd128(const uint8_t* pairs, size_t count, pair_figures& f);
 

@@ -27,6 +27,7 @@ std::vector<named_kernel> kernels() {
                                      {"dispatched", add_pair_figures}};
 #if defined(PM_ARCH_X86_64)
     if (pm_cpu_has(pm_isa::avx2)) all.push_back({"avx2", add_pair_figures_avx2});
+    if (pm_cpu_has(pm_isa::avx512bw)) all.push_back({"avx512bw", add_pair_figures_avx512bw});
 #elif defined(PM_ARCH_AARCH64)
     if (pm_cpu_has(pm_isa::neon)) all.push_back({"neon", add_pair_figures_neon});
 #endif
