@@ -15,6 +15,9 @@ bool open_capture(const char* path, capture& out) {
     }
     out.file = standard ? stdin : pm_open_for_reading(path);
     if (out.file == nullptr) return false;
+    // No buffer of stdio's own: frames and bands are read whole, straight
+    // into the caller's memory, a read each.
+    setvbuf(out.file, nullptr, _IONBF, 0);
     long long size = -1;
     if (pm_stream_kind_of(out.file, &size) == PM_STREAM_REGULAR) out.size = size;
     else out.size = -1;
