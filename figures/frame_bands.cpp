@@ -58,7 +58,14 @@ void fill_short_rows(uint8_t* rows_at, size_t got, int rows, size_t row_bytes, c
 // Reads the next band into `buffers` under the read lock; false when the
 // stream is over or has failed.
 bool read_band(stream& s, uint8_t* const buffers[2], frame_band& out) {
-    std::unique_lock<std::mutex> lock(s.read_lock);
+    // A read takes some microseconds: a worker whose turn is next waits
+    // for it awake before it sleeps, which costs a wake-up each band.
+    std::unique_lock<std::mutex> lock(s.read_lock, std::defer_lock);
+    for (int tries = 0; !lock.try_lock();)
+        if (++tries == 20000) {
+            lock.lock();
+            break;
+        }
     s.room.wait(lock, [&] { return s.stop || s.frame - s.finished < band_frame_slots; });
     if (s.stop) return false;
     if (s.band == 0) {
