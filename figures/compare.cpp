@@ -74,6 +74,29 @@ void finish(const row_scratch& s, uint64_t pixels, frame_difference& out) {
     out.differing_pixels += s.rgb.differing_groups;
 }
 
+// The SSIM of two frames as the converter reads them: where either is
+// cut short, of copies with their rows filled.
+bool add_frame_ssim(const uint8_t* a, size_t a_bytes, const uint8_t* b, size_t b_bytes, int width, int height,
+                    frame_region region, ssim_sums& out) {
+    const size_t row_bytes = 2 * static_cast<size_t>(width), frame = row_bytes * static_cast<size_t>(height);
+    if (a_bytes >= frame && b_bytes >= frame) return add_band_ssim(a, b, width, region, 0, height, out);
+    uint8_t* drawn = static_cast<uint8_t*>(malloc(2 * frame));
+    if (drawn == nullptr) return false;
+    frame_rows rows_a = rows_of(a, width, a_bytes), rows_b = rows_of(b, width, b_bytes);
+    bool done = true;
+    for (size_t r = 0; done && r < static_cast<size_t>(height); ++r) {
+        const uint8_t *row_a = next_row(rows_a, r), *row_b = next_row(rows_b, r);
+        if (!(done = row_a != nullptr && row_b != nullptr)) break;
+        memcpy(drawn + r * row_bytes, row_a, row_bytes);
+        memcpy(drawn + frame + r * row_bytes, row_b, row_bytes);
+    }
+    done = done && add_band_ssim(drawn, drawn + frame, width, region, 0, height, out);
+    free(drawn);
+    release_rows(rows_a);
+    release_rows(rows_b);
+    return done;
+}
+
 }  // namespace
 
 frame_difference no_difference() {
@@ -83,8 +106,10 @@ frame_difference no_difference() {
 }
 
 bool compare_frames(const uint8_t* a, size_t a_bytes, const uint8_t* b, size_t b_bytes, int width, int height,
-                    frame_region region, frame_difference& out) {
+                    frame_region region, bool with_ssim, frame_difference& out) {
     out = no_difference();
+    out.with_ssim = with_ssim;
+    if (with_ssim && !add_frame_ssim(a, a_bytes, b, b_bytes, width, height, region, out.ssim)) return false;
     const size_t frame = 2 * static_cast<size_t>(width) * static_cast<size_t>(height);
     a_bytes = std::min(a_bytes, frame);
     b_bytes = std::min(b_bytes, frame);
@@ -125,6 +150,7 @@ bool add_band_difference(const uint8_t* a, const uint8_t* b, int width, frame_re
 }
 
 void add_difference(frame_difference& frame, const frame_difference& band) {
+    add_ssim(frame.ssim, band.ssim);
     channel_difference* to[] = {&frame.y, &frame.cb, &frame.cr, &frame.r, &frame.g, &frame.b};
     const channel_difference* from[] = {&band.y, &band.cb, &band.cr, &band.r, &band.g, &band.b};
     for (int c = 0; c < 6; ++c) {
@@ -157,7 +183,8 @@ std::string comparison_json(long long frame, const frame_difference& d) {
                                   ? "null"
                                   : "[" + std::to_string(d.first_x) + ", " + std::to_string(d.first_y) + "]";
     return "{\"frame\": " + std::to_string(frame) + ", \"psnr\": {" + psnrs + "}, \"max\": {" + maxima +
-           "}, \"differing_pixels\": " + std::to_string(d.differing_pixels) + ", \"first\": " + first + "}";
+           "}, \"differing_pixels\": " + std::to_string(d.differing_pixels) + ", \"first\": " + first +
+           (d.with_ssim ? ", \"ssim\": " + ssim_json(d.ssim) : std::string()) + "}";
 }
 
 void difference_rgba(const uint8_t* a, const uint8_t* b, size_t pixels, int gain, uint8_t* out) {
@@ -167,14 +194,27 @@ void difference_rgba(const uint8_t* a, const uint8_t* b, size_t pixels, int gain
     }
 }
 
-const char comparison_csv_header[] =
-    "frame,psnr_y,psnr_cb,psnr_cr,psnr_r,psnr_g,psnr_b,max_y,max_cb,max_cr,max_r,max_g,max_b,differing_pixels\n";
+std::string comparison_csv_header(bool with_ssim) {
+    return std::string("frame,psnr_y,psnr_cb,psnr_cr,psnr_r,psnr_g,psnr_b,max_y,max_cb,max_cr,max_r,max_g,max_b,"
+                       "differing_pixels") +
+           (with_ssim ? ",ssim_y,ssim_cb,ssim_cr,ssim_all\n" : "\n");
+}
 
 std::string comparison_csv_row(long long frame, const frame_difference& d) {
     std::string row = std::to_string(frame);
     for (const channel_difference* c : {&d.y, &d.cb, &d.cr, &d.r, &d.g, &d.b}) row += "," + decibels(*c);
     for (const channel_difference* c : {&d.y, &d.cb, &d.cr, &d.r, &d.g, &d.b}) row += "," + std::to_string(c->largest);
-    return row + "," + std::to_string(d.differing_pixels) + "\n";
+    row += "," + std::to_string(d.differing_pixels);
+    if (d.with_ssim) {
+        const double values[4] = {plane_ssim(d.ssim, y_channel), plane_ssim(d.ssim, cb_channel),
+                                  plane_ssim(d.ssim, cr_channel), all_ssim(d.ssim)};
+        for (const double v : values) {
+            char text[32] = "";
+            if (!std::isnan(v)) snprintf(text, sizeof text, "%.6f", v);
+            row += std::string(",") + text;
+        }
+    }
+    return row + "\n";
 }
 
 namespace {

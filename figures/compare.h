@@ -8,6 +8,7 @@
 #include <string>
 
 #include "inspect.h"
+#include "ssim.h"
 
 // One kind of sample of two frames, A against B.
 struct channel_difference {
@@ -24,14 +25,18 @@ struct frame_difference {
     channel_difference r, g, b;
     uint64_t differing_pixels;   // pixels whose R, G or B differ
     long long first_x, first_y;  // the first of them in raster order; -1 when none
+    // The SSIM of Y, Cb and Cr, where it was asked for (see ssim.h): of the
+    // frames as the converter reads them, a frame cut short included.
+    bool with_ssim;
+    ssim_sums ssim;
 };
 
 // Compares frame A (its first a_bytes bytes) with frame B (b_bytes), both
 // width x height (width positive and even), over `region` (as
 // region_in_frame gives it, not empty; first_x and first_y are still the
-// frame's). False when memory for a row cannot be had.
+// frame's), with their SSIM or not. False when memory cannot be had.
 bool compare_frames(const uint8_t* a, size_t a_bytes, const uint8_t* b, size_t b_bytes, int width, int height,
-                    frame_region region, frame_difference& out);
+                    frame_region region, bool with_ssim, frame_difference& out);
 
 // A comparison with nothing counted yet.
 frame_difference no_difference();
@@ -53,7 +58,8 @@ double psnr(const channel_difference& d);
 
 // The figures of frame n (from 1) as the page's JSON:
 // {"frame": n, "psnr": {"y": …, …}, "max": {…}, "differing_pixels": N, "first": [x, y] or null},
-// each PSNR to two decimals, or "inf".
+// each PSNR to two decimals, or "inf"; then "ssim": {"y", "cb", "cr", "all"}
+// where it was asked for.
 std::string comparison_json(long long frame, const frame_difference& d);
 
 // The difference view: |A - B| of each RGB sample of `pixels` RGBA pixels,
@@ -95,8 +101,10 @@ difference_statistics inspect_difference(const uint8_t* a, const uint8_t* b, siz
 // nothing was counted.
 std::string difference_statistics_json(const difference_statistics& s);
 
-// The CSV of a whole comparison: the header line, and one line a frame.
-extern const char comparison_csv_header[];
+// The CSV of a whole comparison: the header line, and one line a frame;
+// with ssim_y, ssim_cb, ssim_cr, ssim_all after the rest where the SSIM
+// was asked for (empty for a plane without windows).
+std::string comparison_csv_header(bool with_ssim);
 std::string comparison_csv_row(long long frame, const frame_difference& d);
 
 #endif

@@ -20,20 +20,21 @@ const size_t band_bytes = 128 * 1024;
 struct stream {
     capture* const* captures;
     int count, width, height, band_rows, bands_per_frame;
+    int rows_before, tail_rows;  // rows given before each band; rows kept of the frame so far (at least 1)
     size_t row_bytes;
     long long most;  // frames to stream, 0 for all
     const band_work* work;
     const frame_done* done;
 
     // The reading, under read_lock: the band to read next, what each
-    // capture delivered of its frame so far and its last row read.
+    // capture delivered of its frame so far and its last rows read.
     std::mutex read_lock;
     std::condition_variable room;  // a frame's slot is free again
     long long frame = 0;
     int band = 0;
     bool cut_short = false;        // a capture cut the frame read last short
     size_t delivered[2] = {0, 0};
-    std::vector<uint8_t> last_row[2];
+    std::vector<uint8_t> tail[2];
 
     // The frames worked, under done_lock.
     std::mutex done_lock;
@@ -75,32 +76,42 @@ bool read_band(stream& s, uint8_t* const buffers[2], frame_band& out) {
         }
         for (int c = 0; c < s.count; ++c) {
             s.delivered[c] = 0;
-            std::fill(s.last_row[c].begin(), s.last_row[c].end(), 0);  // zeros before the first row
+            std::fill(s.tail[c].begin(), s.tail[c].end(), 0);  // zeros before the first row
         }
     }
     const int first_row = s.band * s.band_rows, rows = std::min(s.band_rows, s.height - first_row);
     const size_t bytes = static_cast<size_t>(rows) * s.row_bytes;
+    const size_t before = static_cast<size_t>(s.rows_before) * s.row_bytes, kept = static_cast<size_t>(s.tail_rows) * s.row_bytes;
     for (int c = 0; c < s.count; ++c) {
         capture& cap = *s.captures[c];
-        const size_t got = read_capture(cap, buffers[c], bytes);
+        uint8_t* band = buffers[c] + before;
+        uint8_t* tail = s.tail[c].data();
+        memcpy(buffers[c], tail + kept - before, before);  // the frame's rows before the band
+        const size_t got = read_capture(cap, band, bytes);
         if (cap.error != 0) {
             s.stop = s.failed = true;
             return false;
         }
         if (s.band == 0 && got > 0) ++cap.frames_read;
         if (got < bytes) {
-            fill_short_rows(buffers[c], got, rows, s.row_bytes, s.last_row[c].data());
+            fill_short_rows(band, got, rows, s.row_bytes, tail + kept - s.row_bytes);
             s.cut_short = true;
         }
-        memcpy(s.last_row[c].data(), buffers[c] + bytes - s.row_bytes, s.row_bytes);
+        // The frame's last rows so far.
+        if (bytes >= kept) {
+            memcpy(tail, band + bytes - kept, kept);
+        } else {
+            memmove(tail, tail + bytes, kept - bytes);
+            memcpy(tail + kept - bytes, band, bytes);
+        }
         s.delivered[c] += got;
     }
     if (s.band == 0 && std::any_of(s.delivered, s.delivered + s.count, [](size_t d) { return d == 0; })) {
         s.stop = true;
         return false;
     }
-    out = {s.frame, static_cast<int>(s.frame % band_frame_slots), first_row, rows, {buffers[0], buffers[1]},
-           {s.delivered[0], s.delivered[1]}};
+    out = {s.frame, static_cast<int>(s.frame % band_frame_slots), first_row, rows,
+           {buffers[0] + before, buffers[1] + before}, {s.delivered[0], s.delivered[1]}};
     if (++s.band == s.bands_per_frame) {
         s.band = 0;
         ++s.frame;
@@ -133,7 +144,7 @@ void band_worked(stream& s, const frame_band& band) {
 void run_worker(stream& s) {
     std::vector<uint8_t> memory;
     try {
-        memory.resize(2 * static_cast<size_t>(s.band_rows) * s.row_bytes);
+        memory.resize(2 * static_cast<size_t>(s.rows_before + s.band_rows) * s.row_bytes);
     } catch (const std::bad_alloc&) {
         s.stop = s.failed = true;
         s.room.notify_all();
@@ -157,21 +168,26 @@ void run_worker(stream& s) {
 
 }  // namespace
 
-bool stream_bands(capture* const captures[], int count, int width, int height, long long frames, const band_work& work,
-                  const frame_done& done) {
+bool stream_bands(capture* const captures[], int count, int width, int height, long long frames, int rows_before,
+                  const band_work& work, const frame_done& done) {
     stream s;
     s.captures = captures;
     s.count = count;
     s.width = width;
     s.height = height;
     s.row_bytes = 2 * static_cast<size_t>(width);
-    s.band_rows = static_cast<int>(std::min<size_t>(static_cast<size_t>(height), std::max<size_t>(1, band_bytes / s.row_bytes)));
+    s.rows_before = rows_before;
+    s.tail_rows = std::max(1, rows_before);
+    // Bands of several times the rows before them, so that those stay a
+    // small part of what is copied.
+    const size_t rows = std::max<size_t>({1, band_bytes / s.row_bytes, 4 * static_cast<size_t>(rows_before)});
+    s.band_rows = static_cast<int>(std::min<size_t>(static_cast<size_t>(height), rows));
     s.bands_per_frame = (height + s.band_rows - 1) / s.band_rows;
     s.most = frames;
     s.work = &work;
     s.done = &done;
     try {
-        for (int c = 0; c < count; ++c) s.last_row[c].resize(s.row_bytes);
+        for (int c = 0; c < count; ++c) s.tail[c].resize(static_cast<size_t>(s.tail_rows) * s.row_bytes);
     } catch (const std::bad_alloc&) {
         return false;
     }

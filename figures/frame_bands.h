@@ -18,7 +18,8 @@ struct frame_band {
     int first_row, rows;      // the frame's rows it holds
     const uint8_t* bytes[2];  // each capture's rows, every one whole: a row that did not all arrive is
                               // filled as the converter reads it (the rest of the row before it, zeros
-                              // before the first) and every row after it is the same
+                              // before the first) and every row after it is the same; the frame's rows
+                              // before the band, up to rows_before of them, lie before it
     size_t delivered[2];      // bytes of the frame each capture delivered, from its start to the band's end
 };
 
@@ -26,7 +27,8 @@ struct frame_band {
 const int band_frame_slots = 8;
 
 // Streams the frames of `count` captures (1 or 2) of width x height, each
-// from where it stands, at most `frames` frames (0: to the end). work(band)
+// from where it stands, at most `frames` frames (0: to the end), each band
+// with up to `rows_before` of its frame's rows before it. work(band)
 // runs on every worker thread, bands in any order; done(frame, slot,
 // delivered) runs once every band of a frame is worked, frame by frame in
 // order and one at a time, with the bytes each capture delivered of it.
@@ -36,7 +38,7 @@ const int band_frame_slots = 8;
 // done by then are left out.
 using band_work = std::function<bool(const frame_band& band)>;
 using frame_done = std::function<void(long long frame, int slot, const size_t delivered[2])>;
-bool stream_bands(capture* const captures[], int count, int width, int height, long long frames, const band_work& work,
-                  const frame_done& done);
+bool stream_bands(capture* const captures[], int count, int width, int height, long long frames, int rows_before,
+                  const band_work& work, const frame_done& done);
 
 #endif

@@ -64,6 +64,22 @@ std::string psnr_log_line(long long frame, const frame_difference& d) {
     return line + " \n";
 }
 
+double ssim_of(const ssim_sums& s, int which) { return which == 3 ? all_ssim(s) : plane_ssim(s, which); }
+
+std::string ssim_log_line(long long frame, const ssim_sums& s) {
+    static const char* const names[4] = {"Y", "U", "V", "All"};
+    std::string line = "n:" + std::to_string(frame);
+    char text[48];
+    for (int i = 0; i < 4; ++i) {
+        snprintf(text, sizeof text, " %s:%f", names[i], ssim_of(s, i));
+        line += text;
+    }
+    const double db = ssim_decibels(all_ssim(s));
+    if (std::isinf(db)) snprintf(text, sizeof text, " (inf)\n");
+    else snprintf(text, sizeof text, " (%f)\n", db);
+    return line + text;
+}
+
 const char statistics_csv_header[] =
     "frame,x,y,width,height,y_min,y_max,y_mean,cb_min,cb_max,cb_mean,cr_min,cr_max,cr_mean,below_y,below_cb,below_cr,"
     "above_y,above_cb,above_cr,clipped_pixels,clipped_r_low,clipped_r_high,clipped_g_low,clipped_g_high,"
@@ -104,6 +120,17 @@ comparison_summary::comparison_summary() {
 
 void add_to_summary(comparison_summary& s, long long frame, const frame_difference& d) {
     ++s.frames;
+    s.with_ssim = s.with_ssim || d.with_ssim;
+    for (int i = 0; d.with_ssim && i < 4; ++i) {
+        const double value = ssim_of(d.ssim, i);
+        if (std::isnan(value)) continue;
+        s.ssim_total[i] += value;
+        ++s.ssim_frames[i];
+        if (s.least_ssim_frame[i] == 0 || value < s.least_ssim[i]) {
+            s.least_ssim[i] = value;
+            s.least_ssim_frame[i] = frame;
+        }
+    }
     for (int c = 0; c < channel_count; ++c) {
         const channel_difference& one = channel_of(d, c);
         s.pooled[c].squared += one.squared;
@@ -136,5 +163,25 @@ std::string summary_json(const comparison_summary& s, long long frames_a, long l
     }
     out += "}, \"failed\": [";
     for (size_t i = 0; i < s.failed.size(); ++i) out += (i ? ", " : "") + std::to_string(s.failed[i]);
-    return out + "]" + extra + "}}";
+    out += "]";
+    if (s.with_ssim) {
+        static const char* const names[4] = {"y", "cb", "cr", "all"};
+        const auto six = [](double v) {
+            char text[32];
+            snprintf(text, sizeof text, "%.6f", v);
+            return std::string(text);
+        };
+        out += ", \"ssim\": {";
+        for (int i = 0; i < 4; ++i)
+            out += std::string(i ? ", " : "") + "\"" + names[i] + "\": " +
+                   (s.ssim_frames[i] == 0 ? "null" : six(s.ssim_total[i] / static_cast<double>(s.ssim_frames[i])));
+        out += "}, \"least_ssim\": {";
+        for (int i = 0; i < 4; ++i)
+            out += std::string(i ? ", " : "") + "\"" + names[i] + "\": " +
+                   (s.least_ssim_frame[i] == 0 ? "null"
+                                               : "{\"ssim\": " + six(s.least_ssim[i]) +
+                                                     ", \"frame\": " + std::to_string(s.least_ssim_frame[i]) + "}");
+        out += "}";
+    }
+    return out + extra + "}}";
 }

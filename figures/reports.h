@@ -22,6 +22,14 @@ std::string with_frame(long long frame, const std::string& object);
 // the average weighted by each plane's samples. With its newline.
 std::string psnr_log_line(long long frame, const frame_difference& d);
 
+// The line that ffmpeg's ssim filter writes to its stats file for frame n:
+// "n:N Y:… U:… V:… All:… (dB)", six decimals, U and V being Cb and Cr,
+// the dB "inf" for equal frames. With its newline.
+std::string ssim_log_line(long long frame, const ssim_sums& s);
+
+// The SSIM of Y, Cb, Cr and All (as ssim_json names them: 0 to 3).
+double ssim_of(const ssim_sums& s, int which);
+
 // The statistics of a frame as a CSV row, after the header.
 extern const char statistics_csv_header[];
 std::string statistics_csv_row(long long frame, const frame_statistics& s);
@@ -40,12 +48,19 @@ struct comparison_summary {
     double least[channel_count];
     long long least_frame[channel_count] = {};
     std::vector<long long> failed;
+    // The SSIM of Y, Cb, Cr and All where it was asked for: the frames'
+    // added up, with the number added, and the least and its frame.
+    bool with_ssim = false;
+    double ssim_total[4] = {}, least_ssim[4] = {};
+    long long ssim_frames[4] = {}, least_ssim_frame[4] = {};
     comparison_summary();
 };
 void add_to_summary(comparison_summary& s, long long frame, const frame_difference& d);
 
 // {"summary": {"frames_compared", "frames_a", "frames_b", "psnr": {…},
-// "least_psnr": {"y": {"psnr", "frame"}, …}, "failed": [frames], plus the
+// "least_psnr": {"y": {"psnr", "frame"}, …}, "failed": [frames], then
+// where the SSIM was asked for "ssim": {"y", "cb", "cr", "all"} (the
+// frames' mean) and "least_ssim": {"y": {"ssim", "frame"}, …}, plus the
 // extra members given (each "name": value)}}. Frame counts of -1 (a pipe
 // not read to its end) are null.
 std::string summary_json(const comparison_summary& s, long long frames_a, long long frames_b,

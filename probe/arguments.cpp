@@ -21,6 +21,10 @@ const char probe_usage[] =
     "  --min-psnr CH=DB     (compare) fail a frame whose PSNR of CH is below DB\n"
     "  --max-diff CH=N      (compare) fail a frame whose largest difference of CH is above N\n"
     "                       CH: y, cb, cr, r, g or b; both may be given again\n"
+    "  --ssim               (compare) the SSIM of Y, Cb and Cr too, as ffmpeg's ssim filter\n"
+    "  --min-ssim CH=V      (compare) fail a frame whose SSIM of CH (y, cb, cr, all) is below V\n"
+    "  --ssim-stats-file PATH (compare) ffmpeg's ssim log lines, a frame a line\n"
+    "  --offset N           (compare) A's frame n against B's frame n + N (N may be negative)\n"
     "  --region X,Y,W,H     (compare, stats) the region counted, as the page's\n"
     "  --frames FIRST[:LAST] the frames looked at, from 1\n"
     "  --help, --version\n"
@@ -43,15 +47,29 @@ int channel_named(const std::string& name) {
     return -1;
 }
 
+// The SSIM's planes and their mean, as --min-ssim names them.
+const char* const ssim_names[4] = {"y", "cb", "cr", "all"};
+
 bool threshold_of(const std::string& option, const std::string& text, threshold& out, std::string& error) {
     const size_t equals = text.find('=');
-    const int channel = equals == std::string::npos ? -1 : channel_named(text.substr(0, equals));
-    if (channel < 0) return error = option + " takes CH=VALUE, CH one of y, cb, cr, r, g, b: not '" + text + "'", false;
+    const bool ssim = option == "--min-ssim";
+    int channel = -1;
+    if (equals != std::string::npos && ssim) {
+        for (int c = 0; c < 4; ++c)
+            if (text.substr(0, equals) == ssim_names[c]) channel = c;
+    } else if (equals != std::string::npos) {
+        channel = channel_named(text.substr(0, equals));
+    }
+    if (channel < 0)
+        return error = option + " takes CH=VALUE, CH one of " + (ssim ? "y, cb, cr, all" : "y, cb, cr, r, g, b") +
+                       ": not '" + text + "'",
+               false;
     const std::string value = text.substr(equals + 1);
     char* end = nullptr;
     const double limit = strtod(value.c_str(), &end);
     if (value.empty() || *end != '\0' || !std::isfinite(limit)) return error = option + ": '" + value + "' is not a number", false;
-    out = {channel, option == "--min-psnr", limit};
+    out = {channel, ssim ? limit_kind::min_ssim : option == "--min-psnr" ? limit_kind::min_psnr : limit_kind::max_diff,
+           limit};
     return true;
 }
 
@@ -88,18 +106,29 @@ bool parse_probe_arguments(const std::vector<std::string>& args, probe_options& 
             const output chosen = arg == "--json" ? output::json : output::csv;
             if (o.format != output::table && o.format != chosen) return wrong("--json and --csv do not go together");
             o.format = chosen;
-        } else if (arg == "--stats-file" || arg == "--min-psnr" || arg == "--max-diff" || arg == "--region" ||
-                   arg == "--frames") {
+        } else if (arg == "--ssim") {
+            o.ssim = true;
+        } else if (arg == "--stats-file" || arg == "--ssim-stats-file" || arg == "--min-psnr" || arg == "--max-diff" ||
+                   arg == "--min-ssim" || arg == "--region" || arg == "--frames" || arg == "--offset") {
             if (!take_value()) return wrong(arg + " needs a value");
-            if (arg == "--stats-file") {
-                if (value.empty()) return wrong("--stats-file needs a file name");
-                o.stats_file = value;
+            if (arg == "--stats-file" || arg == "--ssim-stats-file") {
+                if (value.empty()) return wrong(arg + " needs a file name");
+                (arg == "--stats-file" ? o.stats_file : o.ssim_stats_file) = value;
+                o.ssim = o.ssim || arg == "--ssim-stats-file";
                 continue;
             }
-            if (arg == "--min-psnr" || arg == "--max-diff") {
+            if (arg == "--min-psnr" || arg == "--max-diff" || arg == "--min-ssim") {
                 threshold t;
                 if (!threshold_of(arg, value, t, error)) return false;
                 o.thresholds.push_back(t);
+                o.ssim = o.ssim || t.kind == limit_kind::min_ssim;
+                continue;
+            }
+            if (arg == "--offset") {
+                // Within what frame numbers can count, either way.
+                if (!whole_number(value.c_str(), o.offset) || o.offset < -(INT64_C(1) << 53) ||
+                    o.offset > (INT64_C(1) << 53))
+                    return wrong("--offset takes a whole number of frames: not '" + value + "'");
                 continue;
             }
             if (arg == "--frames") {
@@ -143,8 +172,9 @@ bool parse_probe_arguments(const std::vector<std::string>& args, probe_options& 
                   std::to_string(o.operands.size()));
     }
     if (!known) return wrong("unknown command " + o.command);
-    if (o.command != "compare" && (!o.stats_file.empty() || !o.thresholds.empty()))
-        return wrong("--stats-file, --min-psnr and --max-diff are compare's");
+    if (o.command != "compare" && (!o.stats_file.empty() || !o.thresholds.empty() || o.ssim || o.offset != 0))
+        return wrong("--stats-file, --ssim-stats-file, --min-psnr, --max-diff, --min-ssim, --ssim and --offset are "
+                     "compare's");
     if ((o.command == "sizes" || o.command == "order") &&
         (o.region.width != 0 || o.region.height != 0 || o.region.x != 0 || o.region.y != 0))
         return wrong("--region is for compare and stats");

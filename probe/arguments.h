@@ -13,9 +13,11 @@ extern const char probe_usage[];
 
 enum class output { table, json, csv };
 
+enum class limit_kind { min_psnr, max_diff, min_ssim };
+
 struct threshold {
-    int channel;
-    bool is_psnr;  // else a largest difference
+    int channel;  // of the six (see channel_names), or for the SSIM y, cb, cr, all (0 to 3)
+    limit_kind kind;
     double limit;
 };
 
@@ -23,7 +25,9 @@ struct probe_options {
     std::string command;
     std::vector<std::string> operands;
     output format = output::table;
-    std::string stats_file;
+    std::string stats_file, ssim_stats_file;
+    bool ssim = false;      // --ssim, or what needs it
+    long long offset = 0;   // B's frame n + offset against A's frame n
     std::vector<threshold> thresholds;
     frame_region region = {0, 0, 0, 0};
     long long first = 1, last = 0;  // last 0: to the end

@@ -6,6 +6,7 @@
 // Statuses as cmp and diff have them: 0 every frame within its thresholds,
 // 1 a threshold failed, 2 trouble (a wrong command line, a file that cannot
 // be opened or read).
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -81,53 +82,89 @@ void report_part_frame(const capture& c, size_t frame_bytes, std::string& extra,
     extra += std::string(", \"whole_frames_") + key + "\": " + (whole ? "true" : "false");
 }
 
+// Opens a stats file for writing; null when none is asked for.
+FILE* open_log(const std::string& path) {
+    FILE* log = nullptr;
+    if (!path.empty() && (log = fopen(path.c_str(), "w")) == nullptr)
+        trouble("cannot write " + path + ": " + strerror(errno));
+    return log;
+}
+
+void close_log(FILE* log, const std::string& path) {
+    if (log != nullptr && fclose(log) != 0) trouble("cannot write " + path + ": " + strerror(errno));
+}
+
+bool fails(const threshold& t, const frame_difference& d) {
+    if (t.kind == limit_kind::min_ssim) {
+        const double value = ssim_of(d.ssim, t.channel);
+        return !std::isnan(value) && value < t.limit;
+    }
+    const channel_difference& c = channel_of(d, t.channel);
+    return t.kind == limit_kind::min_psnr ? psnr(c) < t.limit : c.largest > t.limit;
+}
+
+// Frames of a capture from `from` (from 1) to `to` (0: its end), of the
+// `frames` it holds (-1 when not known, giving -1).
+long long frames_between(long long frames, long long from, long long to) {
+    if (frames < 0) return -1;
+    const long long end = to == 0 ? frames : std::min(to, frames);
+    return std::max(0LL, end - std::max(from, 1LL) + 1);
+}
+
 int compare_command(const probe_options& o) {
     int width = 0, height = 0;
     const size_t frame_bytes = frame_size(o, width, height);
     const frame_region region = region_in_frame(o.region, width, height);
     if (region.width == 0) wrong("the region lies outside the frame");
     capture a = open_or_fail(o.operands[2]), b = open_or_fail(o.operands[3]);
-    FILE* log = nullptr;
-    if (!o.stats_file.empty() && (log = fopen(o.stats_file.c_str(), "w")) == nullptr)
-        trouble("cannot write " + o.stats_file + ": " + strerror(errno));
-    if (o.first > 1 && (!skip_frames(a, frame_bytes, o.first - 1) || !skip_frames(b, frame_bytes, o.first - 1))) {
+    FILE* log = open_log(o.stats_file);
+    FILE* ssim_log = open_log(o.ssim_stats_file);
+    // A's frame n against B's frame n + offset: A's frames before B's first
+    // have no partner.
+    const long long first = std::max(o.first, 1 - o.offset);
+    const long long frames = o.last == 0 ? 0 : o.last - first + 1;  // 0: to the end
+    const bool any = o.last == 0 || frames > 0;
+    if (any && (!skip_frames(a, frame_bytes, first - 1) || !skip_frames(b, frame_bytes, first + o.offset - 1))) {
         check_read(a);
         check_read(b);
     }
     comparison_summary summary;
-    if (o.format == output::csv) fputs(comparison_csv_header, stdout);
-    if (o.format == output::table)
-        printf("%6s %8s %8s %8s %8s %8s %8s  %5s %5s %5s %5s %5s %5s %10s\n", "frame", "psnr_y", "psnr_cb", "psnr_cr",
+    if (o.format == output::csv) fputs(comparison_csv_header(o.ssim).c_str(), stdout);
+    if (o.format == output::table) {
+        printf("%6s %8s %8s %8s %8s %8s %8s  %5s %5s %5s %5s %5s %5s %10s", "frame", "psnr_y", "psnr_cb", "psnr_cr",
                "psnr_r", "psnr_g", "psnr_b", "max_y", "max_cb", "max_cr", "max_r", "max_g", "max_b", "differing");
+        printf(o.ssim ? "  %8s %8s %8s %8s\n" : "\n", "ssim_y", "ssim_cb", "ssim_cr", "ssim_all");
+    }
     // Each band's figures go to its frame's; a frame done is reported.
-    frame_difference frames[band_frame_slots];
-    for (frame_difference& d : frames) d = no_difference();
-    std::mutex frames_lock;
+    frame_difference sums[band_frame_slots];
+    for (frame_difference& d : sums) d = no_difference();
+    std::mutex sums_lock;
     const band_work work = [&](const frame_band& band) {
         frame_difference d = no_difference();
         if (!add_band_difference(band.bytes[0], band.bytes[1], width, region, band.first_row, band.rows,
                                  std::min(band.delivered[0], band.delivered[1]), d))
             return false;
-        std::lock_guard<std::mutex> lock(frames_lock);
-        add_difference(frames[band.slot], d);
+        if (o.ssim && !add_band_ssim(band.bytes[0], band.bytes[1], width, region, band.first_row, band.rows, d.ssim))
+            return false;
+        std::lock_guard<std::mutex> lock(sums_lock);
+        add_difference(sums[band.slot], d);
         return true;
     };
     const frame_done done = [&](long long frame, int slot, const size_t*) {
         frame_difference d;
         {
-            std::lock_guard<std::mutex> lock(frames_lock);
-            d = frames[slot];
-            frames[slot] = no_difference();
+            std::lock_guard<std::mutex> lock(sums_lock);
+            d = sums[slot];
+            sums[slot] = no_difference();
         }
-        const long long n = o.first + frame;
+        d.with_ssim = o.ssim;
+        const long long n = first + frame;
         add_to_summary(summary, n, d);
         bool failed = false;
-        for (const threshold& t : o.thresholds) {
-            const channel_difference& c = channel_of(d, t.channel);
-            failed = failed || (t.is_psnr ? psnr(c) < t.limit : c.largest > t.limit);
-        }
+        for (const threshold& t : o.thresholds) failed = failed || fails(t, d);
         if (failed) summary.failed.push_back(n);
         if (log != nullptr) fputs(psnr_log_line(n, d).c_str(), log);
+        if (ssim_log != nullptr) fputs(ssim_log_line(n, d.ssim).c_str(), ssim_log);
         if (o.format == output::json) printf("%s\n", comparison_json(n, d).c_str());
         else if (o.format == output::csv) fputs(comparison_csv_row(n, d).c_str(), stdout);
         else {
@@ -135,29 +172,53 @@ int compare_command(const probe_options& o) {
             for (int c = 0; c < channel_count; ++c) printf(" %8s", decibels_text(psnr(channel_of(d, c))).c_str());
             printf(" ");
             for (int c = 0; c < channel_count; ++c) printf(" %5d", channel_of(d, c).largest);
-            printf(" %10llu%s\n", static_cast<unsigned long long>(d.differing_pixels), failed ? "  failed" : "");
+            printf(" %10llu", static_cast<unsigned long long>(d.differing_pixels));
+            if (o.ssim) {
+                printf(" ");
+                for (int i = 0; i < 4; ++i) printf(" %8.6f", ssim_of(d.ssim, i));
+            }
+            printf("%s\n", failed ? "  failed" : "");
         }
     };
     capture* const both[2] = {&a, &b};
-    if (!stream_bands(both, 2, width, height, frames_asked(o), work, done)) {
+    if (any && !stream_bands(both, 2, width, height, frames, o.ssim ? ssim_rows_before : 0, work, done)) {
         check_read(a);
         check_read(b);
         trouble("out of memory");
     }
-    // What the frames left uncompared say: each capture's length.
+    // What the frames left uncompared say: each capture's length, and the
+    // frames in the range asked for that had no partner.
     const long long frames_a = frames_of(a, frame_bytes), frames_b = frames_of(b, frame_bytes);
     std::string extra;
     report_part_frame(a, frame_bytes, extra, "a");
     report_part_frame(b, frame_bytes, extra, "b");
-    if (frames_a >= 0 && frames_b >= 0 && frames_a != frames_b)
+    if (o.offset == 0 && frames_a >= 0 && frames_b >= 0 && frames_a != frames_b)
         fprintf(stderr, "uyvyprobe: %s has %lld frames, %s %lld: only the frames both have are compared\n",
                 a.name.c_str(), frames_a, b.name.c_str(), frames_b);
-    if (log != nullptr && fclose(log) != 0) trouble("cannot write " + o.stats_file + ": " + strerror(errno));
+    const long long in_a = frames_between(frames_a, o.first, o.last);
+    // B's frames in the range, A's moved by the offset; all of them when
+    // the range is all of A.
+    const long long in_b =
+        frames_between(frames_b, o.first == 1 ? 1 : o.first + o.offset, o.last == 0 ? 0 : o.last + o.offset);
+    const auto unpaired = [&](long long in_range) {
+        return in_range < 0 ? std::string("null") : std::to_string(std::max(0LL, in_range - summary.frames));
+    };
+    extra += ", \"offset\": " + std::to_string(o.offset) + ", \"without_partner\": {\"a\": " + unpaired(in_a) +
+             ", \"b\": " + unpaired(in_b) + "}";
+    if (o.offset != 0 && in_a > summary.frames)
+        fprintf(stderr, "uyvyprobe: %lld of %s's frames have no partner in %s at offset %lld\n", in_a - summary.frames,
+                a.name.c_str(), b.name.c_str(), o.offset);
+    close_log(log, o.stats_file);
+    close_log(ssim_log, o.ssim_stats_file);
     if (o.format == output::json) printf("%s\n", summary_json(summary, frames_a, frames_b, extra).c_str());
     else if (o.format == output::table) {
-        printf("%lld frames compared; pooled PSNR:", summary.frames);
+        printf("%lld frames compared", summary.frames);
+        if (o.offset != 0) printf(" (B's frame n %+lld against A's frame n)", o.offset);
+        printf("; pooled PSNR:");
         for (int c = 0; c < channel_count; ++c)
             printf(" %s %s", channel_names[c], decibels_text(psnr(summary.pooled[c])).c_str());
+        if (summary.with_ssim && summary.ssim_frames[3] > 0)
+            printf("; mean SSIM: all %.6f", summary.ssim_total[3] / static_cast<double>(summary.ssim_frames[3]));
         printf("\n");
     }
     if (!summary.failed.empty()) {
@@ -211,7 +272,7 @@ int stats_command(const probe_options& o) {
         }
     };
     capture* const one[1] = {&c};
-    if (!stream_bands(one, 1, width, height, frames_asked(o), work, done)) {
+    if (!stream_bands(one, 1, width, height, frames_asked(o), 0, work, done)) {
         check_read(c);
         trouble("out of memory");
     }

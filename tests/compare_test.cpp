@@ -80,7 +80,7 @@ frame_difference compare(const std::string& a, const std::string& b) {
     frame_difference d;
     EXPECT_TRUE(compare_frames(reinterpret_cast<const uint8_t*>(a.data()), a.size(),
                                reinterpret_cast<const uint8_t*>(b.data()), b.size(), width, height,
-                               region_in_frame({}, width, height), d));
+                               region_in_frame({}, width, height), false, d));
     return d;
 }
 
@@ -147,17 +147,119 @@ TEST(compare_frames, a_region_is_the_frames_cut_to_it) {
     };
     frame_difference in_region, in_cut;
     ASSERT_TRUE(compare_frames(reinterpret_cast<const uint8_t*>(a.data()), a.size(),
-                               reinterpret_cast<const uint8_t*>(b.data()), b.size(), width, height, region, in_region));
+                               reinterpret_cast<const uint8_t*>(b.data()), b.size(), width, height, region, false, in_region));
     const std::string ca = cut(a), cb = cut(b);
     ASSERT_TRUE(compare_frames(reinterpret_cast<const uint8_t*>(ca.data()), ca.size(),
                                reinterpret_cast<const uint8_t*>(cb.data()), cb.size(), region.width, region.height,
-                               region_in_frame({}, region.width, region.height), in_cut));
+                               region_in_frame({}, region.width, region.height), false, in_cut));
     EXPECT_EQ(comparison_csv_row(1, in_region), comparison_csv_row(1, in_cut));
     EXPECT_EQ(in_region.cb.squared, 0u);
     EXPECT_EQ(in_region.y.largest, 0x21);
     EXPECT_EQ(in_region.first_x, in_cut.first_x + region.x);
     EXPECT_EQ(in_region.first_y, in_cut.first_y + region.y);
     EXPECT_EQ(in_region.first_y, 9);
+}
+
+// The SSIM counted plainly: each 8 x 8 window on the grid of 4 of each
+// plane, its means, variances and covariance from its 64 samples.
+double plain_ssim(const std::string& a, const std::string& b, int w, int h, int plane) {
+    const int pw = plane == 0 ? w : w / 2;
+    const auto sample = [&](const std::string& f, int x, int y) {
+        const size_t at = 2 * static_cast<size_t>(y) * static_cast<size_t>(w) +
+                          (plane == 0 ? 2 * static_cast<size_t>(x) + 1 : 4 * static_cast<size_t>(x) + (plane == 1 ? 0 : 2));
+        return static_cast<double>(static_cast<uint8_t>(f[at]));
+    };
+    const double c1 = (0.01 * 255) * (0.01 * 255), c2 = (0.03 * 255) * (0.03 * 255);
+    double sum = 0;
+    int windows = 0;
+    for (int y = 0; y + 8 <= h; y += 4)
+        for (int x = 0; x + 8 <= pw; x += 4) {
+            double ma = 0, mb = 0;
+            for (int j = 0; j < 8; ++j)
+                for (int i = 0; i < 8; ++i) {
+                    ma += sample(a, x + i, y + j) / 64;
+                    mb += sample(b, x + i, y + j) / 64;
+                }
+            double va = 0, vb = 0, cov = 0;
+            for (int j = 0; j < 8; ++j)
+                for (int i = 0; i < 8; ++i) {
+                    const double p = sample(a, x + i, y + j) - ma, q = sample(b, x + i, y + j) - mb;
+                    va += p * p / 63;
+                    vb += q * q / 63;
+                    cov += p * q / 63;
+                }
+            sum += (2 * ma * mb + c1) * (2 * cov + c2) / ((ma * ma + mb * mb + c1) * (va + vb + c2));
+            ++windows;
+        }
+    return windows == 0 ? NAN : sum / windows;
+}
+
+// Every plane's SSIM against the plain count, on a frame whose rows of
+// windows are not a multiple of 4 (Y's 9 a row, Cb's and Cr's 4), for a
+// picture and a noisy copy, a region, and B cut short (the rows as drawn).
+TEST(compare_frames, the_ssim_is_the_plain_windows_mean) {
+    const int w = 40, h = 22;
+    std::mt19937 rng(9);
+    std::string a(2 * w * h, '\0');
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < 2 * w; ++x)
+            a[static_cast<size_t>(y * 2 * w + x)] = static_cast<char>(100 + 60 * std::sin(x / 5.0) * std::cos(y / 4.0) + static_cast<int>(rng() % 9));
+    std::string noisy = a;
+    for (char& c : noisy) c = static_cast<char>(std::min(255, std::max(0, static_cast<uint8_t>(c) + static_cast<int>(rng() % 21) - 10)));
+    const auto ssim_of_pair = [&](const std::string& x, const std::string& y, frame_region region) {
+        frame_difference d;
+        EXPECT_TRUE(compare_frames(reinterpret_cast<const uint8_t*>(x.data()), x.size(),
+                                   reinterpret_cast<const uint8_t*>(y.data()), y.size(), w, h, region, true, d));
+        EXPECT_TRUE(d.with_ssim);
+        return d.ssim;
+    };
+    const frame_region whole = region_in_frame({}, w, h);
+    const ssim_sums same = ssim_of_pair(a, a, whole), differ = ssim_of_pair(a, noisy, whole);
+    for (int plane = 0; plane < 3; ++plane) {
+        EXPECT_DOUBLE_EQ(plane_ssim(same, plane), 1.0) << plane;
+        EXPECT_NEAR(plane_ssim(differ, plane), plain_ssim(a, noisy, w, h, plane), 1e-12) << plane;
+        EXPECT_LT(plane_ssim(differ, plane), 0.99) << plane;
+    }
+    EXPECT_EQ(differ.windows[0], 9u * 4u);
+    EXPECT_EQ(differ.windows[1], 4u * 4u);
+    EXPECT_NEAR(all_ssim(differ), (2 * plane_ssim(differ, 0) + plane_ssim(differ, 1) + plane_ssim(differ, 2)) / 4, 1e-15);
+    // A region: the frames cut to it.
+    const frame_region region = region_in_frame({6, 3, 28, 17}, w, h);
+    std::string ca, cn;
+    for (int r = region.y; r < region.y + region.height; ++r) {
+        ca += a.substr(2 * (static_cast<size_t>(r) * w + static_cast<size_t>(region.x)), 2 * static_cast<size_t>(region.width));
+        cn += noisy.substr(2 * (static_cast<size_t>(r) * w + static_cast<size_t>(region.x)), 2 * static_cast<size_t>(region.width));
+    }
+    const ssim_sums in_region = ssim_of_pair(a, noisy, region);
+    for (int plane = 0; plane < 3; ++plane)
+        EXPECT_NEAR(plane_ssim(in_region, plane), plain_ssim(ca, cn, region.width, region.height, plane), 1e-12) << plane;
+    // B cut short inside row 9: its rows as the converter draws them.
+    const std::string cut = noisy.substr(0, 2 * w * 9 + 30);
+    std::string drawn = cut;
+    drawn.resize(2 * w * h);
+    for (size_t i = 2 * w * 9 + 30; i < 2 * w * 10; ++i) drawn[i] = drawn[i - 2 * w];
+    for (int r = 10; r < h; ++r) drawn.replace(2 * static_cast<size_t>(w) * static_cast<size_t>(r), 2 * w, drawn, 2 * w * 9, 2 * w);
+    const ssim_sums short_b = ssim_of_pair(a, cut, whole);
+    for (int plane = 0; plane < 3; ++plane)
+        EXPECT_NEAR(plane_ssim(short_b, plane), plain_ssim(a, drawn, w, h, plane), 1e-12) << plane;
+    // The JSON and CSV carry it, six decimals.
+    frame_difference d;
+    ASSERT_TRUE(compare_frames(reinterpret_cast<const uint8_t*>(a.data()), a.size(),
+                               reinterpret_cast<const uint8_t*>(a.data()), a.size(), w, h, whole, true, d));
+    EXPECT_NE(comparison_json(1, d).find(", \"ssim\": {\"y\": 1.000000, \"cb\": 1.000000, \"cr\": 1.000000, \"all\": 1.000000}}"),
+              std::string::npos)
+        << comparison_json(1, d);
+    EXPECT_EQ(comparison_csv_row(1, d).substr(comparison_csv_row(1, d).size() - 37), ",1.000000,1.000000,1.000000,1.000000\n");
+    EXPECT_EQ(comparison_csv_header(true), comparison_csv_header(false).substr(0, comparison_csv_header(false).size() - 1) +
+                                               ",ssim_y,ssim_cb,ssim_cr,ssim_all\n");
+    // A frame too narrow for a window of chroma: null there and for All.
+    const std::string small = a.substr(0, 2 * 12 * 8);
+    ASSERT_TRUE(compare_frames(reinterpret_cast<const uint8_t*>(small.data()), small.size(),
+                               reinterpret_cast<const uint8_t*>(small.data()), small.size(), 12, 8,
+                               region_in_frame({}, 12, 8), true, d));
+    EXPECT_NE(comparison_json(1, d).find("\"ssim\": {\"y\": 1.000000, \"cb\": null, \"cr\": null, \"all\": null}"),
+              std::string::npos)
+        << comparison_json(1, d);
 }
 
 TEST(compare_frames, psnr_is_in_decibels_of_a_255_peak) {
@@ -186,7 +288,7 @@ TEST(compare_frames, the_json_and_csv_carry_the_figures) {
     }
     const std::string row = comparison_csv_row(1, d);
     EXPECT_EQ(row.substr(0, row.find(',', 2) + 1), std::string("1,") + y + ",");
-    EXPECT_EQ(std::string(comparison_csv_header).substr(0, 19), "frame,psnr_y,psnr_c");
+    EXPECT_EQ(comparison_csv_header(false).substr(0, 19), "frame,psnr_y,psnr_c");
 }
 
 TEST(compare_frames, the_difference_view_is_the_scaled_difference_limited_to_255) {

@@ -1,7 +1,8 @@
 // Captures read in bands on every core: the figures of each frame summed
-// band by band equal those of the whole frame, for captures that end on a
-// frame, inside a row, on a band's edge or in a frame's first row, and for
-// a region across bands; frames come done in order, each once.
+// band by band (the SSIM's windows across bands among them) equal those of
+// the whole frame, for captures that end on a frame, inside a row, on a
+// band's edge or in a frame's first row, and for a region across bands;
+// frames come done in order, each once.
 #include <algorithm>
 #include <fstream>
 #include <mutex>
@@ -54,11 +55,13 @@ streamed compare_in_bands(const std::string& a, const std::string& b, frame_regi
     std::mutex lock;
     capture* const both[2] = {&ca, &cb};
     out.ok = stream_bands(
-        both, 2, width, height, frames,
+        both, 2, width, height, frames, ssim_rows_before,
         [&](const frame_band& band) {
             frame_difference d = no_difference();
             const bool done = add_band_difference(band.bytes[0], band.bytes[1], width, region, band.first_row,
-                                                  band.rows, std::min(band.delivered[0], band.delivered[1]), d);
+                                                  band.rows, std::min(band.delivered[0], band.delivered[1]), d) &&
+                              add_band_ssim(band.bytes[0], band.bytes[1], width, region, band.first_row, band.rows,
+                                            d.ssim);
             std::lock_guard<std::mutex> hold(lock);
             add_difference(sums[band.slot], d);
             ++bands[band.slot];
@@ -66,6 +69,7 @@ streamed compare_in_bands(const std::string& a, const std::string& b, frame_regi
         },
         [&](long long frame, int slot, const size_t*) {
             std::lock_guard<std::mutex> hold(lock);
+            sums[slot].with_ssim = true;
             out.figures.push_back(comparison_json(frame + 1, sums[slot]));
             out.order.push_back(frame);
             out.most_bands = std::max(out.most_bands, bands[slot]);
@@ -84,7 +88,7 @@ std::vector<std::string> compare_whole(const std::string& a, const std::string& 
     for (size_t at = 0; at < a.size() && at < b.size(); at += frame_bytes) {
         frame_difference d;
         const size_t da = std::min(frame_bytes, a.size() - at), db = std::min(frame_bytes, b.size() - at);
-        EXPECT_TRUE(compare_frames(bytes_of(a, at), da, bytes_of(b, at), db, width, height, region, d));
+        EXPECT_TRUE(compare_frames(bytes_of(a, at), da, bytes_of(b, at), db, width, height, region, true, d));
         out.push_back(comparison_json(static_cast<long long>(out.size() + 1), d));
         if (da < frame_bytes || db < frame_bytes) break;
     }
@@ -140,7 +144,7 @@ TEST(stream_bands, each_frame_inspected_in_bands_is_the_whole_frame_inspected) {
         std::vector<std::string> got;
         capture* const one[1] = {&c};
         EXPECT_TRUE(stream_bands(
-            one, 1, width, height, 0,
+            one, 1, width, height, 0, 0,
             [&](const frame_band& band) {
                 statistics_sums s = no_statistics_sums();
                 add_band_statistics(band.bytes[0], band.delivered[0], width, region, band.first_row, band.rows, s);
@@ -170,7 +174,7 @@ TEST(stream_bands, a_failed_band_stops_the_stream_with_no_frame_after_it) {
     std::vector<long long> done;
     capture* const one[1] = {&c};
     EXPECT_FALSE(stream_bands(
-        one, 1, width, height, 0, [&](const frame_band& band) { return band.frame != 1 || band.first_row == 0; },
+        one, 1, width, height, 0, 0, [&](const frame_band& band) { return band.frame != 1 || band.first_row == 0; },
         [&](long long frame, int, const size_t*) { done.push_back(frame); }));
     close_capture(c);
     EXPECT_LE(done.size(), 1u);

@@ -4,6 +4,7 @@
 // statuses. UYVYPROBE_TEST_PROGRAM names another build of it to test (a
 // foreign one, run under UYVY2PPM_TEST_WRAPPER), held to this machine's
 // figures.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
@@ -17,6 +18,7 @@
 
 #include "compare.h"
 #include "inspect.h"
+#include "reports.h"
 #include "run_process.h"
 
 namespace {
@@ -95,7 +97,7 @@ TEST(probe, compare_gives_the_pages_figures_frame_by_frame_and_pooled) {
     for (size_t n = 0; n < p.a.size(); ++n) {
         frame_difference d;
         ASSERT_TRUE(compare_frames(bytes_of(p.a[n]), p.a[n].size(), bytes_of(p.b[n]), p.b[n].size(), width, height,
-                                   region_in_frame({}, width, height), d));
+                                   region_in_frame({}, width, height), false, d));
         EXPECT_EQ(lines[n], comparison_json(static_cast<long long>(n + 1), d)) << "frame " << n + 1;
         squared += d.cb.squared;
         samples += d.cb.samples;
@@ -114,11 +116,11 @@ TEST(probe, compare_gives_the_pages_figures_frame_by_frame_and_pooled) {
     // The CSV is the page's.
     const process_result csv = run_process(probe, {"compare", "--csv", "64", "48", a, b});
     ASSERT_EQ(csv.status, 0);
-    std::string want = comparison_csv_header;
+    std::string want = comparison_csv_header(false);
     for (size_t n = 0; n < p.a.size(); ++n) {
         frame_difference d;
         compare_frames(bytes_of(p.a[n]), p.a[n].size(), bytes_of(p.b[n]), p.b[n].size(), width, height,
-                       region_in_frame({}, width, height), d);
+                       region_in_frame({}, width, height), false, d);
         want += comparison_csv_row(static_cast<long long>(n + 1), d);
     }
     EXPECT_EQ(csv.out, want);
@@ -172,6 +174,156 @@ TEST(probe, the_stats_file_is_ffmpegs_psnr_log) {
     }
 }
 
+// A picture-like capture of `frames` frames, w x h: smooth shapes and a
+// little grain; and B, the same blurred a little with noise added.
+std::pair<std::string, std::string> natural_pair(int w, int h, int frames) {
+    std::mt19937 rng(11);
+    std::string a, b;
+    for (int f = 0; f < frames; ++f) {
+        std::vector<int> picture(static_cast<size_t>(2 * w * h));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < 2 * w; ++x) {
+                const double shade = 120 + 70 * std::sin((x + 9 * f) / 11.0) * std::cos(y / 7.0) + (x % 4 == 1 ? 20 : 0);
+                picture[static_cast<size_t>(y * 2 * w + x)] = static_cast<int>(shade) + static_cast<int>(rng() % 7);
+            }
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < 2 * w; ++x) {
+                const size_t at = static_cast<size_t>(y * 2 * w + x);
+                const int left = x >= 4 ? picture[at - 4] : picture[at], right = x + 4 < 2 * w ? picture[at + 4] : picture[at];
+                const int blurred = (left + 2 * picture[at] + right) / 4 + static_cast<int>(rng() % 13) - 6;
+                a += static_cast<char>(std::min(255, std::max(0, picture[at])));
+                b += static_cast<char>(std::min(255, std::max(0, blurred)));
+            }
+    }
+    return {a, b};
+}
+
+// ffmpeg's ssim filter on the same pair: its stats file line by line, each
+// figure within 5e-5, on sizes that are not multiples of 8 (nor, for the
+// chroma, of 4), and on equal frames.
+TEST(probe, the_ssim_stats_file_is_ffmpegs_ssim_log) {
+    if (std::string(FFMPEG).empty()) GTEST_SKIP() << "no ffmpeg";
+    for (const auto& size : {std::make_pair(70, 38), std::make_pair(134, 45), std::make_pair(1922, 20)}) {
+        const int w = size.first, h = size.second;
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        const auto pair = natural_pair(w, h, 3);
+        const std::string a = write_file("ss_a.uyvy", pair.first + pair.first),
+                          b = write_file("ss_b.uyvy", pair.second + pair.first);  // the last three equal
+        const std::string ours = testing::TempDir() + "ours_ssim.log", theirs = testing::TempDir() + "theirs_ssim.log";
+        const std::string dims = std::to_string(w) + "x" + std::to_string(h);
+        ASSERT_EQ(run_process(probe, {"compare", "--ssim-stats-file", ours, std::to_string(w), std::to_string(h), a, b})
+                      .status,
+                  0);
+        const std::vector<std::string> raw = {"-f", "rawvideo", "-pix_fmt", "uyvy422", "-s", dims, "-i"};
+        std::vector<std::string> args = {"-nostdin", "-loglevel", "error"};
+        args.insert(args.end(), raw.begin(), raw.end());
+        args.push_back(a);
+        args.insert(args.end(), raw.begin(), raw.end());
+        args.push_back(b);
+        for (const std::string& s : {std::string("-lavfi"), "ssim=stats_file=" + theirs, std::string("-f"),
+                                     std::string("null"), std::string("-")})
+            args.push_back(s);
+        process_options native;
+        native.wrapped = false;
+        const process_result ff = run_process(FFMPEG, args, native);
+        ASSERT_EQ(ff.status, 0) << ff.err;
+        std::ifstream our_file(ours), their_file(theirs);
+        std::stringstream our_text, their_text;
+        our_text << our_file.rdbuf();
+        their_text << their_file.rdbuf();
+        const std::vector<std::string> got = lines_of(our_text.str()), want = lines_of(their_text.str());
+        ASSERT_EQ(got.size(), 6u);
+        ASSERT_EQ(want.size(), 6u);
+        for (size_t n = 0; n < got.size(); ++n) {
+            std::istringstream g(got[n]), wl(want[n]);
+            std::string gf, wf;
+            for (int field = 0; field < 6; ++field) {
+                ASSERT_TRUE(static_cast<bool>(g >> gf) && static_cast<bool>(wl >> wf)) << got[n] << "\n" << want[n];
+                const size_t colon = wf.find(':');
+                if (field == 0 || wf == "(inf)") {
+                    EXPECT_EQ(gf, wf) << got[n] << "\n" << want[n];
+                    continue;
+                }
+                ASSERT_EQ(gf.substr(0, colon + 1), wf.substr(0, colon + 1));
+                const double tolerance = field == 5 ? 0.01 : 5e-5;  // the dB beside All
+                const std::string gv = gf.substr(colon + 1), wv = wf.substr(colon + 1);
+                EXPECT_NEAR(std::stod(gv.substr(gv[0] == '(')), std::stod(wv.substr(wv[0] == '(')), tolerance)
+                    << got[n] << "\n" << want[n];
+            }
+            if (n < 3) {
+                EXPECT_LT(std::stod(want[n].substr(want[n].find("All:") + 4)), 0.99) << "B departs in frame " << n + 1;
+            } else {
+                EXPECT_EQ(got[n].substr(got[n].find(' ') + 1), "Y:1.000000 U:1.000000 V:1.000000 All:1.000000 (inf)");
+            }
+        }
+    }
+}
+
+// Thresholds on the SSIM, its figures in the JSON as the library gives
+// them, and the summary's mean and least.
+TEST(probe, min_ssim_fails_the_frames_below_it) {
+    const auto pair = natural_pair(64, 48, 2);
+    const std::string a = pair.first + pair.first, b = pair.first + pair.second;  // frames 3 and 4 differ
+    const std::string pa = write_file("ms_a.uyvy", a), pb = write_file("ms_b.uyvy", b);
+    const process_result r = run_process(probe, {"compare", "--json", "--min-ssim", "all=0.999", "64", "48", pa, pb});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("uyvyprobe: 2 frames failed: 3 4\n"), std::string::npos) << r.err;
+    const std::vector<std::string> lines = lines_of(r.out);
+    ASSERT_EQ(lines.size(), 5u);
+    double least = 2, total = 0;
+    for (size_t n = 0; n < 4; ++n) {
+        frame_difference d;
+        ASSERT_TRUE(compare_frames(bytes_of(a) + n * frame_bytes, frame_bytes, bytes_of(b) + n * frame_bytes,
+                                   frame_bytes, width, height, region_in_frame({}, width, height), true, d));
+        EXPECT_EQ(lines[n], comparison_json(static_cast<long long>(n + 1), d));
+        least = std::min(least, all_ssim(d.ssim));
+        total += all_ssim(d.ssim);
+    }
+    char mean[64];
+    snprintf(mean, sizeof mean, "\"all\": %.6f}, \"least_ssim\"", total / 4);
+    EXPECT_NE(lines[4].find(mean), std::string::npos) << lines[4];
+    EXPECT_EQ(run_process(probe, {"compare", "--min-ssim", "y=0.5", "64", "48", pa, pb}).status, 0);
+    EXPECT_EQ(run_process(probe, {"compare", "--min-ssim", "g=0.5", "64", "48", pa, pb}).status, 2);
+}
+
+// --offset lines the captures up: B holds two other frames first.
+TEST(probe, offset_compares_a_frame_with_bs_frame_that_many_on) {
+    const std::string frames = random_bytes(4 * frame_bytes, 21), other = random_bytes(2 * frame_bytes, 22);
+    const std::string pa = write_file("off_a.uyvy", frames), pb = write_file("off_b.uyvy", other + frames);
+    const process_result lined = run_process(probe, {"compare", "--json", "--offset", "2", "64", "48", pa, pb});
+    ASSERT_EQ(lined.status, 0) << lined.err;
+    std::vector<std::string> lines = lines_of(lined.out);
+    ASSERT_EQ(lines.size(), 5u);
+    for (size_t n = 0; n < 4; ++n) {
+        EXPECT_EQ(lines[n].rfind("{\"frame\": " + std::to_string(n + 1) + ", \"psnr\": {\"y\": \"inf\"", 0), 0u) << lines[n];
+    }
+    EXPECT_NE(lines[4].find("\"offset\": 2, \"without_partner\": {\"a\": 0, \"b\": 2}"), std::string::npos)
+        << lines[4];
+    // The other way round: A's first two frames have no partner, and the
+    // frames named are A's.
+    const process_result back = run_process(probe, {"compare", "--json", "--offset", "-2", "64", "48", pb, pa});
+    ASSERT_EQ(back.status, 0) << back.err;
+    lines = lines_of(back.out);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0].rfind("{\"frame\": 3, \"psnr\": {\"y\": \"inf\"", 0), 0u) << lines[0];
+    EXPECT_NE(lines[4].find("\"frames_compared\": 4,"), std::string::npos) << lines[4];
+    EXPECT_NE(lines[4].find("\"offset\": -2, \"without_partner\": {\"a\": 2, \"b\": 0}"), std::string::npos)
+        << lines[4];
+    EXPECT_NE(back.err.find("2 of "), std::string::npos) << back.err;
+    // With no offset the same captures differ from the first frame on.
+    const process_result plain = run_process(probe, {"compare", "--json", "--max-diff", "y=0", "64", "48", pa, pb});
+    EXPECT_EQ(plain.status, 1);
+    // --frames counts A's frames; an offset past B's end compares nothing.
+    const process_result some = run_process(probe, {"compare", "--json", "--offset", "2", "--frames", "2:3", "64", "48", pa, pb});
+    ASSERT_EQ(some.status, 0) << some.err;
+    lines = lines_of(some.out);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].rfind("{\"frame\": 2, \"psnr\": {\"y\": \"inf\"", 0), 0u) << lines[0];
+    const process_result past = run_process(probe, {"compare", "--json", "--offset", "9", "64", "48", pa, pb});
+    ASSERT_EQ(past.status, 0) << past.err;
+    EXPECT_NE(past.out.find("\"frames_compared\": 0,"), std::string::npos) << past.out;
+}
+
 TEST(probe, compare_counts_a_region_as_the_library_does) {
     const pair_of_captures p = fixtures();
     std::string a, b;
@@ -188,7 +340,7 @@ TEST(probe, compare_counts_a_region_as_the_library_does) {
     for (size_t n = 0; n < p.a.size(); ++n) {
         frame_difference d;
         ASSERT_TRUE(compare_frames(bytes_of(p.a[n]), p.a[n].size(), bytes_of(p.b[n]), p.b[n].size(), width, height,
-                                   region_in_frame({5, 10, 29, 17}, width, height), d));
+                                   region_in_frame({5, 10, 29, 17}, width, height), false, d));
         EXPECT_EQ(lines[n], comparison_json(static_cast<long long>(n + 1), d)) << "frame " << n + 1;
     }
 }
@@ -267,6 +419,8 @@ TEST(probe, a_wrong_command_line_or_a_missing_file_is_status_2_with_a_reason) {
         {{"stats", "--frames", "0", "64", "48", a}, "--frames takes FIRST or FIRST:LAST", true},
         {{"stats", "--frames", "3:2", "64", "48", a}, "--frames takes FIRST or FIRST:LAST", true},
         {{"stats", "--region", "1,2,3", "64", "48", a}, "--region takes X,Y,W,H", true},
+        {{"compare", "--offset", "1.5", "64", "48", a, a}, "--offset takes a whole number of frames", true},
+        {{"stats", "--ssim", "64", "48", a}, "are compare's", true},
         {{"stats", "--region", "64,0,2,2", "64", "48", a}, "the region lies outside the frame", true},
         {{"stats", "--bogus", "64", "48", a}, "unknown option --bogus", true},
         {{"compare", "64", "48", "-", "-"}, "standard input can be one file only", true},

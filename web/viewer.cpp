@@ -218,7 +218,7 @@ EXPORT(compare) const char* compare(int a, double frame) {
     const frame_record *fa = record_of(a), *fb = record_of(a + 1);
     if (fa == nullptr || fb == nullptr || fa->width != fb->width || fa->height != fb->height) return nullptr;
     if (!compare_frames(slots[a].bytes.data, fa->delivered, slots[a + 1].bytes.data, fb->delivered, fa->width,
-                        fa->height, region_in_frame({}, fa->width, fa->height), last_comparison))
+                        fa->height, region_in_frame({}, fa->width, fa->height), true, last_comparison))
         return nullptr;
     answer = comparison_json(static_cast<long long>(frame), last_comparison);
     return answer.c_str();
@@ -227,7 +227,7 @@ EXPORT(compare) const char* compare(int a, double frame) {
 // The last comparison as a row of the CSV, whose header the first call
 // (frame 1) puts before it.
 EXPORT(comparison_row) const char* comparison_row(double frame) {
-    answer = frame == 1 ? comparison_csv_header : "";
+    answer = frame == 1 ? comparison_csv_header(true) : "";
     answer += comparison_csv_row(static_cast<long long>(frame), last_comparison);
     return answer.c_str();
 }
