@@ -38,6 +38,11 @@ void ssim_blocks(const uint8_t* a, const uint8_t* b, size_t stride, int pairs, s
     ssim_blocks_kernel k = chosen.load(std::memory_order_relaxed);
     if (k == nullptr) {
         k = ssim_blocks_c;
+#if defined(PM_ARCH_X86_64)
+        // Any kernel the converter would choose but the plain one means AVX2
+        // at least (a test build may ask for the plain one).
+        if (pm_kernel_isas[pm_choose_kernel("UYVY2PPM_KERNEL")] != pm_isa::c) k = ssim_blocks_avx2;
+#endif
         chosen.store(k, std::memory_order_relaxed);
     }
     k(a, b, stride, pairs, y, cb, cr);
