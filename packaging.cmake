@@ -25,15 +25,19 @@ capture with the same arithmetic, with nothing else installed.")
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
 set(CPACK_STRIP_FILES ON)
 
+set(programs uyvy2ppm)
+if(TARGET uyvyprobe)
+    list(APPEND programs uyvyprobe)
+endif()
 if(WIN32)
-    # A folder to unpack anywhere: the program and its README.
-    install(TARGETS uyvy2ppm uyvyprobe RUNTIME DESTINATION .)
+    # A folder to unpack anywhere: the programs and the README.
+    install(TARGETS ${programs} RUNTIME DESTINATION .)
     install(FILES README.md DESTINATION .)
     install(FILES ${UYVY2PPM_PAGE} DESTINATION . OPTIONAL)
     set(CPACK_GENERATOR ZIP)
     set(CPACK_PACKAGE_FILE_NAME uyvy2ppm-${PROJECT_VERSION}-windows-x86_64)
 else()
-    install(TARGETS uyvy2ppm uyvyprobe RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(TARGETS ${programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     install(FILES ${UYVY2PPM_PAGE} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/uyvy2ppm OPTIONAL)
     install(FILES doc/copyright DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/uyvy2ppm)
     # The man page and the changelog as Debian keeps them: compressed, with

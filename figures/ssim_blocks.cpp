@@ -38,10 +38,14 @@ void ssim_blocks(const uint8_t* a, const uint8_t* b, size_t stride, int pairs, s
     ssim_blocks_kernel k = chosen.load(std::memory_order_relaxed);
     if (k == nullptr) {
         k = ssim_blocks_c;
-#if defined(PM_ARCH_X86_64)
+#if defined(PM_ARCH_WASM_SIMD128)
+        if (pm_kernel_isas[pm_choose_kernel("UYVY2PPM_KERNEL")] == pm_isa::wasm_simd128) k = ssim_blocks_wasm_simd128;
+#elif defined(PM_ARCH_X86_64)
         // Any kernel the converter would choose but the plain one means AVX2
         // at least (a test build may ask for the plain one).
         if (pm_kernel_isas[pm_choose_kernel("UYVY2PPM_KERNEL")] != pm_isa::c) k = ssim_blocks_avx2;
+#elif defined(PM_ARCH_AARCH64)
+        if (pm_kernel_isas[pm_choose_kernel("UYVY2PPM_KERNEL")] == pm_isa::neon) k = ssim_blocks_neon;
 #endif
         chosen.store(k, std::memory_order_relaxed);
     }
