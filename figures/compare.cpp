@@ -74,26 +74,14 @@ void finish(const row_scratch& s, uint64_t pixels, frame_difference& out) {
     out.differing_pixels += s.rgb.differing_groups;
 }
 
-// The SSIM of two frames as the converter reads them: where either is
-// cut short, of copies with their rows filled.
+// The SSIM of two frames as the converter reads them.
 bool add_frame_ssim(const uint8_t* a, size_t a_bytes, const uint8_t* b, size_t b_bytes, int width, int height,
                     frame_region region, ssim_sums& out) {
-    const size_t row_bytes = 2 * static_cast<size_t>(width), frame = row_bytes * static_cast<size_t>(height);
-    if (a_bytes >= frame && b_bytes >= frame) return add_band_ssim(a, b, width, region, 0, height, out);
-    uint8_t* drawn = static_cast<uint8_t*>(malloc(2 * frame));
-    if (drawn == nullptr) return false;
-    frame_rows rows_a = rows_of(a, width, a_bytes), rows_b = rows_of(b, width, b_bytes);
-    bool done = true;
-    for (size_t r = 0; done && r < static_cast<size_t>(height); ++r) {
-        const uint8_t *row_a = next_row(rows_a, r), *row_b = next_row(rows_b, r);
-        if (!(done = row_a != nullptr && row_b != nullptr)) break;
-        memcpy(drawn + r * row_bytes, row_a, row_bytes);
-        memcpy(drawn + frame + r * row_bytes, row_b, row_bytes);
-    }
-    done = done && add_band_ssim(drawn, drawn + frame, width, region, 0, height, out);
-    free(drawn);
-    release_rows(rows_a);
-    release_rows(rows_b);
+    uint8_t* copies = nullptr;
+    const uint8_t *drawn_a = nullptr, *drawn_b = nullptr;
+    const bool done = frames_as_drawn(a, a_bytes, b, b_bytes, width, height, &copies, drawn_a, drawn_b) &&
+                      add_band_ssim(drawn_a, drawn_b, width, region, 0, height, out);
+    free(copies);
     return done;
 }
 

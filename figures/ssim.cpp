@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+
+#include "frame_rows.h"
 
 void add_ssim(ssim_sums& to, const ssim_sums& from) {
     for (int p = 0; p < 3; ++p) {
@@ -94,4 +97,86 @@ std::string ssim_json(const ssim_sums& s) {
         out += std::string(i ? ", " : "") + "\"" + names[i] + "\": " + text;
     }
     return out + "}";
+}
+
+bool frames_as_drawn(const uint8_t* a, size_t a_bytes, const uint8_t* b, size_t b_bytes, int width, int height,
+                     uint8_t** copies, const uint8_t*& drawn_a, const uint8_t*& drawn_b) {
+    const size_t row_bytes = 2 * static_cast<size_t>(width), frame = row_bytes * static_cast<size_t>(height);
+    *copies = nullptr;
+    drawn_a = a;
+    drawn_b = b;
+    if (a_bytes >= frame && b_bytes >= frame) return true;
+    uint8_t* out = static_cast<uint8_t*>(malloc(2 * frame));
+    if (out == nullptr) return false;
+    *copies = out;
+    frame_rows rows_a = rows_of(a, width, a_bytes), rows_b = rows_of(b, width, b_bytes);
+    bool done = true;
+    for (size_t r = 0; done && r < static_cast<size_t>(height); ++r) {
+        const uint8_t *row_a = next_row(rows_a, r), *row_b = next_row(rows_b, r);
+        if (!(done = row_a != nullptr && row_b != nullptr)) break;
+        memcpy(out + r * row_bytes, row_a, row_bytes);
+        memcpy(out + frame + r * row_bytes, row_b, row_bytes);
+    }
+    release_rows(rows_a);
+    release_rows(rows_b);
+    drawn_a = out;
+    drawn_b = out + frame;
+    return done;
+}
+
+bool map_ssim(const uint8_t* a, const uint8_t* b, int width, int height, ssim_map& out) {
+    const int pairs = width / 2, blocks = pairs / 2;
+    out = {std::max(0, blocks - 1), std::max(0, height / 4 - 1), nullptr};
+    const size_t count = static_cast<size_t>(out.columns) * static_cast<size_t>(out.rows);
+    if (count == 0) return true;
+    out.windows = static_cast<float*>(malloc(count * sizeof(float)));
+    ssim_block* memory = static_cast<ssim_block*>(malloc(2 * static_cast<size_t>(pairs) * sizeof(ssim_block)));
+    if (out.windows == nullptr || memory == nullptr) {
+        free(memory);
+        release_map(out);
+        return false;
+    }
+    ssim_block *above = memory, *below = memory + pairs;
+    const size_t row_bytes = 2 * static_cast<size_t>(width);
+    const auto blocks_of = [&](int j, ssim_block* row) {
+        const size_t at = 4 * static_cast<size_t>(j) * row_bytes;
+        ssim_blocks(a + at, b + at, row_bytes, pairs, row, row + blocks, row + blocks + pairs / 4);
+    };
+    blocks_of(0, above);
+    for (int j = 0; j < out.rows; ++j) {
+        blocks_of(j + 1, below);
+        float* windows = out.windows + static_cast<size_t>(j) * static_cast<size_t>(out.columns);
+        for (int k = 0; k < out.columns; ++k)
+            windows[k] = static_cast<float>(window_ssim(above[k], above[k + 1], below[k], below[k + 1]));
+        std::swap(above, below);
+    }
+    free(memory);
+    return true;
+}
+
+void release_map(ssim_map& m) {
+    free(m.windows);
+    m = {0, 0, nullptr};
+}
+
+namespace {
+// Window k covers samples 4 k .. 4 k + 7, its middle between 4 k + 3 and
+// 4 k + 4: sample s is nearest the middle of window (s - 2) / 4.
+int nearest(int s, int windows) { return std::min(std::max((s - 2) / 4, 0), windows - 1); }
+}  // namespace
+
+int map_column(const ssim_map& m, int x) { return nearest(x, m.columns); }
+int map_row(const ssim_map& m, int y) { return nearest(y, m.rows); }
+
+void ssim_map_rgba(const ssim_map& m, int width, int height, uint8_t* out) {
+    for (int y = 0; y < height; ++y) {
+        const float* windows = m.windows == nullptr ? nullptr : m.windows + static_cast<size_t>(map_row(m, y)) * static_cast<size_t>(m.columns);
+        for (int x = 0; x < width; ++x) {
+            const float v = windows == nullptr ? 1.0f : windows[map_column(m, x)];
+            const uint8_t grey = static_cast<uint8_t>(std::lround(255 * std::min(std::max(v, 0.0f), 1.0f)));
+            uint8_t* p = out + 4 * (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x));
+            p[0] = p[1] = p[2] = grey;
+            p[3] = 255;
+        }
+    }
 }

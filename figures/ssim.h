@@ -57,4 +57,30 @@ const int ssim_rows_before = 7;
 // {"y", "cb", "cr", "all"}: six decimals, null for a plane without windows.
 std::string ssim_json(const ssim_sums& s);
 
+// Two frames of which a_bytes and b_bytes arrived, as the converter reads
+// them: the frames themselves when whole, otherwise copies with their rows
+// filled, in memory given to *copies (null otherwise) that the caller
+// frees. False when memory cannot be had.
+bool frames_as_drawn(const uint8_t* a, size_t a_bytes, const uint8_t* b, size_t b_bytes, int width, int height,
+                     uint8_t** copies, const uint8_t*& drawn_a, const uint8_t*& drawn_b);
+
+// The map of where B departs: the SSIM of each window of Y, in rows,
+// (width / 4 - 1) x (height / 4 - 1) of them (none for a frame under 8 x 8),
+// of two whole frames. False, with no map, when memory cannot be had;
+// release_map gives its memory back.
+struct ssim_map {
+    int columns, rows;  // windows
+    float* windows;     // null when there are none
+};
+bool map_ssim(const uint8_t* a, const uint8_t* b, int width, int height, ssim_map& out);
+void release_map(ssim_map& m);
+
+// The window drawn at pixel (x, y): the one whose middle is nearest.
+int map_column(const ssim_map& m, int x);
+int map_row(const ssim_map& m, int y);
+
+// The map as width x height RGBA: each pixel grey by its window's SSIM,
+// 255 (white) for 1, where A and B are alike, down to 0 for 0 and below.
+void ssim_map_rgba(const ssim_map& m, int width, int height, uint8_t* out);
+
 #endif

@@ -22,6 +22,11 @@ uint8_t* frame_ppm(int slot);
 uint8_t* frame_pgm(int slot, int channel);
 size_t ppm_size();
 const char* compare(int a, double frame);
+const char* comparison_row(double frame, int header);
+uint8_t* ssim_image();
+const char* ssim_window(int x, int y);
+void walk_begin();
+const char* walk_summary(double frames_a, double frames_b, double offset);
 uint8_t* difference_image(int gain);
 double difference_capture();
 const char* statistics(int slot, int x, int y, int w, int h);
@@ -168,6 +173,58 @@ TEST(viewer, comparisons_and_the_difference_hold_to_their_records) {
     const char* figures = compare(walk_a, 7);
     ASSERT_NE(figures, nullptr);
     EXPECT_NE(std::string(figures).find("\"differing_pixels\": 0"), std::string::npos) << figures;
+    for (int slot : {a, b, walk_a, walk_b}) release_frame(slot);
+}
+
+// The SSIM's map of the frames on screen: white where they are equal; its
+// windows' mean is Y's SSIM in the figures; each pixel's window for the
+// readout; forgotten with A. A walk's summary adds its comparisons.
+TEST(viewer, the_ssim_map_and_the_walks_summary) {
+    const std::vector<uint8_t> fa = random_frame(64, 48, 5);
+    std::vector<uint8_t> fb = fa;
+    for (size_t i = 2 * 64 * 20; i < 2 * 64 * 30; ++i) fb[i] = static_cast<uint8_t>(fb[i] / 2);  // rows 20 to 29
+    ASSERT_NE(put(a, fa, 64, 48), nullptr);
+    ASSERT_NE(put(b, fb, 64, 48), nullptr);
+    EXPECT_EQ(ssim_window(0, 0), nullptr);  // no map drawn yet
+    const uint8_t* map = ssim_image();
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map[0], 255);                              // rows 0 to 7 are alike
+    EXPECT_LT(map[4 * (64 * 25 + 30)], 200);             // rows 20 to 29 are not
+    EXPECT_STREQ(ssim_window(0, 0), "{\"x\": 0, \"y\": 0, \"ssim\": 1.000000}");
+    EXPECT_EQ(std::string(ssim_window(63, 47)).rfind("{\"x\": 56, \"y\": 40, \"ssim\": ", 0), 0u);
+    EXPECT_EQ(ssim_window(64, 0), nullptr);
+    // The mean of the windows is the figures' SSIM of Y.
+    double sum = 0;
+    for (int j = 0; j < 11; ++j)
+        for (int i = 0; i < 15; ++i) {
+            const std::string w = ssim_window(4 * i + 4, 4 * j + 4);
+            sum += std::stod(w.substr(w.find("\"ssim\": ") + 8));
+        }
+    const std::string figures = compare(a, 1);
+    const double y = std::stod(figures.substr(figures.find("\"ssim\": {\"y\": ") + 15));
+    EXPECT_NEAR(sum / (11 * 15), y, 1e-6) << figures;
+    EXPECT_LT(y, 0.99);
+    ASSERT_NE(frame_buffer(a, fa.size()), nullptr);  // A forgotten: so is its map
+    EXPECT_EQ(ssim_window(0, 0), nullptr);
+    // The walk's summary: its frames' mean and least SSIM.
+    walk_begin();
+    for (const auto& frame : {fa, fb}) {
+        for (int slot : {walk_a, walk_b}) {
+            uint8_t* room = frame_buffer(slot, fa.size());
+            ASSERT_NE(room, nullptr);
+            memcpy(room, (slot == walk_a ? fa : frame).data(), fa.size());
+            ASSERT_TRUE(record_frame(slot, 64, 48, fa.size(), 0));
+        }
+        ASSERT_NE(compare(walk_a, frame == fa ? 3 : 4), nullptr);
+    }
+    const std::string row = comparison_row(4, 1);
+    EXPECT_EQ(row.rfind("frame,psnr_y", 0), 0u) << row;
+    const std::string summary = walk_summary(9, 11, 2);
+    EXPECT_EQ(summary.rfind("{\"summary\": {\"frames_compared\": 2, \"frames_a\": 9, \"frames_b\": 11,", 0), 0u)
+        << summary;
+    EXPECT_NE(summary.find("\"least_ssim\": {\"y\": {\"ssim\": "), std::string::npos) << summary;
+    EXPECT_NE(summary.find("\"frame\": 4}"), std::string::npos) << summary;
+    EXPECT_NE(summary.find(", \"offset\": 2}}"), std::string::npos) << summary;
     for (int slot : {a, b, walk_a, walk_b}) release_frame(slot);
 }
 

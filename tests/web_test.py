@@ -654,7 +654,7 @@ class page(unittest.TestCase):
         driver.find_element(By.ID, "file-b").send_keys(path_b)
         wait_for("return document.getElementById('compare').dataset.figures")
         # The command line's figures of the same files, a line a frame.
-        probed = subprocess.run([probe_program(), "compare", "--json", "64", "48", path_a, path_b],
+        probed = subprocess.run([probe_program(), "compare", "--json", "--ssim", "64", "48", path_a, path_b],
                                 capture_output=True, text=True).stdout.splitlines()
         for n in range(1, 7):
             with self.subTest(frame=n):
@@ -976,6 +976,79 @@ class page(unittest.TestCase):
                     self.assertEqual(counts[name], want, name)
         self.assertIn("A − B", driver.execute_script("return document.getElementById('stats').textContent"))
 
+    def test_an_offset_lines_b_up_and_the_ssim_is_shown_mapped_and_summed(self):
+        width, height = 64, 48
+        frame = 2 * width * height
+        rng = random.Random(31)
+        # Smooth pictures, so that the SSIM says something; B holds two other
+        # frames first, then A's with the third one noisy.
+        def picture(seed):
+            x = numpy.arange(2 * width)[None, :]
+            y = numpy.arange(height)[:, None]
+            base = 120 + 70 * numpy.sin((x + 7 * seed) / 9.0) * numpy.cos(y / 6.0)
+            return bytes(numpy.clip(base + numpy.random.default_rng(seed).integers(0, 5, base.shape), 0, 255)
+                         .astype(numpy.uint8).tobytes())
+        a = [picture(n) for n in range(5)]
+        noisy = bytes(min(255, max(0, v + rng.randint(-12, 12))) for v in a[2])
+        b = [rng.randbytes(frame), rng.randbytes(frame)] + a[:2] + [noisy] + a[3:]
+        load_page()
+        path_a, path_b = make_file("lined_64x48.uyvy", b"".join(a)), make_file("lined_b.uyvy", b"".join(b))
+        open_file(path_a)
+        driver.find_element(By.ID, "file-b").send_keys(path_b)
+        wait_for("return document.getElementById('compare').dataset.figures")
+        probed = subprocess.run([probe_program(), "compare", "--json", "--ssim", "--offset", "2", "64", "48", path_a,
+                                 path_b], capture_output=True, text=True).stdout.splitlines()
+        set_fields(offset=2, frame=1)
+        for n in range(1, 6):
+            with self.subTest(frame=n):
+                set_fields(frame=n)
+                shown = driver.execute_script("return document.getElementById('compare').dataset.figures")
+                self.assertEqual(shown, probed[n - 1], "the page and uyvyprobe disagree")
+                figures = json.loads(shown)
+                self.assertEqual(figures["ssim"]["all"] < 0.99, n == 3, figures)
+                text = driver.execute_script("return document.getElementById('compare').textContent")
+                self.assertIn(f"frame {n} against B's frame {n + 2}", text)
+                self.assertIn("5 frames in common", text)
+                self.assertIn("SSIM", text)
+        # The SSIM's map: white where alike, darker where B is noisy; the
+        # readout gives the window under the pointer.
+        set_fields(frame=3)
+        driver.execute_script("const v = document.getElementById('view'); v.value = 'ssim'; v.dispatchEvent(new Event('change'));")
+        wait_for("return document.getElementById('image').dataset.view === 'ssim'")
+        _, _, opaque, rgb = canvas_rgb()
+        pixels = numpy.frombuffer(rgb, numpy.uint8).reshape(height, width, 3)
+        self.assertTrue(opaque)
+        self.assertTrue((pixels[:, :, 0] == pixels[:, :, 1]).all() and (pixels[:, :, 1] == pixels[:, :, 2]).all(),
+                        "grey")
+        self.assertLess(int(pixels.min()), 250)
+        driver.execute_script("""
+            const c = document.getElementById('image'), box = c.getBoundingClientRect();
+            c.dispatchEvent(new MouseEvent('mousemove', {clientX: box.left + box.width * 20.5 / 64,
+                                                         clientY: box.top + box.height * 10.5 / 48, bubbles: true}));""")
+        readout = wait_for("return document.getElementById('readout').textContent")
+        self.assertIn("x 20 y 10", readout)
+        self.assertRegex(readout, r"SSIM 0\.\d{6} \(window at x 16 y 8\)$")
+        set_fields(frame=1)
+        _, _, _, rgb = canvas_rgb()
+        self.assertEqual(set(rgb), {255}, "equal frames map white")
+        # The walk: A's five frames against B's from the third; its CSV and
+        # summary are the command line's.
+        driver.find_element(By.ID, "compare-all").click()
+        wait_for("return document.getElementById('compare-progress').dataset.state === 'done'")
+        self.assertEqual(driver.execute_script("return document.getElementById('compare-progress').max"), 5)
+        summary = json.loads(driver.execute_script("return document.getElementById('walk-summary').dataset.figures"))
+        probed_summary = json.loads(probed[-1])["summary"]
+        for key in ("frames_compared", "psnr", "least_psnr", "ssim", "least_ssim", "offset"):
+            self.assertEqual(summary[key], probed_summary[key], key)
+        self.assertEqual(summary["least_ssim"]["all"]["frame"], 3)
+        text = driver.execute_script("return document.getElementById('walk-summary').textContent")
+        self.assertIn(f"the least {summary['least_ssim']['all']['ssim']:.6f} at frame 3", text)
+        # Another offset forgets the walk; frames without a partner say so.
+        set_fields(offset=-1, frame=1)
+        self.assertIsNone(driver.execute_script("return document.getElementById('walk-summary').dataset.figures"))
+        self.assertEqual(driver.execute_script("return document.getElementById('compare').textContent"),
+                         "frame 1: B has no frame 0")
+
     def test_every_frame_in_common_is_compared_into_a_csv(self):
         width, height = 64, 48
         frame = 2 * width * height
@@ -1011,7 +1084,7 @@ class page(unittest.TestCase):
             self.assertEqual(name, f"{name_of_a}_vs_walk_b.csv")
             lines = text.splitlines()
             self.assertEqual(lines[0], "frame,psnr_y,psnr_cb,psnr_cr,psnr_r,psnr_g,psnr_b,max_y,max_cb,max_cr,max_r,"
-                                       "max_g,max_b,differing_pixels")
+                                       "max_g,max_b,differing_pixels,ssim_y,ssim_cb,ssim_cr,ssim_all")
             self.assertEqual(len(lines), 1 + 5)
             channels = ("y", "cb", "cr", "r", "g", "b")
             for n, line in enumerate(lines[1:], 1):

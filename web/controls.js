@@ -50,7 +50,7 @@ function wire() {
         flickerOn = !flickerOn;
         refresh();
     }, 500);
-    for (const id of ['width', 'height']) $(id).addEventListener('change', () => {
+    for (const id of ['width', 'height', 'offset']) $(id).addEventListener('change', () => {
         forgetWalk();
         draw();
     });

@@ -19,7 +19,8 @@ function convertInto(slot, size, data, swap, times = {}) {
 }
 
 // Frame `number` (from 1) at `size` (see frameSize) from A's bytes and B's
-// (null without B, or past B's end): the record of it, or {refusal}.
+// partner's (null without B, or where B has no partner; see offsetOfB): the
+// record of it, or {refusal}.
 // `times` holds the read's start and the step's.
 function makeFrame(size, number, dataA, dataB, times) {
     const readEnd = performance.now();
@@ -47,7 +48,7 @@ function makeFrame(size, number, dataA, dataB, times) {
     }
     const frames = (file) => Math.ceil(file.size / size.frameBytes);
     return {
-        width: size.width, height: size.height, number, a, b, figures, swapped, reports,
+        width: size.width, height: size.height, number, a, b, figures, swapped, reports, partner: number + offsetOfB(),
         framesA: frames(captures.a.file), framesB: captures.b.file ? frames(captures.b.file) : 0,
         times: { read: readEnd - times.readStart, copy: times.copyMs, convert: times.convertMs, stepStart: times.stepStart },
     };

@@ -86,24 +86,31 @@ function empty() {
 
 const countOfFrames = (n) => `${n} frame${n === 1 ? '' : 's'}`;
 
+// A's frames that have a partner in B (see offsetOfB): {first, last, count}.
+function framesInCommon(framesA, framesB) {
+    const offset = offsetOfB(), first = Math.max(1, 1 - offset), last = Math.min(framesA, framesB - offset);
+    return { first, last, count: Math.max(0, last - first + 1) };
+}
+
 // The figures of A's frame against B's, for people and for scripts.
 function showFigures(frame) {
     const box = $('compare');
     delete box.dataset.figures;
     box.replaceChildren();
+    const against = frame && frame.partner !== frame.number ? ` against B's frame ${frame.partner}` : '';
     if (!frame || !frame.figures) {
-        if (frame && captures.b.file) box.textContent = `frame ${frame.number}: B has no such frame`;
+        if (frame && captures.b.file) box.textContent = `frame ${frame.number}: B has no frame ${frame.partner}`;
         return;
     }
     box.dataset.figures = frame.figures;
     const figures = JSON.parse(frame.figures);
     const header = document.createElement('p');
-    header.textContent = `frame ${figures.frame}: ` +
+    header.textContent = `frame ${figures.frame}${against}: ` +
         (figures.differing_pixels === 0 && Object.values(figures.max).every((m) => m === 0)
             ? 'A and B are identical'
             : `${figures.differing_pixels} pixels differ` +
               (figures.first ? `, the first at x ${figures.first[0]} y ${figures.first[1]}` : '')) +
-        `; ${countOfFrames(Math.min(frame.framesA, frame.framesB))} in common (A ${frame.framesA}, B ${frame.framesB})`;
+        `; ${countOfFrames(framesInCommon(frame.framesA, frame.framesB).count)} in common (A ${frame.framesA}, B ${frame.framesB})`;
     const table = document.createElement('table');
     const channels = ['y', 'cb', 'cr', 'r', 'g', 'b'];
     const row = (label, cells) => {
@@ -113,6 +120,8 @@ function showFigures(frame) {
     row('', ['Y', 'Cb', 'Cr', 'R', 'G', 'B']);
     row('PSNR dB', channels.map((c) => (figures.psnr[c] === 'inf' ? 'inf' : figures.psnr[c].toFixed(2))));
     row('max |A - B|', channels.map((c) => String(figures.max[c])));
+    const ssim = (value) => (value === null ? '-' : value.toFixed(6));
+    row('SSIM', [...['y', 'cb', 'cr'].map((c) => ssim(figures.ssim[c])), `all ${ssim(figures.ssim.all)}`, '', '']);
     box.replaceChildren(header, table);
 }
 
@@ -129,16 +138,21 @@ function forgetWalk() {
     const progress = $('compare-progress');
     delete progress.dataset.state;
     progress.value = 0;
+    const summary = $('walk-summary');
+    summary.textContent = '';
+    delete summary.dataset.figures;
     drawPsnrTrack([]);
 }
 
 // The least of the six channels' PSNR of each frame along the slider, from
-// a walk through the whole capture: the lower, the taller and redder the
-// bar; an equal frame leaves its place empty. A click goes to the frame.
-let trackedFrames = 0;
-function drawPsnrTrack(psnrs) {
+// a walk through the whole capture (its frames from `first`): the lower,
+// the taller and redder the bar; an equal frame leaves its place empty. A
+// click goes to the frame.
+let trackedFrames = 0, trackedFirst = 1;
+function drawPsnrTrack(psnrs, first = 1) {
     const track = $('psnr-track'), pen = track.getContext('2d');
     trackedFrames = psnrs.length;
+    trackedFirst = first;
     track.width = track.clientWidth || 192;
     pen.clearRect(0, 0, track.width, track.height);
     if (psnrs.length) track.dataset.frames = psnrs.length;
@@ -158,7 +172,8 @@ function drawPsnrTrack(psnrs) {
 function trackFrameAt(event) {
     if (!trackedFrames) return 0;
     const box = $('psnr-track').getBoundingClientRect();
-    return Math.min(Math.max(Math.floor((event.clientX - box.left) * trackedFrames / box.width), 0), trackedFrames - 1) + 1;
+    return Math.min(Math.max(Math.floor((event.clientX - box.left) * trackedFrames / box.width), 0), trackedFrames - 1) +
+           trackedFirst;
 }
 
 // Zoom: fit the view, or whole pixels at 1 to 16 screen pixels each; the

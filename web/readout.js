@@ -7,7 +7,8 @@
 let pointer = null;
 
 // The pixel under the pointer: where, its pair's bytes, its samples (of B
-// in view b, of A otherwise); empty without a frame or off the picture.
+// in view b, of A otherwise), and in the SSIM's map its window's figure;
+// empty without a frame or off the picture.
 function showReadout() {
     const out = $('readout');
     if (!shown || !pointer) return void (out.textContent = '');
@@ -23,7 +24,11 @@ function showReadout() {
         ? `Cb ${memory[framePtr + at]} Y ${memory[framePtr + at + 1 + 2 * (x & 1)]} Cr ${memory[framePtr + at + 2]}`
         : 'Cb Y Cr not in the file';
     const p = capture.rgbaPtr + 4 * (shown.width * y + x);
-    out.textContent = `x ${x} y ${y}   ${yuv}   R ${memory[p]} G ${memory[p + 1]} B ${memory[p + 2]}`;
+    // In the SSIM's map, the window drawn there.
+    const text = viewChosen() === 'ssim' ? address(wasm.ssim_window(x, y)) : 0;
+    const cell = text ? JSON.parse(cString(text)) : null;
+    out.textContent = `x ${x} y ${y}   ${yuv}   R ${memory[p]} G ${memory[p + 1]} B ${memory[p + 2]}` +
+        (cell ? `   SSIM ${cell.ssim.toFixed(6)} (window at x ${cell.x} y ${cell.y})` : '');
 }
 
 function pointAt(event) {

@@ -168,28 +168,41 @@ function streamFrames(source, start, end, frameBytes, ahead, signal) {
     };
 }
 
-// Frame `frame` of A and, where B has it, of B: [A's bytes, B's or null].
+// B's frame compared with A's frame n: n + the offset asked for.
+function offsetOfB() { return Math.round(Number($('offset').value)) || 0; }
+
+// Frame `frame` of A and, where B has its partner (see offsetOfB), that of
+// B: [A's bytes, B's or null].
 function readFrames(size, frame, signal) {
-    const start = (frame - 1) * size.frameBytes;
-    const read = (file) => (start < file.size
-        ? readRange(file, start, Math.min(start + size.frameBytes, file.size), signal) : null);
-    return Promise.all([read(captures.a.file), captures.b.file ? read(captures.b.file) : null]);
+    const read = (file, n) => {
+        const start = (n - 1) * size.frameBytes;
+        return n >= 1 && start < file.size
+            ? readRange(file, start, Math.min(start + size.frameBytes, file.size), signal) : null;
+    };
+    return Promise.all([read(captures.a.file, frame), captures.b.file ? read(captures.b.file, frame + offsetOfB()) : null]);
 }
 
-// Frames first to last of A and, where B has them, of B, in order, each
-// capture read by a stream: take() gives [A's bytes, B's or null], or null
-// after the last; ready() whether take() would answer at once.
+// Frames first to last of A and, where B has their partners, B's, in
+// order, each capture read by a stream: take() gives [A's bytes, B's or
+// null], or null after the last; ready() whether take() would answer at
+// once.
 function frameSequence(size, first, last, signal) {
     const files = [captures.a.file, captures.b.file].filter(Boolean);
     const ahead = Math.max(1, Math.min(MOST_AHEAD, Math.floor(READ_AHEAD_BYTES / (size.frameBytes * files.length))));
-    const start = (first - 1) * size.frameBytes;
-    const streams = files.map((file) => {
-        const end = Math.min(file.size, last * size.frameBytes);
+    const offset = offsetOfB();
+    // A's frames first to last; B's from the first that is some frame's
+    // partner.
+    const ranges = [[first, last], [Math.max(first + offset, 1), last + offset]];
+    const streams = files.map((file, i) => {
+        const start = (ranges[i][0] - 1) * size.frameBytes, end = Math.min(file.size, ranges[i][1] * size.frameBytes);
         return start < end ? streamFrames(file, start, end, size.frameBytes, ahead, signal) : null;
     });
+    let number = first;  // A's frame that take() gives next
     return {
         async take() {
-            const [a, b] = await Promise.all(streams.map((s) => (s ? s.next() : null)));
+            const partner = streams[1] && number + offset >= 1 ? streams[1] : null;
+            ++number;
+            const [a, b] = await Promise.all([streams[0] ? streams[0].next() : null, partner ? partner.next() : null]);
             return a ? [a, b || null] : null;
         },
         ready: () => streams.every((s) => !s || s.ready()),

@@ -19,7 +19,9 @@
 #include "frame_rows.h"
 #include "inspect.h"
 #include "planes.h"
+#include "reports.h"
 #include "scopes.h"
+#include "ssim.h"
 #include "read_dimension.h"
 #include "suggest_sizes.h"
 #include "uyvy_to_rgba.h"
@@ -68,6 +70,8 @@ slot_buffers slots[slot_count] = {};
 buffer ppm = {}, text = {}, head = {}, probes = {}, difference = {}, plane = {}, scope = {}, scope_counts = {};
 size_t ppm_length = 0;             // of the image in the PPM buffer
 frame_difference last_comparison;  // of the last call of compare
+comparison_summary walk;           // of the walk's comparisons since walk_begin
+ssim_map shown_map = {};           // of A's and B's frames on screen, since ssim_image
 std::string answer;                // the last text an export returned: JSON, or a CSV row
 
 // A buffer of `size` bytes or more. The one held is kept while it is large
@@ -99,8 +103,11 @@ bool holdable(int width, int height) {
 
 void forget(int slot) {
     slots[slot].recorded = false;
-    // The difference is made of A's and B's frames.
-    if (slot == slot_a || slot == slot_b) slots[slot_difference].recorded = false;
+    // The difference and the SSIM's map are made of A's and B's frames.
+    if (slot == slot_a || slot == slot_b) {
+        slots[slot_difference].recorded = false;
+        release_map(shown_map);
+    }
 }
 
 // The record of a frame slot, or null when it holds none.
@@ -213,6 +220,7 @@ EXPORT(frame_ppm) uint8_t* frame_ppm(int slot) {
 // JSON (see compare.h); comparison_row() then gives them as a CSV row. Null
 // for other slots, frames not recorded or of other sizes, or when memory
 // cannot be had.
+// A walk's comparison adds to the walk's summary (see walk_begin).
 EXPORT(compare) const char* compare(int a, double frame) {
     if (a != slot_a && a != slot_walk_a) return nullptr;
     const frame_record *fa = record_of(a), *fb = record_of(a + 1);
@@ -220,15 +228,26 @@ EXPORT(compare) const char* compare(int a, double frame) {
     if (!compare_frames(slots[a].bytes.data, fa->delivered, slots[a + 1].bytes.data, fb->delivered, fa->width,
                         fa->height, region_in_frame({}, fa->width, fa->height), true, last_comparison))
         return nullptr;
+    if (a == slot_walk_a) add_to_summary(walk, static_cast<long long>(frame), last_comparison);
     answer = comparison_json(static_cast<long long>(frame), last_comparison);
     return answer.c_str();
 }
 
-// The last comparison as a row of the CSV, whose header the first call
-// (frame 1) puts before it.
-EXPORT(comparison_row) const char* comparison_row(double frame) {
-    answer = frame == 1 ? comparison_csv_header(true) : "";
+// The last comparison as a row of the CSV, after its header where `header`
+// asks (a walk's first row).
+EXPORT(comparison_row) const char* comparison_row(double frame, int header) {
+    answer = header ? comparison_csv_header(true) : "";
     answer += comparison_csv_row(static_cast<long long>(frame), last_comparison);
+    return answer.c_str();
+}
+
+// A walk through every frame in common: walk_begin() starts its summary,
+// and walk_summary() gives it as JSON (see summary_json in reports.h), with
+// the frames of A and B and the offset of B's frames against A's.
+EXPORT(walk_begin) void walk_begin() { walk = comparison_summary(); }
+EXPORT(walk_summary) const char* walk_summary(double frames_a, double frames_b, double offset) {
+    answer = summary_json(walk, static_cast<long long>(frames_a), static_cast<long long>(frames_b),
+                          ", \"offset\": " + std::to_string(static_cast<long long>(offset)));
     return answer.c_str();
 }
 
@@ -251,6 +270,41 @@ EXPORT(difference_image) uint8_t* difference_image(int gain) {
     uint8_t* out = sized(difference, 4 * pixels);
     if (out != nullptr) difference_rgba(slots[slot_a].rgba.data, slots[slot_b].rgba.data, pixels, gain, out);
     return out;
+}
+
+// The SSIM's map of A's and B's frames on screen (see map_ssim in ssim.h),
+// as many RGBA pixels, grey by each window's SSIM; null when they are not
+// both converted at one size, or when memory cannot grow so far.
+EXPORT(ssim_image) uint8_t* ssim_image() {
+    release_map(shown_map);
+    if (!pair_converted()) return nullptr;
+    const frame_record &a = slots[slot_a].record, &b = slots[slot_b].record;
+    uint8_t* copies = nullptr;
+    const uint8_t *drawn_a = nullptr, *drawn_b = nullptr;
+    const bool mapped = frames_as_drawn(slots[slot_a].bytes.data, a.delivered, slots[slot_b].bytes.data,
+                                        b.delivered, a.width, a.height, &copies, drawn_a, drawn_b) &&
+                        map_ssim(drawn_a, drawn_b, a.width, a.height, shown_map);
+    free(copies);
+    if (!mapped) return nullptr;
+    uint8_t* out = sized(difference, 4 * static_cast<size_t>(a.width) * static_cast<size_t>(a.height));
+    if (out != nullptr) ssim_map_rgba(shown_map, a.width, a.height, out);
+    return out;
+}
+
+// The window of the SSIM's map drawn at pixel (x, y) of the frames on
+// screen: {"x", "y" (its first column and row), "ssim" (six decimals)};
+// null without a map, or off the frame.
+EXPORT(ssim_window) const char* ssim_window(int x, int y) {
+    const frame_record* a = converted(slot_a);
+    if (shown_map.windows == nullptr || a == nullptr || x < 0 || y < 0 || x >= a->width || y >= a->height)
+        return nullptr;
+    const int column = map_column(shown_map, x), row = map_row(shown_map, y);
+    char window[96];
+    snprintf(window, sizeof window, "{\"x\": %d, \"y\": %d, \"ssim\": %.6f}", 4 * column, 4 * row,
+             static_cast<double>(shown_map.windows[static_cast<size_t>(row) * static_cast<size_t>(shown_map.columns) +
+                                                    static_cast<size_t>(column)]));
+    answer = window;
+    return answer.c_str();
 }
 
 // Makes the difference of A and B, both converted at one size, over the

@@ -1,10 +1,11 @@
-// The views of the frame on screen: A, B, their difference, a split or a
-// flicker; a channel or a field of one capture; the clip map over it. Each
+// The views of the frame on screen: A, B, their difference, a split, a
+// flicker or the SSIM's map; a channel or a field of one capture; the clip
+// map over it. Each
 // returns the reason it could not be drawn, or nothing.
 
 let flickerOn = false;  // in the flicker view, whether B is up
 
-// The view chosen: a, b, diff, split or flicker; a alone without B.
+// The view chosen: a, b, diff, split, flicker or ssim; a alone without B.
 function viewChosen() { return shown && shown.b ? $('view').value : 'a'; }
 
 // The capture whose pixels the readout, the saves and the inspector take:
@@ -54,6 +55,10 @@ function renderView() {
     else if (view === 'diff') {
         const pointer = address(wasm.difference_image(Number($('gain').value)));
         if (!pointer) return 'out of memory: cannot make the difference view';
+        context.putImageData(imageAt(pointer), 0, 0);
+    } else if (view === 'ssim') {  // each window of Y grey by its SSIM: white where A and B are alike
+        const pointer = address(wasm.ssim_image());
+        if (!pointer) return 'out of memory: cannot make the SSIM map';
         context.putImageData(imageAt(pointer), 0, 0);
     } else {  // split: A left of the divider, B from it on
         const at = splitAt();

@@ -1,7 +1,7 @@
-// The walk: every frame that A and B have in common compared, without
-// drawing them (the frames on screen stay as they are), with a progress
-// bar; then the figures offered as CSV and the PSNR track drawn. A second
-// click cancels it.
+// The walk: every frame of A that has a partner in B (see offsetOfB)
+// compared, without drawing them (the frames on screen stay as they are),
+// with a progress bar; then the figures offered as CSV, the summary given
+// and the PSNR track drawn. A second click cancels it.
 
 function compareAll() {
     if ($('compare-all').dataset.running) return stopJob();
@@ -33,7 +33,8 @@ async function walkAll(signal) {
         report(...size.refusal);
         return false;
     }
-    const common = Math.min(...[captures.a, captures.b].map((c) => Math.ceil(c.file.size / size.frameBytes)));
+    const [framesA, framesB] = [captures.a, captures.b].map((c) => Math.ceil(c.file.size / size.frameBytes));
+    const { first, last, count: common } = framesInCommon(framesA, framesB);
     const progress = $('compare-progress'), link = $('save-csv');
     progress.max = common;
     progress.value = 0;
@@ -42,10 +43,11 @@ async function walkAll(signal) {
     $('compare-all').textContent = 'Cancel';
     // A as the picture shows it: with its byte pairs swapped, when asked.
     const swapped = $('swap-bytes').checked;
-    const frames = frameSequence(size, 1, common, signal);
+    const frames = common ? frameSequence(size, first, last, signal) : null;
     const psnrs = [];
     let csv = '';
-    for (let n = 1; n <= common; ++n) {
+    wasm.walk_begin();
+    for (let n = first; n <= last; ++n) {
         const [dataA, dataB] = await frames.take();
         for (const [slot, data, swap] of [[SLOT.walk_a, dataA, swapped], [SLOT.walk_b, dataB, false]]) {
             const at = address(wasm.frame_buffer(slot, data.length));
@@ -58,14 +60,21 @@ async function walkAll(signal) {
         const { psnr } = JSON.parse(cString(figures));
         const finite = Object.values(psnr).filter((p) => p !== 'inf');
         psnrs.push(finite.length ? Math.min(...finite) : 'inf');
-        csv += cString(address(wasm.comparison_row(n)));
-        progress.value = n;
+        csv += cString(address(wasm.comparison_row(n, n === first ? 1 : 0)));
+        progress.value = n - first + 1;
         if (n % 4 === 0) await nextTurn(signal);  // paint the progress, take a cancel
     }
+    // The walk's summary: the pooled PSNR, the mean and least SSIM.
+    const summary = JSON.parse(cString(address(wasm.walk_summary(framesA, framesB, offsetOfB())))).summary;
+    const box = $('walk-summary');
+    box.dataset.figures = JSON.stringify(summary);
+    const least = summary.least_ssim.all;
+    box.textContent = summary.frames_compared === 0 ? 'no frame in common' :
+        `mean SSIM ${summary.ssim.all.toFixed(6)}` + (least ? `, the least ${least.ssim.toFixed(6)} at frame ${least.frame}` : '');
     link.href = URL.createObjectURL(new Blob([csv], { type: 'text/csv' }));
     const base = (file) => file.name.replace(/\.[^.]*$/, '');
     link.download = `${base(captures.a.file)}${swapped ? '_swab' : ''}_vs_${base(captures.b.file)}.csv`;
     link.hidden = false;
-    drawPsnrTrack(psnrs);
+    drawPsnrTrack(psnrs, first);
     return true;
 }
