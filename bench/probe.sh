@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# uyvyprobe beside cat and ffmpeg's psnr filter: two 3840 x 2160 captures of
-# 20 frames each, in the page cache, compared with every figure; then the
-# statistics of one. hyperfine runs the commands side by side; GNU time
+# uyvyprobe beside cat and ffmpeg's psnr and ssim filters: two 3840 x 2160
+# captures of 20 frames each, in the page cache, compared with every figure,
+# then with the SSIM too; then the statistics of one. hyperfine runs the commands side by side; GNU time
 # gives each one's peak memory. Writes a JSON file for bench/report.py.
 #   bench/probe.sh <uyvyprobe> <output.json>
 set -euo pipefail
@@ -24,10 +24,12 @@ raw="-f rawvideo -pix_fmt uyvy422 -s 3840x2160"
 hyperfine -N --warmup 2 --runs 10 --export-json "$work/probe_times.json" \
     -n cat "cat $a $b" \
     -n "uyvyprobe compare" "$probe compare 3840 2160 $a $b" \
+    -n "uyvyprobe compare --ssim" "$probe compare --ssim 3840 2160 $a $b" \
     -n "cat one" "cat $a" \
     -n "uyvyprobe stats" "$probe stats 3840 2160 $a" >/dev/null
 hyperfine -N --warmup 1 --runs 3 --export-json "$work/probe_ffmpeg.json" \
-    -n "ffmpeg psnr" "ffmpeg -nostdin -loglevel error $raw -i $a $raw -i $b -lavfi psnr -f null -" >/dev/null
+    -n "ffmpeg psnr" "ffmpeg -nostdin -loglevel error $raw -i $a $raw -i $b -lavfi psnr -f null -" \
+    -n "ffmpeg ssim" "ffmpeg -nostdin -loglevel error $raw -i $a $raw -i $b -lavfi ssim -f null -" >/dev/null
 peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
 compare_kib=$(peak "$probe" compare 3840 2160 "$a" "$b")
 stats_kib=$(peak "$probe" stats 3840 2160 "$a")

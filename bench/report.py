@@ -156,6 +156,20 @@ def web_section(path):
                 out.append(f"| {p['frames']} of {size.replace('x', ' x ')} | {p['compare_all_fps']:.1f} fps | "
                            f"{both:.1f} fps | {ratio:.2f} | >= 0.5 | {'met' if ratio >= 0.5 else 'missed'} | "
                            f"{p['compare_all_fps'] / both:.2f} |")
+        ssims = [(size, p) for size, p in web["playback"].items() if "compare_ms_median" in p]
+        if ssims:
+            out += ["", "The SSIM in the page: one comparison of the frame pair on screen with it and without "
+                    "(medians of 20), and Compare all with it against Compare all without it:", "",
+                    "| frames | compare with SSIM | without | the SSIM's cost | target | | walk with / without SSIM "
+                    "| target | |", "|---|---|---|---|---|---|---|---|---|"]
+            for size, p in ssims:
+                with_ms, without_ms = p["compare_ms_median"]["with_ssim"], p["compare_ms_median"]["without_ssim"]
+                cost, kept = with_ms - without_ms, p["compare_all_fps"] / p["compare_all_without_ssim_fps"]
+                target = "<= 40 ms" if size == "3840x2160" else ""
+                verdict = ("met" if cost <= 40 else "missed") if target else ""
+                out.append(f"| {p['frames']} of {size.replace('x', ' x ')} | {with_ms:.1f} ms | {without_ms:.1f} ms | "
+                           f"{cost:.1f} ms | {target} | {verdict} | {kept:.2f} | >= 0.8 | "
+                           f"{'met' if kept >= 0.8 else 'missed'} |")
     return out
 
 
@@ -178,6 +192,11 @@ def probe_section(path):
     out.append(f"| ffmpeg's psnr filter, the same pair | {ms['ffmpeg psnr']:.0f} ms | uyvyprobe compare | "
                f"{ms['uyvyprobe compare']:.0f} ms | {speedup:.1f} x faster | >= 20 x | "
                f"{'met' if speedup >= 20 else 'missed'} | {kib['ffmpeg psnr'] / 1024:.1f} MiB |")
+    if "uyvyprobe compare --ssim" in ms and "ffmpeg ssim" in ms:
+        speedup = ms["ffmpeg ssim"] / ms["uyvyprobe compare --ssim"]
+        out.append(f"| ffmpeg's ssim filter, the same pair | {ms['ffmpeg ssim']:.0f} ms | uyvyprobe compare --ssim | "
+                   f"{ms['uyvyprobe compare --ssim']:.0f} ms | {speedup:.1f} x faster | >= 5 x | "
+                   f"{'met' if speedup >= 5 else 'missed'} | |")
     out.append(f"\nPeak memory target for uyvyprobe: <= 64 MiB at 4K: "
                f"{'met' if max(kib['uyvyprobe compare'], kib['uyvyprobe stats']) <= 65536 else 'missed'}.")
     return out

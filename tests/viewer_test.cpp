@@ -21,7 +21,7 @@ uint8_t* convert_frame(int slot, int width, int height, size_t delivered, int sw
 uint8_t* frame_ppm(int slot);
 uint8_t* frame_pgm(int slot, int channel);
 size_t ppm_size();
-const char* compare(int a, double frame);
+const char* compare(int a, double frame, int ssim);
 const char* comparison_row(double frame, int header);
 uint8_t* ssim_image();
 const char* ssim_window(int x, int y);
@@ -148,8 +148,8 @@ TEST(viewer, comparisons_and_the_difference_hold_to_their_records) {
     const std::vector<uint8_t> fa = random_frame(64, 48, 3), fb = random_frame(64, 48, 4);
     ASSERT_NE(put(a, fa, 64, 48), nullptr);
     ASSERT_NE(put(b, fb, 64, 48), nullptr);
-    EXPECT_NE(compare(a, 1), nullptr);
-    for (int slot : {b, walk_b, difference, -1}) EXPECT_EQ(compare(slot, 1), nullptr) << slot;
+    EXPECT_NE(compare(a, 1, 1), nullptr);
+    for (int slot : {b, walk_b, difference, -1}) EXPECT_EQ(compare(slot, 1, 1), nullptr) << slot;
     ASSERT_EQ(difference_capture(), 2.0 * 64 * 48);
     EXPECT_NE(statistics(difference, 0, 0, 0, 0), nullptr);
     // A's buffer shrinks: the difference made of the old A is forgotten, and
@@ -157,10 +157,10 @@ TEST(viewer, comparisons_and_the_difference_hold_to_their_records) {
     ASSERT_NE(frame_buffer(a, 16), nullptr);
     EXPECT_EQ(statistics(difference, 0, 0, 0, 0), nullptr);
     EXPECT_EQ(histograms(difference, 0, 0, 0, 0), nullptr);
-    EXPECT_EQ(compare(a, 1), nullptr);
+    EXPECT_EQ(compare(a, 1, 1), nullptr);
     EXPECT_EQ(difference_image(1), nullptr);
     ASSERT_NE(convert_frame(a, 4, 2, 16, 0), nullptr);
-    EXPECT_EQ(compare(a, 1), nullptr);  // 4 x 2 against 64 x 48
+    EXPECT_EQ(compare(a, 1, 1), nullptr);  // 4 x 2 against 64 x 48
     EXPECT_EQ(difference_capture(), -1);
     EXPECT_EQ(statistics(difference, 0, 0, 0, 0), nullptr);
     // A walk's frames are recorded without being converted.
@@ -170,7 +170,7 @@ TEST(viewer, comparisons_and_the_difference_hold_to_their_records) {
         memcpy(room, fa.data(), fa.size());
         ASSERT_TRUE(record_frame(slot, 64, 48, fa.size(), 0));
     }
-    const char* figures = compare(walk_a, 7);
+    const char* figures = compare(walk_a, 7, 1);
     ASSERT_NE(figures, nullptr);
     EXPECT_NE(std::string(figures).find("\"differing_pixels\": 0"), std::string::npos) << figures;
     for (int slot : {a, b, walk_a, walk_b}) release_frame(slot);
@@ -200,7 +200,7 @@ TEST(viewer, the_ssim_map_and_the_walks_summary) {
             const std::string w = ssim_window(4 * i + 4, 4 * j + 4);
             sum += std::stod(w.substr(w.find("\"ssim\": ") + 8));
         }
-    const std::string figures = compare(a, 1);
+    const std::string figures = compare(a, 1, 1);
     const double y = std::stod(figures.substr(figures.find("\"ssim\": {\"y\": ") + 15));
     EXPECT_NEAR(sum / (11 * 15), y, 1e-6) << figures;
     EXPECT_LT(y, 0.99);
@@ -215,7 +215,7 @@ TEST(viewer, the_ssim_map_and_the_walks_summary) {
             memcpy(room, (slot == walk_a ? fa : frame).data(), fa.size());
             ASSERT_TRUE(record_frame(slot, 64, 48, fa.size(), 0));
         }
-        ASSERT_NE(compare(walk_a, frame == fa ? 3 : 4), nullptr);
+        ASSERT_NE(compare(walk_a, frame == fa ? 3 : 4, 1), nullptr);
     }
     const std::string row = comparison_row(4, 1);
     EXPECT_EQ(row.rfind("frame,psnr_y", 0), 0u) << row;
@@ -250,8 +250,8 @@ TEST(viewer, the_byte_order_is_the_files_whether_the_pairs_are_swapped_or_not) {
     for (size_t i = 0; i + 1 < swapped.size(); i += 2) std::swap(swapped[i], swapped[i + 1]);
     ASSERT_NE(put(b, swapped, width, height, 0), nullptr);
     EXPECT_STREQ(byte_order_of(b), "cb-y-cr-y");
-    ASSERT_NE(compare(a, 1), nullptr);
-    EXPECT_NE(std::string(compare(a, 1)).find("\"differing_pixels\": 0"), std::string::npos);
+    ASSERT_NE(compare(a, 1, 1), nullptr);
+    EXPECT_NE(std::string(compare(a, 1, 1)).find("\"differing_pixels\": 0"), std::string::npos);
     release_frame(a);
     release_frame(b);
 }

@@ -512,7 +512,7 @@ class page(unittest.TestCase):
                     [wasm.convert_frame(slot, w, h, n, 0), wasm.frame_ppm(slot)];
             // Comparisons of slots that are not a pair; without B, no
             // difference; gains and texts past their range.
-            results['compare b and walk a'] = [wasm.compare(SLOT.b, 1), wasm.compare(SLOT.walk_b, 1)];
+            results['compare b and walk a'] = [wasm.compare(SLOT.b, 1, 1), wasm.compare(SLOT.walk_b, 1, 1)];
             results['difference'] = [wasm.difference_image(1), wasm.difference_capture() < 0 ? 0 : 1];
             results['gain'] = [wasm.difference_image(0), wasm.difference_image(2 ** 30 + 1)];
             results['text'] = [wasm.text_buffer(-1), wasm.text_buffer(2 ** 31)];
@@ -1010,6 +1010,21 @@ class page(unittest.TestCase):
                 self.assertIn(f"frame {n} against B's frame {n + 2}", text)
                 self.assertIn("5 frames in common", text)
                 self.assertIn("SSIM", text)
+        # Playback moves both, lined up: from frame 1 to A's last, each shown
+        # against its partner.
+        driver.execute_script("document.getElementById('rate').value = 0;")
+        set_fields(frame=1)
+        seen = driver.execute_async_script("""
+            const done = arguments[0], play = document.getElementById('play'), box = document.getElementById('compare');
+            const seen = [];
+            new MutationObserver((changes) => {
+                if (box.dataset.figures && changes.some((c) => c.attributeName === 'data-figures'))
+                    seen.push([JSON.parse(box.dataset.figures).frame, box.textContent.split(':')[0]]);
+                if (!play.dataset.playing) done(seen);
+            }).observe(document.body, {attributes: true, subtree: true, attributeFilter: ['data-figures', 'data-playing']});
+            play.click();""")
+        self.assertIn([5, "frame 5 against B's frame 7"], seen)
+        self.assertEqual(sorted({frame for frame, _ in seen}), [2, 3, 4, 5])
         # The SSIM's map: white where alike, darker where B is noisy; the
         # readout gives the window under the pointer.
         set_fields(frame=3)
@@ -1651,23 +1666,47 @@ def playback_figures(width, height, frames, pattern):
                 await Promise.all(files.map((f) => f.slice(n * frameBytes, (n + 1) * frameBytes).arrayBuffer()));
             done(frames * 1000 / (performance.now() - start));
         })();""", frame_bytes, frames)
-    walked = driver.execute_async_script("""
+    # The comparison of the pair on screen, with its SSIM and without, many
+    # times over.
+    compare_ms = driver.execute_script("""
+        const out = {};
+        for (const ssim of [1, 0]) {
+            const times = [];
+            for (let i = 0; i < 20; ++i) {
+                const start = performance.now();
+                wasm.compare(SLOT.a, 1, ssim);
+                times.push(performance.now() - start);
+            }
+            times.sort((a, b) => a - b);
+            out[ssim ? 'with_ssim' : 'without_ssim'] = times[10];
+        }
+        return out;""")
+    walk = """
         const done = arguments[0];
         const progress = document.getElementById('compare-progress');
         const start = performance.now();
         new MutationObserver((changes, observer) => {
-            if (progress.dataset.state !== 'done') return;
+            if (!['done', 'failed'].includes(progress.dataset.state)) return;
             observer.disconnect();
-            done(performance.now() - start);
+            done([performance.now() - start, progress.dataset.state]);
         }).observe(progress, {attributes: true});
-        document.getElementById('compare-all').click();""")
+        document.getElementById('compare-all').click();"""
+    walked, walk_state = driver.execute_async_script(walk)
+    assert walk_state == "done", f"the walk {walk_state}"
+    # The walk again with the comparison's SSIM left out.
+    driver.execute_script("const c = wasm.compare; window.compareWithSsim = c; wasm.compare = (s, f) => c(s, f, 0);")
+    walked_without_ssim, walk_state = driver.execute_async_script(walk)
+    assert walk_state == "done", f"the walk without the SSIM {walk_state}"
+    driver.execute_script("wasm.compare = window.compareWithSsim;")
     os.remove(path)
     os.remove(path_b)
     return {"frames": frames, "read_floor_fps": floor, "read_floor_stream_fps": floor_stream,
             "playback_fps": (frames - 1) * 1000 / played[0], "playback_with_scope_fps": with_scope,
             "js_heap_bytes_before": before, "js_heap_bytes_after": after,
             "js_heap_bytes_after_300_more": after_loop[0], "module_memory_bytes_after_300_more": after_loop[1],
-            "read_floor_both_fps": floor_both, "compare_all_fps": frames * 1000 / walked}
+            "read_floor_both_fps": floor_both, "compare_all_fps": frames * 1000 / walked,
+            "compare_all_without_ssim_fps": frames * 1000 / walked_without_ssim,
+            "compare_ms_median": compare_ms}
 
 
 def main():

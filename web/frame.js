@@ -31,7 +31,7 @@ function makeFrame(size, number, dataA, dataB, times) {
     if (dataB) {
         b = convertInto(SLOT.b, size, dataB, false);
         if (!b) return { refusal: `out of memory: cannot hold B's frame of ${size.width} x ${size.height}` };
-        const text = address(wasm.compare(SLOT.a, number));
+        const text = address(wasm.compare(SLOT.a, number, 1));
         if (!text) return { refusal: 'out of memory: cannot compare the frames' };
         figures = cString(text);
     }

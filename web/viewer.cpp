@@ -220,13 +220,14 @@ EXPORT(frame_ppm) uint8_t* frame_ppm(int slot) {
 // JSON (see compare.h); comparison_row() then gives them as a CSV row. Null
 // for other slots, frames not recorded or of other sizes, or when memory
 // cannot be had.
-// A walk's comparison adds to the walk's summary (see walk_begin).
-EXPORT(compare) const char* compare(int a, double frame) {
+// With `ssim` 0 the SSIM is left out (the benchmark's measure of its
+// cost). A walk's comparison adds to the walk's summary (see walk_begin).
+EXPORT(compare) const char* compare(int a, double frame, int ssim) {
     if (a != slot_a && a != slot_walk_a) return nullptr;
     const frame_record *fa = record_of(a), *fb = record_of(a + 1);
     if (fa == nullptr || fb == nullptr || fa->width != fb->width || fa->height != fb->height) return nullptr;
     if (!compare_frames(slots[a].bytes.data, fa->delivered, slots[a + 1].bytes.data, fb->delivered, fa->width,
-                        fa->height, region_in_frame({}, fa->width, fa->height), true, last_comparison))
+                        fa->height, region_in_frame({}, fa->width, fa->height), ssim != 0, last_comparison))
         return nullptr;
     if (a == slot_walk_a) add_to_summary(walk, static_cast<long long>(frame), last_comparison);
     answer = comparison_json(static_cast<long long>(frame), last_comparison);
@@ -236,7 +237,7 @@ EXPORT(compare) const char* compare(int a, double frame) {
 // The last comparison as a row of the CSV, after its header where `header`
 // asks (a walk's first row).
 EXPORT(comparison_row) const char* comparison_row(double frame, int header) {
-    answer = header ? comparison_csv_header(true) : "";
+    answer = header ? comparison_csv_header(last_comparison.with_ssim) : "";
     answer += comparison_csv_row(static_cast<long long>(frame), last_comparison);
     return answer.c_str();
 }

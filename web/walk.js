@@ -55,7 +55,7 @@ async function walkAll(signal) {
             putFrame(data, at);
             if (!wasm.frame_record(slot, size.width, size.height, data.length, swap ? 1 : 0)) throw new Error('out of memory');
         }
-        const figures = address(wasm.compare(SLOT.walk_a, n));
+        const figures = address(wasm.compare(SLOT.walk_a, n, 1));
         if (!figures) throw new Error('out of memory');
         const { psnr } = JSON.parse(cString(figures));
         const finite = Object.values(psnr).filter((p) => p !== 'inf');
@@ -68,9 +68,10 @@ async function walkAll(signal) {
     const summary = JSON.parse(cString(address(wasm.walk_summary(framesA, framesB, offsetOfB())))).summary;
     const box = $('walk-summary');
     box.dataset.figures = JSON.stringify(summary);
-    const least = summary.least_ssim.all;
-    box.textContent = summary.frames_compared === 0 ? 'no frame in common' :
-        `mean SSIM ${summary.ssim.all.toFixed(6)}` + (least ? `, the least ${least.ssim.toFixed(6)} at frame ${least.frame}` : '');
+    const least = summary.least_ssim && summary.least_ssim.all, mean = summary.ssim && summary.ssim.all;
+    box.textContent = summary.frames_compared === 0 ? 'no frame in common'
+        : mean === undefined || mean === null ? countOfFrames(summary.frames_compared)
+        : `mean SSIM ${mean.toFixed(6)}` + (least ? `, the least ${least.ssim.toFixed(6)} at frame ${least.frame}` : '');
     link.href = URL.createObjectURL(new Blob([csv], { type: 'text/csv' }));
     const base = (file) => file.name.replace(/\.[^.]*$/, '');
     link.download = `${base(captures.a.file)}${swapped ? '_swab' : ''}_vs_${base(captures.b.file)}.csv`;
