@@ -80,6 +80,31 @@ pair_of_captures fixtures() {
     return p;
 }
 
+// ffmpeg's `filter` (psnr or ssim) over captures a and b of `size`
+// ("WxH"), its stats file written to `log`. ffmpeg is this machine's,
+// whatever build of uyvyprobe is tested.
+process_result ffmpeg_filter(const std::string& filter, const std::string& size, const std::string& a,
+                             const std::string& b, const std::string& log) {
+    std::vector<std::string> args = {"-nostdin", "-loglevel", "error"};
+    for (const std::string& input : {a, b})
+        for (const std::string& arg : {std::string("-f"), std::string("rawvideo"), std::string("-pix_fmt"),
+                                       std::string("uyvy422"), std::string("-s"), size, std::string("-i"), input})
+            args.push_back(arg);
+    for (const std::string& arg : {std::string("-lavfi"), filter + "=stats_file=" + log, std::string("-f"),
+                                   std::string("null"), std::string("-")})
+        args.push_back(arg);
+    process_options native;
+    native.wrapped = false;
+    return run_process(FFMPEG, args, native);
+}
+
+std::string text_of(const std::string& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
 std::string joined(const std::vector<std::string>& frames) {
     std::string all;
     for (const std::string& f : frames) all += f;
@@ -137,23 +162,9 @@ TEST(probe, the_stats_file_is_ffmpegs_psnr_log) {
     const std::string a = write_file("ff_a.uyvy", joined(p.a)), b = write_file("ff_b.uyvy", joined(p.b));
     const std::string ours = testing::TempDir() + "ours.log", theirs = testing::TempDir() + "theirs.log";
     ASSERT_EQ(run_process(probe, {"compare", "--stats-file", ours, "64", "48", a, b}).status, 0);
-    const std::vector<std::string> raw = {"-f", "rawvideo", "-pix_fmt", "uyvy422", "-s", "64x48", "-i"};
-    std::vector<std::string> args = {"-nostdin", "-loglevel", "error"};
-    args.insert(args.end(), raw.begin(), raw.end());
-    args.push_back(a);
-    args.insert(args.end(), raw.begin(), raw.end());
-    args.push_back(b);
-    for (const char* s : {"-lavfi", "", "-f", "null", "-"}) args.emplace_back(s);
-    args[args.size() - 4] = "psnr=stats_file=" + theirs;
-    process_options native;  // ffmpeg is this machine's, whatever build of uyvyprobe is tested
-    native.wrapped = false;
-    const process_result ff = run_process(FFMPEG, args, native);
+    const process_result ff = ffmpeg_filter("psnr", "64x48", a, b, theirs);
     ASSERT_EQ(ff.status, 0) << ff.err;
-    std::ifstream our_file(ours), their_file(theirs);
-    std::stringstream our_text, their_text;
-    our_text << our_file.rdbuf();
-    their_text << their_file.rdbuf();
-    const std::vector<std::string> got = lines_of(our_text.str()), want = lines_of(their_text.str());
+    const std::vector<std::string> got = lines_of(text_of(ours)), want = lines_of(text_of(theirs));
     ASSERT_EQ(got.size(), want.size());
     ASSERT_EQ(got.size(), p.a.size());
     for (size_t n = 0; n < got.size(); ++n) {
@@ -214,24 +225,9 @@ TEST(probe, the_ssim_stats_file_is_ffmpegs_ssim_log) {
         ASSERT_EQ(run_process(probe, {"compare", "--ssim-stats-file", ours, std::to_string(w), std::to_string(h), a, b})
                       .status,
                   0);
-        const std::vector<std::string> raw = {"-f", "rawvideo", "-pix_fmt", "uyvy422", "-s", dims, "-i"};
-        std::vector<std::string> args = {"-nostdin", "-loglevel", "error"};
-        args.insert(args.end(), raw.begin(), raw.end());
-        args.push_back(a);
-        args.insert(args.end(), raw.begin(), raw.end());
-        args.push_back(b);
-        for (const std::string& s : {std::string("-lavfi"), "ssim=stats_file=" + theirs, std::string("-f"),
-                                     std::string("null"), std::string("-")})
-            args.push_back(s);
-        process_options native;
-        native.wrapped = false;
-        const process_result ff = run_process(FFMPEG, args, native);
+        const process_result ff = ffmpeg_filter("ssim", dims, a, b, theirs);
         ASSERT_EQ(ff.status, 0) << ff.err;
-        std::ifstream our_file(ours), their_file(theirs);
-        std::stringstream our_text, their_text;
-        our_text << our_file.rdbuf();
-        their_text << their_file.rdbuf();
-        const std::vector<std::string> got = lines_of(our_text.str()), want = lines_of(their_text.str());
+        const std::vector<std::string> got = lines_of(text_of(ours)), want = lines_of(text_of(theirs));
         ASSERT_EQ(got.size(), 6u);
         ASSERT_EQ(want.size(), 6u);
         for (size_t n = 0; n < got.size(); ++n) {
