@@ -53,10 +53,12 @@ run_probe() {  # program wrapper
     env UYVYPROBE_TEST_PROGRAM="$1" UYVY2PPM_TEST_WRAPPER="$2" "$root/build/check/tests/probe_test" --gtest_brief=1
 }
 
-build_and_test() {  # preset
-    cmake --preset "$1" >/dev/null
-    cmake --build --preset "$1"
-    ctest --preset "$1" -j2 --timeout 300
+build_and_test() {  # preset [ctest options]
+    local preset=$1
+    shift
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset"
+    ctest --preset "$preset" -j2 --timeout 300 "$@"
 }
 
 section "x86-64: the release binary, installed by make install"
@@ -100,7 +102,10 @@ wineserver -k 2>/dev/null || true
 wineserver -p
 trap 'wineserver -k 2>/dev/null || true' EXIT
 wine cmd /c exit </dev/null >/dev/null 2>&1
-build_and_test windows
+# Wine on a loaded machine now and then loses a process: it fails at once
+# with no output, or hangs after its last line. One at a time, and a test
+# that fails so runs again (a real failure fails every time).
+build_and_test windows -j1 --timeout 60 --repeat until-pass:3
 # A bare Windows has no MinGW runtime: the program may import system DLLs only.
 imports=$(x86_64-w64-mingw32-objdump -p build/windows/uyvy2ppm.exe | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z')
 echo "uyvy2ppm.exe imports:" $imports
