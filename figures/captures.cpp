@@ -63,6 +63,11 @@ bool seek_capture(capture& c, long long at) {
 bool skip_frames(capture& c, size_t frame_bytes, long long frames) {
     // A file is sought past; a pipe is read through.
     if (c.size >= 0) {
+        // Past the file's end, a product too large to hold included.
+        if (frames > c.size / static_cast<long long>(frame_bytes)) {
+            c.ended = true;
+            return false;
+        }
         const long long at = static_cast<long long>(frame_bytes) * frames;
         if (at >= c.size) {
             c.ended = true;

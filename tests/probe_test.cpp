@@ -315,9 +315,14 @@ TEST(probe, offset_compares_a_frame_with_bs_frame_that_many_on) {
     lines = lines_of(some.out);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].rfind("{\"frame\": 2, \"psnr\": {\"y\": \"inf\"", 0), 0u) << lines[0];
-    const process_result past = run_process(probe, {"compare", "--json", "--offset", "9", "64", "48", pa, pb});
-    ASSERT_EQ(past.status, 0) << past.err;
-    EXPECT_NE(past.out.find("\"frames_compared\": 0,"), std::string::npos) << past.out;
+    for (const char* far : {"9", "9007199254740992"}) {  // the largest offset taken: no product overflows
+        const process_result past = run_process(probe, {"compare", "--json", "--offset", far, "64", "48", pa, pb});
+        ASSERT_EQ(past.status, 0) << past.err;
+        EXPECT_NE(past.out.find("\"frames_compared\": 0,"), std::string::npos) << past.out;
+    }
+    const process_result last = run_process(probe, {"stats", "--json", "--frames", "9223372036854775807", "64", "48", pa});
+    ASSERT_EQ(last.status, 0) << last.err;
+    EXPECT_NE(last.out.find("{\"summary\": {\"frames\": 0,"), std::string::npos) << last.out;
 }
 
 TEST(probe, compare_counts_a_region_as_the_library_does) {
