@@ -1064,6 +1064,36 @@ class page(unittest.TestCase):
         self.assertEqual(driver.execute_script("return document.getElementById('compare').textContent"),
                          "frame 1: B has no frame 0")
 
+    def test_the_pages_ssim_is_ffmpegs_on_a_size_not_a_multiple_of_8(self):
+        width, height = 70, 38
+        x = numpy.arange(2 * width)[None, :]
+        y = numpy.arange(height)[:, None]
+        noise = numpy.random.default_rng(4)
+        a, b = [], []
+        for n in range(3):
+            picture = 120 + 70 * numpy.sin((x + 5 * n) / 8.0) * numpy.cos(y / 5.0) + noise.integers(0, 6, (height, 2 * width))
+            blurred = (numpy.roll(picture, 4, axis=1) + 2 * picture + numpy.roll(picture, -4, axis=1)) / 4
+            a.append(numpy.clip(picture, 0, 255).astype(numpy.uint8).tobytes())
+            b.append(numpy.clip(blurred + noise.normal(0, 4, picture.shape), 0, 255).astype(numpy.uint8).tobytes())
+        path_a, path_b = make_file("ff_70x38.uyvy", b"".join(a)), make_file("ff_b.uyvy", b"".join(b))
+        log = os.path.join(scratch, "ssim.log")
+        raw = ["-f", "rawvideo", "-pix_fmt", "uyvy422", "-s", "70x38", "-i"]
+        subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", *raw, path_a, *raw, path_b, "-lavfi",
+                        f"ssim=stats_file={log}", "-f", "null", "-"], check=True)
+        with open(log) as lines:
+            theirs = [dict(field.split(":") for field in line.split()[1:5]) for line in lines]
+        load_page()
+        open_file(path_a)
+        driver.find_element(By.ID, "file-b").send_keys(path_b)
+        wait_for("return document.getElementById('compare').dataset.figures")
+        for n in range(1, 4):
+            with self.subTest(frame=n):
+                set_fields(frame=n)
+                ssim = json.loads(driver.execute_script("return document.getElementById('compare').dataset.figures"))["ssim"]
+                for ours, name in (("y", "Y"), ("cb", "U"), ("cr", "V"), ("all", "All")):
+                    self.assertAlmostEqual(ssim[ours], float(theirs[n - 1][name]), delta=5e-5, msg=ours)
+                self.assertLess(ssim["all"], 0.99)
+
     def test_every_frame_in_common_is_compared_into_a_csv(self):
         width, height = 64, 48
         frame = 2 * width * height
