@@ -40,7 +40,7 @@ static void convert(benchmark::State& state, yuv_row_kernel kernel) {
     const std::vector<uint8_t> yuv = input_row();
     pixel_row row;
     for (auto _ : state) {
-        kernel(yuv.data(), width, row.pixels);
+        kernel(yuv.data(), width, row.pixels, bt601_matrix);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * width);
@@ -58,7 +58,7 @@ static void store_floor(benchmark::State& state) {
 
 static void pack(benchmark::State& state, pm_pack_kernel kernel) {
     pixel_row row;
-    convert_yuv_row_c(input_row().data(), width, row.pixels);
+    convert_yuv_row_c(input_row().data(), width, row.pixels, bt601_matrix);
     std::vector<uint8_t> out(3 * width);
     for (auto _ : state) {
         kernel(&row.pixels[0].r, 3 * width, out.data());

@@ -4,12 +4,12 @@
 
 #include <atomic>
 
-void convert_yuv_row_c(const uint8_t* yuv, int width, pixel* row) {
+void convert_yuv_row_c(const uint8_t* yuv, int width, pixel* row, const yuv_matrix& m) {
     for (int k = 0; k < width / 2; ++k) {
         const uint8_t* pair = yuv + 4 * k;
-        const yuv_chroma_terms chroma = yuv_chroma(pair[0], pair[2]);
+        const yuv_chroma_terms chroma = yuv_chroma(pair[0], pair[2], 8, m);
         for (int i = 0; i < 2; ++i) {
-            const int32_t luma = yuv_luma_term(pair[1 + 2 * i]);
+            const int32_t luma = yuv_luma_term(pair[1 + 2 * i], 8, m);
             pixel& p = row[2 * k + i];
             p.r = limited_sample(luma + chroma.red);
             p.g = limited_sample(luma + chroma.green);
@@ -29,5 +29,5 @@ static std::atomic<yuv_row_kernel> chosen{nullptr};
 void convert_yuv_row(const uint8_t* yuv, int width, pixel* row) {
     yuv_row_kernel k = chosen.load(std::memory_order_relaxed);
     if (k == nullptr) chosen.store(k = yuv_row_kernels[pm_choose_kernel("UYVY2PPM_KERNEL")], std::memory_order_relaxed);
-    k(yuv, width, row);
+    k(yuv, width, row, bt601_matrix);
 }

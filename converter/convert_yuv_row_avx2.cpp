@@ -27,7 +27,7 @@
 
 #include "convert_yuv_row.h"
 
-void convert_yuv_row_avx2(const uint8_t* yuv, int width, pixel* row) {
+void convert_yuv_row_avx2(const uint8_t* yuv, int width, pixel* row, const yuv_matrix& m) {
     const int pairs = width / 2;
     // Constants as in convert_yuv_row_avx512.h: input bytes Cb Y0 Cr Y1 in
     // each lane, byte multipliers, then word multipliers.
@@ -40,10 +40,12 @@ void convert_yuv_row_avx2(const uint8_t* yuv, int width, pixel* row) {
             static_cast<int>(static_cast<unsigned>(high) << 16 | (static_cast<unsigned>(low) & 0xFFFF)));
     };
     const __m256i black = bytes(0, 16, 0, 16), sign = bytes(128, 0, 128, 0);
-    const __m256i luma_bytes = bytes(0, 10, 0, 10), red_blue_bytes = bytes(38, 0, 5, 0),
-                  green_bytes = bytes(1, 0, 2, 0);
-    const __m256i luma0_words = words(7631, 0), luma1_words = words(0, 7631);
-    const __m256i red_words = words(0, 20927), blue_words = words(3481, 0), green_words = words(-25690, -26647);
+    const __m256i luma_bytes = bytes(0, m.luma.factor, 0, m.luma.factor),
+                  red_blue_bytes = bytes(m.blue_u.factor, 0, m.red_v.factor, 0),
+                  green_bytes = bytes(m.green_u.factor, 0, m.green_v.factor, 0);
+    const __m256i luma0_words = words(m.luma.word, 0), luma1_words = words(0, m.luma.word);
+    const __m256i red_words = words(0, m.red_v.word), blue_words = words(m.blue_u.word, 0),
+                  green_words = words(-m.green_u.word, -m.green_v.word);
     const __m256i low_byte = _mm256_set1_epi32(0xFF);
     // Byte shuffle for the quarter G1 B1 R0 G0 (pairs 0 and 1 of a half);
     // -1 gives a zero byte.
@@ -129,7 +131,7 @@ void convert_yuv_row_avx2(const uint8_t* yuv, int width, pixel* row) {
         yuv += 4 * whole;
         row += 2 * whole;
     }
-    if (pairs > whole) convert_yuv_row_c(yuv, 2 * (pairs - whole), row);
+    if (pairs > whole) convert_yuv_row_c(yuv, 2 * (pairs - whole), row, m);
 }
 
 #endif

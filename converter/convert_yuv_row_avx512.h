@@ -1,11 +1,11 @@
 // The arithmetic of the AVX-512 kernels, 16 pairs (64 input bytes) a step,
 // one pair to each 32-bit lane, so that the chroma terms are computed once a
 // pair. Every term comes from multiply-adds of 16-bit words, exact in 32
-// bits. The multipliers do not fit 16 bits, so each is split into a small
-// factor, applied to the input bytes as they are widened to words, and a
-// factor that does fit:
-//   76310 y = 7631 (10 y)      104635 v = 20927 (5 v)
-//   132278 u = 3481 (38 u)     -53294 v - 25690 u = -26647 (2 v) - 25690 u
+// bits. The multipliers do not fit 16 bits, so each is the matrix's split
+// (see yuv_matrix.h) into a small factor, applied to the input bytes as they
+// are widened to words, and a word that does fit; for BT.601:
+//   76310 y = 15262 (5 y)      104635 v = 20927 (5 v)
+//   132278 u = 6962 (19 u)     -53294 v - 25690 u = -26647 (2 v) - 25690 u
 // A pixel's sum for a channel is its luma plus the pair's chroma term, and
 // its sample is the sum's high word, clamped to 0..255.
 //
@@ -26,6 +26,8 @@
 
 #include <cstdint>
 
+#include "yuv_matrix.h"
+
 namespace {
 
 struct avx512_constants {
@@ -42,21 +44,22 @@ inline __m512i every_lane_words(int low, int high) {
         static_cast<int>(static_cast<unsigned>(high) << 16 | (static_cast<unsigned>(low) & 0xFFFF)));
 }
 
-inline avx512_constants make_avx512_constants() {
+inline avx512_constants make_avx512_constants(const yuv_matrix& m) {
     avx512_constants c;
     // Input bytes are Cb Y0 Cr Y1 in each lane.
     c.black = every_lane_bytes(0, 16, 0, 16);
     c.sign = every_lane_bytes(128, 0, 128, 0);
-    // Byte multipliers, giving the words (10 y0, 10 y1), (38 u, 5 v) and (u, 2 v).
-    c.luma_bytes = every_lane_bytes(0, 10, 0, 10);
-    c.red_blue_bytes = every_lane_bytes(38, 0, 5, 0);
-    c.green_bytes = every_lane_bytes(1, 0, 2, 0);
+    // Byte multipliers, giving the words of factor times (y0, y1), (u, v)
+    // for blue and red, and (u, v) for green.
+    c.luma_bytes = every_lane_bytes(0, m.luma.factor, 0, m.luma.factor);
+    c.red_blue_bytes = every_lane_bytes(m.blue_u.factor, 0, m.red_v.factor, 0);
+    c.green_bytes = every_lane_bytes(m.green_u.factor, 0, m.green_v.factor, 0);
     // Word multipliers for those words.
-    c.luma0 = every_lane_words(7631, 0);
-    c.luma1 = every_lane_words(0, 7631);
-    c.red = every_lane_words(0, 20927);
-    c.blue = every_lane_words(3481, 0);
-    c.green = every_lane_words(-25690, -26647);
+    c.luma0 = every_lane_words(m.luma.word, 0);
+    c.luma1 = every_lane_words(0, m.luma.word);
+    c.red = every_lane_words(0, m.red_v.word);
+    c.blue = every_lane_words(m.blue_u.word, 0);
+    c.green = every_lane_words(-m.green_u.word, -m.green_v.word);
     c.high_word = every_lane_words(0, 0xFFFF);
     c.high_byte = every_lane_words(0xFF00, 0xFF00);
     return c;

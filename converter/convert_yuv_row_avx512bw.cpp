@@ -71,9 +71,9 @@ constexpr output_tables to_pixels = make_output_tables();
 
 }  // namespace
 
-void convert_yuv_row_avx512bw(const uint8_t* yuv, int width, pixel* row) {
+void convert_yuv_row_avx512bw(const uint8_t* yuv, int width, pixel* row, const yuv_matrix& m) {
     const int pairs = width / 2;
-    const avx512_constants c = make_avx512_constants();
+    const avx512_constants c = make_avx512_constants(m);
 
     int k = 0;
     for (; k + 16 <= pairs; k += 16) {
@@ -96,7 +96,7 @@ void convert_yuv_row_avx512bw(const uint8_t* yuv, int width, pixel* row) {
             _mm512_storeu_si512(out + j, _mm512_shuffle_epi8(words, _mm512_load_si512(to_pixels.bytes[j])));
         }
     }
-    if (k < pairs) convert_yuv_row_c(yuv + 4 * k, 2 * (pairs - k), row + 2 * k);
+    if (k < pairs) convert_yuv_row_c(yuv + 4 * k, 2 * (pairs - k), row + 2 * k, m);
 }
 
 #endif

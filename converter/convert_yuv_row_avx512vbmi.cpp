@@ -52,9 +52,9 @@ constexpr output_indices to_pixels = make_output_indices();
 
 }  // namespace
 
-void convert_yuv_row_avx512vbmi(const uint8_t* yuv, int width, pixel* row) {
+void convert_yuv_row_avx512vbmi(const uint8_t* yuv, int width, pixel* row, const yuv_matrix& m) {
     const int pairs = width / 2;
-    const avx512_constants c = make_avx512_constants();
+    const avx512_constants c = make_avx512_constants(m);
     __m512i order[6];
     for (int j = 0; j < 6; ++j) order[j] = _mm512_load_si512(to_pixels.bytes[j]);
     const __mmask64 low_bytes = 0x1111111111111111ull;
@@ -78,7 +78,7 @@ void convert_yuv_row_avx512vbmi(const uint8_t* yuv, int width, pixel* row) {
         for (int j = 0; j < 6; ++j)
             _mm512_storeu_si512(out + j, _mm512_maskz_permutex2var_epi8(low_bytes, p1, order[j], p2));
     }
-    if (k < pairs) convert_yuv_row_c(yuv + 4 * k, 2 * (pairs - k), row + 2 * k);
+    if (k < pairs) convert_yuv_row_c(yuv + 4 * k, 2 * (pairs - k), row + 2 * k, m);
 }
 
 #endif

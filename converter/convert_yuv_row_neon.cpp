@@ -1,9 +1,10 @@
 // NEON kernel (AArch64): 16 pixels (8 pairs, 32 input bytes) a step, each
 // pair's chroma terms computed once. Every product is one widening 16 x
-// 16-bit multiply, exact in 32 bits: each multiplier is split into a small
-// factor applied while the bytes widen to 16 bits, and a factor that fits 16:
-//   76310 y = 38155 (2 y)        104635 v = 20927 (5 v)
-//   132278 u = 3481 (38 u)       -53294 v - 25690 u = -26647 (2 v) - 25690 u
+// 16-bit multiply, exact in 32 bits: each multiplier is the matrix's split
+// (see yuv_matrix.h) into a small factor, applied while the bytes widen to
+// 16 bits, and a word that fits 16; for BT.601:
+//   76310 y = 15262 (5 y)        104635 v = 20927 (5 v)
+//   132278 u = 6962 (19 u)       -53294 v - 25690 u = -26647 (2 v) - 25690 u
 // An add that keeps the high half (addhn) gives each sum >> 16 in one step.
 // A saturating shift left by 8 into unsigned 16 bits then leaves the sample,
 // limited to 0..255, in the high byte of each lane. A pair's record is three
@@ -35,34 +36,47 @@ inline uint8x16_t side_by_side(int16x8_t first, int16x8_t second) {
     return vtrn2q_u8(vreinterpretq_u8_u16(vqshluq_n_s16(first, 8)), vreinterpretq_u8_u16(vqshluq_n_s16(second, 8)));
 }
 
+// Chroma bytes times a factor, less the factor times 128: the factor times
+// the signed difference, as signed 16 bits (wrapping arithmetic).
+inline int16x8_t scaled_chroma(uint8x8_t bytes, const matrix_coefficient& k) {
+    const uint8_t factor = static_cast<uint8_t>(k.factor);
+    return vreinterpretq_s16_u16(
+        vsubq_u16(vmull_u8(bytes, vdup_n_u8(factor)), vdupq_n_u16(static_cast<uint16_t>(128 * k.factor))));
+}
+
 }  // namespace
 
-void convert_yuv_row_neon(const uint8_t* yuv, int width, pixel* row) {
+void convert_yuv_row_neon(const uint8_t* yuv, int width, pixel* row, const yuv_matrix& m) {
     const int pairs = width / 2;
+    const uint8x8_t luma_factor = vdup_n_u8(static_cast<uint8_t>(m.luma.factor));
+    const uint16_t luma_word = static_cast<uint16_t>(m.luma.word);
+    const int16_t red_word = static_cast<int16_t>(m.red_v.word), blue_word = static_cast<int16_t>(m.blue_u.word),
+                  green_v_word = static_cast<int16_t>(-m.green_v.word),
+                  green_u_word = static_cast<int16_t>(-m.green_u.word);
     const int whole = pairs > 0 ? pairs - pairs % 8 : 0;
     const uint8_t* const end = yuv + 4 * whole;
     for (; yuv != end; yuv += 32, row += 16) {
         // Eight pairs, split into Cb, left Y, Cr and right Y.
         const uint8x8x4_t in = vld4_u8(yuv);
         const uint8x8_t cb = in.val[0], cr = in.val[2];
-        // 2 y with Y below 16 counted as 16; above 235 not limited.
-        const uint16x8_t y0 = vshll_n_u8(vqsub_u8(in.val[1], vdup_n_u8(16)), 1);
-        const uint16x8_t y1 = vshll_n_u8(vqsub_u8(in.val[3], vdup_n_u8(16)), 1);
-        // The scaled chroma, as signed 16 bits (wrapping arithmetic).
-        const int16x8_t v5 = vreinterpretq_s16_u16(vsubq_u16(vmull_u8(cr, vdup_n_u8(5)), vdupq_n_u16(5 * 128)));
-        const int16x8_t u38 = vreinterpretq_s16_u16(vsubq_u16(vmull_u8(cb, vdup_n_u8(38)), vdupq_n_u16(38 * 128)));
-        const int16x8_t v = vreinterpretq_s16_u16(vsubl_u8(cr, vdup_n_u8(128)));
-        const int16x8_t u = vreinterpretq_s16_u16(vsubl_u8(cb, vdup_n_u8(128)));
+        // The factor times y, with Y below 16 counted as 16; above 235 not
+        // limited.
+        const uint16x8_t y0 = vmull_u8(vqsub_u8(in.val[1], vdup_n_u8(16)), luma_factor);
+        const uint16x8_t y1 = vmull_u8(vqsub_u8(in.val[3], vdup_n_u8(16)), luma_factor);
+        const int16x8_t red_v = scaled_chroma(cr, m.red_v), blue_u = scaled_chroma(cb, m.blue_u);
+        const int16x8_t green_v = scaled_chroma(cr, m.green_v), green_u = scaled_chroma(cb, m.green_u);
 
-        const int32x4_t luma0_low = vreinterpretq_s32_u32(vmull_n_u16(vget_low_u16(y0), 38155));
-        const int32x4_t luma0_high = vreinterpretq_s32_u32(vmull_high_n_u16(y0, 38155));
-        const int32x4_t luma1_low = vreinterpretq_s32_u32(vmull_n_u16(vget_low_u16(y1), 38155));
-        const int32x4_t luma1_high = vreinterpretq_s32_u32(vmull_high_n_u16(y1, 38155));
-        const int32x4_t red_low = vmull_n_s16(vget_low_s16(v5), 20927), red_high = vmull_high_n_s16(v5, 20927);
-        const int32x4_t blue_low = vmull_n_s16(vget_low_s16(u38), 3481), blue_high = vmull_high_n_s16(u38, 3481);
-        // The doubling multiply gives 2 v (-26647) exactly (no saturation at these sizes).
-        const int32x4_t green_low = vmlal_n_s16(vqdmull_n_s16(vget_low_s16(v), -26647), vget_low_s16(u), -25690);
-        const int32x4_t green_high = vmlal_high_n_s16(vqdmull_high_n_s16(v, -26647), u, -25690);
+        const int32x4_t luma0_low = vreinterpretq_s32_u32(vmull_n_u16(vget_low_u16(y0), luma_word));
+        const int32x4_t luma0_high = vreinterpretq_s32_u32(vmull_high_n_u16(y0, luma_word));
+        const int32x4_t luma1_low = vreinterpretq_s32_u32(vmull_n_u16(vget_low_u16(y1), luma_word));
+        const int32x4_t luma1_high = vreinterpretq_s32_u32(vmull_high_n_u16(y1, luma_word));
+        const int32x4_t red_low = vmull_n_s16(vget_low_s16(red_v), red_word);
+        const int32x4_t red_high = vmull_high_n_s16(red_v, red_word);
+        const int32x4_t blue_low = vmull_n_s16(vget_low_s16(blue_u), blue_word);
+        const int32x4_t blue_high = vmull_high_n_s16(blue_u, blue_word);
+        const int32x4_t green_low =
+            vmlal_n_s16(vmull_n_s16(vget_low_s16(green_v), green_v_word), vget_low_s16(green_u), green_u_word);
+        const int32x4_t green_high = vmlal_high_n_s16(vmull_high_n_s16(green_v, green_v_word), green_u, green_u_word);
 
         // The samples of each pair's three 64-bit words side by side (0, 1:
         // the left and right pixel), then widened and stored.
@@ -85,7 +99,7 @@ void convert_yuv_row_neon(const uint8_t* yuv, int width, pixel* row) {
             vst3q_u64(out + 12 * half + 6, second);
         }
     }
-    if (pairs > whole) convert_yuv_row_c(yuv, 2 * (pairs - whole), row);
+    if (pairs > whole) convert_yuv_row_c(yuv, 2 * (pairs - whole), row, m);
 }
 
 #endif

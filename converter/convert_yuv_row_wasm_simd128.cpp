@@ -22,10 +22,13 @@ v128_t widen(v128_t v) {
 
 }  // namespace
 
-void convert_yuv_row_wasm_simd128(const uint8_t* yuv, int width, pixel* row) {
+void convert_yuv_row_wasm_simd128(const uint8_t* yuv, int width, pixel* row, const yuv_matrix& m) {
     const int pairs = width / 2;
     const v128_t byte = wasm_i32x4_splat(0xFF), black = wasm_i32x4_splat(16), centre = wasm_i32x4_splat(128);
     const v128_t zero = wasm_i32x4_splat(0);
+    const v128_t luma_k = wasm_i32x4_splat(m.luma.value), red_k = wasm_i32x4_splat(m.red_v.value),
+                 green_v_k = wasm_i32x4_splat(-m.green_v.value), green_u_k = wasm_i32x4_splat(-m.green_u.value),
+                 blue_k = wasm_i32x4_splat(m.blue_u.value);
     int k = 0;
     for (; k + 4 <= pairs; k += 4) {
         // Each lane: Cb | Y0 << 8 | Cr << 16 | Y1 << 24.
@@ -36,12 +39,11 @@ void convert_yuv_row_wasm_simd128(const uint8_t* yuv, int width, pixel* row) {
         const v128_t y0 = wasm_i32x4_max(wasm_i32x4_sub(wasm_v128_and(wasm_u32x4_shr(in, 8), byte), black), zero);
         const v128_t y1 = wasm_i32x4_max(wasm_i32x4_sub(wasm_u32x4_shr(in, 24), black), zero);
 
-        const v128_t luma0 = wasm_i32x4_mul(y0, wasm_i32x4_splat(76310));
-        const v128_t luma1 = wasm_i32x4_mul(y1, wasm_i32x4_splat(76310));
-        const v128_t red = wasm_i32x4_mul(v, wasm_i32x4_splat(104635));
-        const v128_t green = wasm_i32x4_add(wasm_i32x4_mul(v, wasm_i32x4_splat(-53294)),
-                                            wasm_i32x4_mul(u, wasm_i32x4_splat(-25690)));
-        const v128_t blue = wasm_i32x4_mul(u, wasm_i32x4_splat(132278));
+        const v128_t luma0 = wasm_i32x4_mul(y0, luma_k);
+        const v128_t luma1 = wasm_i32x4_mul(y1, luma_k);
+        const v128_t red = wasm_i32x4_mul(v, red_k);
+        const v128_t green = wasm_i32x4_add(wasm_i32x4_mul(v, green_v_k), wasm_i32x4_mul(u, green_u_k));
+        const v128_t blue = wasm_i32x4_mul(u, blue_k);
 
         // x >> 16 lies well within 16 bits; the unsigned narrow to bytes
         // limits it to 0..255.
@@ -67,7 +69,7 @@ void convert_yuv_row_wasm_simd128(const uint8_t* yuv, int width, pixel* row) {
         wasm_v128_store(out + 4, widen<2, 6, 11, 15>(gbrg));
         wasm_v128_store(out + 5, widen<3, 7, 11, 15>(brgb));
     }
-    if (k < pairs) convert_yuv_row_c(yuv + 4 * k, 2 * (pairs - k), row + 2 * k);
+    if (k < pairs) convert_yuv_row_c(yuv + 4 * k, 2 * (pairs - k), row + 2 * k, m);
 }
 
 #endif

@@ -117,8 +117,8 @@ bool clip_map(const uint8_t* frame, size_t delivered, const uint8_t* rgba, int w
             // Only a sum that was limited can lie outside either range.
             if (p[0] == 0 || p[0] == 255 || p[1] == 0 || p[1] == 255 || p[2] == 0 || p[2] == 255) {
                 const uint8_t* pair = row + 4 * (x / 2);
-                const yuv_chroma_terms chroma = yuv_chroma(pair[0], pair[2]);
-                const int64_t luma = yuv_luma_term(pair[1 + 2 * (x % 2)]);
+                const yuv_chroma_terms chroma = yuv_chroma(pair[0], pair[2], 8, bt601_matrix);
+                const int64_t luma = yuv_luma_term(pair[1 + 2 * (x % 2)], 8, bt601_matrix);
                 for (int32_t term : {chroma.red, chroma.green, chroma.blue}) {
                     low = low || luma + term < least;
                     high = high || luma + term > most;

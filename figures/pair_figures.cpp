@@ -40,10 +40,10 @@ void add_pair_figures_c(const uint8_t* pairs, size_t count, pair_figures& f) {
             f.below[i] += pair[i] < 16;
             f.above[i] += pair[i] > top[i];
         }
-        const yuv_chroma_terms chroma = yuv_chroma(pair[0], pair[2]);
+        const yuv_chroma_terms chroma = yuv_chroma(pair[0], pair[2], 8, bt601_matrix);
         const int32_t terms[3] = {chroma.red, chroma.green, chroma.blue};
         for (int i = 1; i < 4; i += 2) {
-            const int32_t luma = yuv_luma_term(pair[i]);
+            const int32_t luma = yuv_luma_term(pair[i], 8, bt601_matrix);
             bool limited = false, outside = false;
             for (int c = 0; c < 3; ++c) {
                 const int32_t sum = luma + terms[c];  // within 32 bits: at most 239 * 76310 + 127 * 132278

@@ -26,11 +26,13 @@ void through_pixel_records(const uint8_t* yuv, int width, uint8_t* rgba) {
     }
 }
 
+void reference_row(const uint8_t* yuv, int width, pixel* row) { convert_yuv_row_c(yuv, width, row, bt601_matrix); }
+
 }  // namespace
 
 // The converter's reference row.
 void uyvy_to_rgba_c(const uint8_t* yuv, int width, uint8_t* rgba) {
-    through_pixel_records<convert_yuv_row_c>(yuv, width, rgba);
+    through_pixel_records<reference_row>(yuv, width, rgba);
 }
 
 // The row kernel the converter chooses for this CPU (AVX2, AVX-512, NEON).

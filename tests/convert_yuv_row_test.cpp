@@ -1,6 +1,8 @@
-// The row conversion: known pairs, every input, every width and alignment,
-// for every kernel of the build; those this CPU cannot run are skipped.
+// The row conversion: known pairs, every input under both matrices, every
+// width and alignment, for every kernel of the build; those this CPU cannot
+// run are skipped.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
@@ -34,7 +36,10 @@ std::vector<named_function> kernels_and_dispatch() {
     std::vector<named_function> all;
     for (int i = 0; i < pm_kernel_count; ++i)
         all.push_back({pm_kernel_names[i], yuv_row_kernels[i], pm_cpu_has(pm_kernel_isas[i])});
-    all.push_back({"dispatched", convert_yuv_row, true});
+    // The converter's own entry, BT.601 whatever it is given.
+    all.push_back({"dispatched", [](const uint8_t* yuv, int width, pixel* row, const yuv_matrix&) {
+                       convert_yuv_row(yuv, width, row);
+                   }, true});
     return all;
 }
 std::vector<named_function> kernels() {
@@ -87,7 +92,7 @@ TEST_P(pair_table, converts_pair_to_known_colours) {
         yuv[4 * k + 3] = c.y1;
     }
     std::vector<pixel> row(2 * pairs);
-    function.convert(yuv.data(), static_cast<int>(2 * pairs), row.data());
+    function.convert(yuv.data(), static_cast<int>(2 * pairs), row.data(), bt601_matrix);
     for (size_t k : places) {
         EXPECT_EQ(as_rgb(row[2 * k]), c.left) << "pair " << k;
         EXPECT_EQ(as_rgb(row[2 * k + 1]), c.right) << "pair " << k;
@@ -99,22 +104,35 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test_info) { return std::get<0>(test_info.param).name + "_" + std::to_string(test_info.index); });
 
 // The arithmetic as it is written down, in 64 bits and with none of the
-// kernels' shortcuts, one pixel at a time.
+// kernels' shortcuts, one pixel at a time: BT.601 (the converter's), and
+// BT.709 in the same convention, their integers as written here, not
+// taken from the matrix table.
+struct written_matrix {
+    const yuv_matrix* table;
+    long long luma, red_v, green_v, green_u, blue_u;
+};
+const written_matrix written_601 = {&bt601_matrix, 76310, 104635, 53294, 25690, 132278};
+const written_matrix written_709 = {&bt709_matrix, 76310, 117486, 34924, 13972, 138438};
+
 int to_sample(long long x) { return x > 0xFFFFFF ? 255 : x > 0xFFFF ? static_cast<int>(x >> 16) : 0; }
-pixel written_down(int cb, int y, int cr) {
-    const long long luma = 76310LL * std::max(y - 16, 0), u = cb - 128, v = cr - 128;
-    return {to_sample(luma + 104635 * v), to_sample(luma - 53294 * v - 25690 * u), to_sample(luma + 132278 * u)};
+pixel written_down(const written_matrix& m, int cb, int y, int cr) {
+    const long long luma = m.luma * std::max(y - 16, 0), u = cb - 128, v = cr - 128;
+    return {to_sample(luma + m.red_v * v), to_sample(luma - m.green_v * v - m.green_u * u),
+            to_sample(luma + m.blue_u * u)};
 }
 
 class each_kernel : public ::testing::TestWithParam<named_function> {};
 
 // Every kernel, the plain one included, against the arithmetic as written
-// down, bit for bit: all 2^24 combinations of (Y, Cb, Cr) for each pixel of
-// a pair, as 65536 rows that each hold every Y under one Cb and Cr on the
-// left and on the right of a pair (the right one 128 further on).
+// down, bit for bit, under both matrices: all 2^24 combinations of (Y, Cb,
+// Cr) for each pixel of a pair, as 65536 rows that each hold every Y under
+// one Cb and Cr on the left and on the right of a pair (the right one 128
+// further on).
 TEST_P(each_kernel, gives_the_written_arithmetic_for_every_input) {
     const named_function& function = GetParam();
     SKIP_UNLESS_THIS_CPU_RUNS(function);
+    for (const written_matrix* m : {&written_601, &written_709}) {
+    SCOPED_TRACE(std::string("BT.") + m->table->name);
     std::vector<uint8_t> yuv(1024);
     std::vector<pixel> expected(512), got(512);
     for (int chroma = 0; chroma < 65536; ++chroma) {
@@ -125,15 +143,74 @@ TEST_P(each_kernel, gives_the_written_arithmetic_for_every_input) {
             yuv[4 * k + 1] = static_cast<uint8_t>(left);
             yuv[4 * k + 2] = static_cast<uint8_t>(cr);
             yuv[4 * k + 3] = static_cast<uint8_t>(right);
-            expected[2 * k] = written_down(cb, left, cr);
-            expected[2 * k + 1] = written_down(cb, right, cr);
+            expected[2 * k] = written_down(*m, cb, left, cr);
+            expected[2 * k + 1] = written_down(*m, cb, right, cr);
         }
-        function.convert(yuv.data(), 512, got.data());
+        function.convert(yuv.data(), 512, got.data(), *m->table);
         if (memcmp(expected.data(), got.data(), 512 * sizeof(pixel)) == 0) continue;
         for (size_t i = 0; i < 512; ++i)
             ASSERT_EQ(as_rgb(got[i]), as_rgb(expected[i]))
                 << (i % 2 ? "right" : "left") << " pixel: Cb " << cb << " Cr " << cr << " Y " << int(yuv[2 * i + 1]);
     }
+    }
+}
+
+// BT.709 against a floating-point model of the standard (Kr 0.2126, Kb
+// 0.0722, video range), over the legal colours: 8-bit R'G'B' as the
+// standard puts them into YCbCr. Each sample lies within one level of the
+// model, and the greens so show that the two green terms are where they
+// belong.
+TEST(matrices, bt709_is_within_a_level_of_the_standard) {
+    const double kr = 0.2126, kb = 0.0722, kg = 1 - kr - kb;
+    for (int r = 0; r < 256; r += 3) {
+        for (int g = 0; g < 256; g += 3) {
+            for (int b = 0; b < 256; b += 3) {
+                const double y = kr * r + kg * g + kb * b;
+                const int Y = static_cast<int>(std::lround(16 + 219 * y / 255));
+                const int Cb = static_cast<int>(std::lround(128 + 224 * (b - y) / (2 * (1 - kb)) / 255));
+                const int Cr = static_cast<int>(std::lround(128 + 224 * (r - y) / (2 * (1 - kr)) / 255));
+                // The model's picture of the codes, exactly.
+                const double yy = (Y - 16) * 255.0 / 219, pb = (Cb - 128) * 255.0 / 224, pr = (Cr - 128) * 255.0 / 224;
+                const double model[3] = {yy + 2 * (1 - kr) * pr, yy - 2 * (1 - kb) * kb / kg * pb - 2 * (1 - kr) * kr / kg * pr,
+                                         yy + 2 * (1 - kb) * pb};
+                const uint8_t pair[4] = {static_cast<uint8_t>(Cb), static_cast<uint8_t>(Y), static_cast<uint8_t>(Cr),
+                                         static_cast<uint8_t>(Y)};
+                pixel got[2];
+                convert_yuv_row_c(pair, 2, got, bt709_matrix);
+                const int samples[3] = {got[0].r, got[0].g, got[0].b};
+                for (int c = 0; c < 3; ++c) {
+                    const double want = std::min(std::max(model[c], 0.0), 255.0);
+                    // Fractions are dropped, so the sample lies at or below
+                    // the model, by less than a level; the four decimals of
+                    // the coefficients add a hundredth at most.
+                    ASSERT_TRUE(samples[c] <= want + 0.01 && samples[c] > want - 1.01)
+                        << samples[c] << " against " << want << ": channel " << c << " of R'G'B' " << r << " " << g << " " << b << " (Y " << Y << " Cb "
+                        << Cb << " Cr " << Cr << ")";
+                }
+            }
+        }
+    }
+}
+
+// Grey, Cb and Cr at 128, converts the same under either matrix.
+TEST(matrices, grey_is_the_same_under_both) {
+    for (int y = 0; y < 256; ++y) {
+        const uint8_t pair[4] = {128, static_cast<uint8_t>(y), 128, static_cast<uint8_t>(y)};
+        pixel a[2], b[2];
+        convert_yuv_row_c(pair, 2, a, bt601_matrix);
+        convert_yuv_row_c(pair, 2, b, bt709_matrix);
+        ASSERT_EQ(as_rgb(a[0]), as_rgb(b[0])) << "Y " << y;
+    }
+}
+
+TEST(matrices, are_named_as_the_options_name_them) {
+    EXPECT_EQ(matrix_named("601"), &bt601_matrix);
+    EXPECT_EQ(matrix_named("709"), &bt709_matrix);
+    EXPECT_EQ(matrix_named("BT709"), &bt709_matrix);
+    EXPECT_EQ(matrix_named("bt601"), &bt601_matrix);
+    EXPECT_EQ(matrix_named("2020"), nullptr);
+    EXPECT_EQ(matrix_named(""), nullptr);
+    EXPECT_EQ(matrix_named("70"), nullptr);
 }
 
 // Every width from 2 to 130, so that every tail length of every kernel is
@@ -163,7 +240,7 @@ TEST_P(each_kernel, converts_each_pair_alone_at_every_width_and_alignment) {
                 pixel* out = reinterpret_cast<pixel*>(out_block.data()) + shift;
                 for (size_t i = 0; i < in_bytes; ++i) in[i] = static_cast<uint8_t>(random());
                 memset(out_block.data(), 0x7f, out_bytes + most_shift * pixel_bytes);
-                function.convert(in, width, out);
+                function.convert(in, width, out, bt709_matrix);
 
                 for (size_t b = 0; b < shift * pixel_bytes; ++b)
                     ASSERT_EQ(out_block.data()[b], 0x7f) << "written before the row";
@@ -171,7 +248,7 @@ TEST_P(each_kernel, converts_each_pair_alone_at_every_width_and_alignment) {
                     ASSERT_EQ(out_block.data()[b], 0x7f) << "written after the row";
                 for (int k = 0; k < width / 2; ++k) {
                     pixel alone[2];
-                    convert_yuv_row_c(in + 4 * k, 2, alone);
+                    convert_yuv_row_c(in + 4 * k, 2, alone, bt709_matrix);
                     ASSERT_EQ(as_rgb(out[2 * k]), as_rgb(alone[0])) << "pair " << k;
                     ASSERT_EQ(as_rgb(out[2 * k + 1]), as_rgb(alone[1])) << "pair " << k;
                 }

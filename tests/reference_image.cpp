@@ -10,7 +10,7 @@ std::string reference_rgb(const std::string& yuv, int width, int height) {
     std::string rgb;
     rgb.reserve(3 * columns * static_cast<size_t>(height));
     for (size_t y = 0; y < static_cast<size_t>(height); ++y) {
-        convert_yuv_row_c(reinterpret_cast<const uint8_t*>(yuv.data()) + 2 * columns * y, width, row.data());
+        convert_yuv_row_c(reinterpret_cast<const uint8_t*>(yuv.data()) + 2 * columns * y, width, row.data(), bt601_matrix);
         for (const pixel& p : row) {
             rgb.push_back(static_cast<char>(p.r));
             rgb.push_back(static_cast<char>(p.g));

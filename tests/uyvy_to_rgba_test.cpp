@@ -36,7 +36,7 @@ std::vector<named_kernel> kernels() {
 // What the converter's reference row gives for the row, as RGBA.
 std::vector<uint8_t> reference_rgba(const uint8_t* yuv, int width) {
     std::vector<pixel> pixels(static_cast<size_t>(width));
-    convert_yuv_row_c(yuv, width, pixels.data());
+    convert_yuv_row_c(yuv, width, pixels.data(), bt601_matrix);
     std::vector<uint8_t> rgba;
     for (const pixel& p : pixels)
         for (int sample : {p.r, p.g, p.b, 255}) rgba.push_back(static_cast<uint8_t>(sample));
