@@ -34,12 +34,12 @@ ARM = ["cortex-a72", "neoverse-n1", "cortex-a55"]
 
 # kernel, source, compiler and flags, function, pixels per loop iteration, CPUs
 KERNELS = [
-    ("convert avx2", "converter/convert_yuv_row_avx2.cpp", ["g++", "-mavx2"], "convert_yuv_row_avx2", 32, AVX2),
-    ("convert avx512bw", "converter/convert_yuv_row_avx512bw.cpp", ["g++", "-mavx512f", "-mavx512bw"],
+    ("convert avx2", "converter/x86/convert_yuv_row_avx2.cpp", ["g++", "-mavx2"], "convert_yuv_row_avx2", 32, AVX2),
+    ("convert avx512bw", "converter/x86/convert_yuv_row_avx512bw.cpp", ["g++", "-mavx512f", "-mavx512bw"],
      "convert_yuv_row_avx512bw", 32, AVX512BW),
-    ("convert avx512vbmi", "converter/convert_yuv_row_avx512vbmi.cpp", ["g++", "-mavx512f", "-mavx512bw", "-mavx512vbmi"],
+    ("convert avx512vbmi", "converter/x86/convert_yuv_row_avx512vbmi.cpp", ["g++", "-mavx512f", "-mavx512bw", "-mavx512vbmi"],
      "convert_yuv_row_avx512vbmi", 64, VBMI),
-    ("convert neon", "converter/convert_yuv_row_neon.cpp", ["aarch64-linux-gnu-g++"], "convert_yuv_row_neon", 16, ARM),
+    ("convert neon", "converter/arm/convert_yuv_row_neon.cpp", ["aarch64-linux-gnu-g++"], "convert_yuv_row_neon", 16, ARM),
     ("pack avx2", "imagelib/pack_bytes_avx2.cpp", ["g++", "-mavx2"], "pm_pack_bytes_avx2", 32 / 3, AVX2),
     ("pack avx512bw", "imagelib/pack_bytes_avx512bw.cpp", ["g++", "-mavx512f", "-mavx512bw"], "pm_pack_bytes_avx512bw",
      64 / 3, AVX512BW),

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "reports.h"
+#include "reports/reports.h"
 
 const char probe_usage[] =
     "usage: uyvyprobe compare [options] <width> <height> <a> <b>\n"

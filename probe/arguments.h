@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "inspect.h"
+#include "inspection/inspect.h"
 
 extern const char probe_usage[];
 

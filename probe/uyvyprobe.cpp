@@ -17,15 +17,15 @@
 #include <vector>
 
 #include "arguments.h"
-#include "byte_order.h"
-#include "captures.h"
-#include "compare.h"
-#include "frame_bands.h"
-#include "inspect.h"
+#include "inspection/byte_order.h"
+#include "layout/captures.h"
+#include "measures/compare.h"
+#include "native/frame_bands.h"
+#include "inspection/inspect.h"
 #include "platform.h"
 #include "read_dimension.h"
-#include "reports.h"
-#include "suggest_sizes.h"
+#include "reports/reports.h"
+#include "inspection/suggest_sizes.h"
 
 namespace {
 

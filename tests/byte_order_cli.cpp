@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "byte_order.h"
+#include "inspection/byte_order.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) return fprintf(stderr, "usage: byte_order_cli FILE WIDTH HEIGHT\n"), 2;

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "byte_order.h"
+#include "inspection/byte_order.h"
 #include "run_process.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "compare.h"
+#include "measures/compare.h"
 #include "reference_image.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "cpu_features.h"
-#include "difference_sums.h"
+#include "kernels/difference_sums.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include "compare.h"
-#include "frame_bands.h"
-#include "inspect.h"
+#include "measures/compare.h"
+#include "native/frame_bands.h"
+#include "inspection/inspect.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "inspect.h"
-#include "uyvy_to_rgba.h"
+#include "inspection/inspect.h"
+#include "kernels/uyvy_to_rgba.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "cpu_features.h"
-#include "pair_figures.h"
+#include "kernels/pair_figures.h"
 
 namespace {
 

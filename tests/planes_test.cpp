@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "planes.h"
+#include "inspection/planes.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 
 #include <gtest/gtest.h>
 
-#include "compare.h"
-#include "inspect.h"
-#include "reports.h"
+#include "measures/compare.h"
+#include "inspection/inspect.h"
+#include "reports/reports.h"
 #include "run_process.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "run_process.h"
-#include "scopes.h"
-#include "uyvy_to_rgba.h"
+#include "inspection/scopes.h"
+#include "kernels/uyvy_to_rgba.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "cpu_features.h"
-#include "ssim_blocks.h"
+#include "kernels/ssim_blocks.h"
 
 namespace {
 

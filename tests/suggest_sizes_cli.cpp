@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "suggest_sizes.h"
+#include "inspection/suggest_sizes.h"
 
 namespace {
 

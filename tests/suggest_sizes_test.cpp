@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "run_process.h"
-#include "suggest_sizes.h"
+#include "inspection/suggest_sizes.h"
 
 namespace {
 

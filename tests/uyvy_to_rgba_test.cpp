@@ -10,7 +10,7 @@
 #include "convert_yuv_row.h"
 #include "guarded_block.h"
 #include "cpu_features.h"
-#include "uyvy_to_rgba.h"
+#include "kernels/uyvy_to_rgba.h"
 
 namespace {
 

@@ -14,17 +14,17 @@
 #include <string>
 #include <vector>
 
-#include "compare.h"
-#include "byte_order.h"
-#include "frame_rows.h"
-#include "inspect.h"
-#include "planes.h"
-#include "reports.h"
-#include "scopes.h"
-#include "ssim.h"
+#include "measures/compare.h"
+#include "inspection/byte_order.h"
+#include "layout/frame_rows.h"
+#include "inspection/inspect.h"
+#include "inspection/planes.h"
+#include "reports/reports.h"
+#include "inspection/scopes.h"
+#include "measures/ssim.h"
 #include "read_dimension.h"
-#include "suggest_sizes.h"
-#include "uyvy_to_rgba.h"
+#include "inspection/suggest_sizes.h"
+#include "kernels/uyvy_to_rgba.h"
 
 #if defined(__wasm__)
 #define EXPORT(name) extern "C" __attribute__((export_name(#name)))

@@ -1,0 +1,209 @@
+// The inspector's figures of a frame (see inspect.h).
+#include "inspection/inspect.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "convert_yuv_row.h"
+#include "layout/frame_rows.h"
+#include "kernels/pair_figures.h"
+
+frame_region region_in_frame(frame_region asked, int width, int height) {
+    if (asked.width <= 0 || asked.height <= 0) return {0, 0, width, height};
+    const long long left = std::max<long long>(asked.x, 0), top = std::max<long long>(asked.y, 0);
+    const long long right = std::min<long long>(static_cast<long long>(asked.x) + asked.width, width);
+    const long long bottom = std::min<long long>(static_cast<long long>(asked.y) + asked.height, height);
+    if (left >= right || top >= bottom) return {0, 0, 0, 0};
+    const long long x = left / 2 * 2, end = (right + 1) / 2 * 2;  // whole pairs; width is even
+    return {static_cast<int>(x), static_cast<int>(top), static_cast<int>(end - x), static_cast<int>(bottom - top)};
+}
+
+region_row row_of_region(frame_region region, int r, int width, size_t delivered) {
+    const size_t start = 2 * (static_cast<size_t>(r) * static_cast<size_t>(width) + static_cast<size_t>(region.x));
+    const size_t bytes = 2 * static_cast<size_t>(region.width);
+    return {start, start >= delivered ? 0 : std::min(bytes, (delivered - start) / 4 * 4)};
+}
+
+namespace {
+
+// The region's pairs that arrived whole, row by row: visit(pair, pixel)
+// with pair pointing at its four bytes and pixel the index of its first.
+template <typename Visit>
+void for_each_pair(const uint8_t* frame, size_t delivered, int width, frame_region region, Visit visit) {
+    for (int r = region.y; r < region.y + region.height; ++r) {
+        const region_row row = row_of_region(region, r, width, delivered);
+        for (size_t i = 0; i < row.arrived; i += 4) visit(frame + row.start + i, (row.start + i) / 2);
+    }
+}
+
+}  // namespace
+
+statistics_sums no_statistics_sums() {
+    statistics_sums s = {};
+    s.figures = no_pair_figures();
+    return s;
+}
+
+void add_band_statistics(const uint8_t* band, size_t delivered, int width, frame_region region, int first_row,
+                         int rows, statistics_sums& s) {
+    const size_t band_start = 2 * static_cast<size_t>(first_row) * static_cast<size_t>(width);
+    const int top = std::max(region.y, first_row), bottom = std::min(region.y + region.height, first_row + rows);
+    for (int r = top; r < bottom; ++r) {
+        const region_row row = row_of_region(region, r, width, delivered);
+        s.cut_short = s.cut_short || row.arrived < 2 * static_cast<size_t>(region.width);
+        if (row.arrived > 0) add_pair_figures(band + (row.start - band_start), row.arrived / 4, s.figures);
+        s.pairs += row.arrived / 4;
+    }
+}
+
+void add_statistics(statistics_sums& to, const statistics_sums& from) {
+    add_figures(to.figures, from.figures);
+    to.pairs += from.pairs;
+    to.cut_short = to.cut_short || from.cut_short;
+}
+
+frame_statistics statistics_of(const statistics_sums& sums, frame_region region) {
+    frame_statistics s = {};
+    s.region = region;
+    s.cut_short = sums.cut_short;
+    const pair_figures& f = sums.figures;
+    // Y from both places of the pair; Cb and Cr from theirs.
+    const int places[3][2] = {{1, 3}, {0, 0}, {2, 2}};
+    for (int c = 0; c < 3; ++c) {
+        level_figures& l = s.levels[c];
+        const int* p = places[c];
+        const bool luma = c == y_channel;
+        l.count = luma ? 2 * sums.pairs : sums.pairs;
+        l.min = l.count == 0 ? -1 : std::min(f.min[p[0]], f.min[p[1]]);
+        l.max = l.count == 0 ? -1 : std::max(f.max[p[0]], f.max[p[1]]);
+        l.sum = luma ? f.sum[1] + f.sum[3] : f.sum[p[0]];
+        s.below[c] = luma ? f.below[1] + f.below[3] : f.below[p[0]];
+        s.above[c] = luma ? f.above[1] + f.above[3] : f.above[p[0]];
+    }
+    for (int c = 0; c < 3; ++c) {
+        s.low[c] = f.low[c];
+        s.high[c] = f.high[c];
+        s.gamut_low[c] = f.gamut_low[c];
+        s.gamut_high[c] = f.gamut_high[c];
+    }
+    s.clipped_pixels = f.clipped;
+    s.out_of_gamut_pixels = f.out_of_gamut;
+    return s;
+}
+
+frame_statistics inspect_frame(const uint8_t* frame, size_t delivered, int width, frame_region region) {
+    statistics_sums sums = no_statistics_sums();
+    add_band_statistics(frame, delivered, width, region, 0, region.y + region.height, sums);
+    return statistics_of(sums, region);
+}
+
+const uint8_t clip_low_colour[4] = {40, 120, 255, 255}, clip_high_colour[4] = {255, 60, 40, 255},
+              clip_both_colour[4] = {255, 220, 0, 255}, clip_none_colour[4] = {0, 0, 0, 160};
+
+bool clip_map(const uint8_t* frame, size_t delivered, const uint8_t* rgba, int width, int height, gamut_check check,
+              uint8_t* out) {
+    const int64_t least = check == gamut_check::exact ? 0 : gamut_low_sum;
+    const int64_t most = check == gamut_check::exact ? 0xFFFFFF : gamut_high_sum;
+    frame_rows rows = rows_of(frame, width, delivered);
+    const size_t cols = static_cast<size_t>(width);
+    bool done = true;
+    for (size_t r = 0; done && r < static_cast<size_t>(height); ++r) {
+        const uint8_t* row = next_row(rows, r);
+        if (!(done = row != nullptr)) break;
+        for (size_t x = 0; x < cols; ++x) {
+            const uint8_t* p = rgba + 4 * (r * cols + x);
+            bool low = false, high = false;
+            // Only a sum that was limited can lie outside either range.
+            if (p[0] == 0 || p[0] == 255 || p[1] == 0 || p[1] == 255 || p[2] == 0 || p[2] == 255) {
+                const uint8_t* pair = row + 4 * (x / 2);
+                const yuv_chroma_terms chroma = yuv_chroma(pair[0], pair[2], 8, bt601_matrix);
+                const int64_t luma = yuv_luma_term(pair[1 + 2 * (x % 2)], 8, bt601_matrix);
+                for (int32_t term : {chroma.red, chroma.green, chroma.blue}) {
+                    low = low || luma + term < least;
+                    high = high || luma + term > most;
+                }
+            }
+            const uint8_t* colour = low && high ? clip_both_colour : low ? clip_low_colour
+                                    : high      ? clip_high_colour
+                                                : clip_none_colour;
+            memcpy(out + 4 * (r * cols + x), colour, 4);
+        }
+    }
+    release_rows(rows);
+    return done;
+}
+
+void histograms_of(const uint8_t* frame, size_t delivered, const uint8_t* rgba, int width, frame_region region,
+                   frame_histograms& out) {
+    out = {};
+    // The right pixel of each pair is counted apart from the left, and the
+    // two added after: neighbours often share a level, and one count would
+    // then wait on the one before.
+    frame_histograms right = {};
+    uint32_t(&y)[256] = out.counts[y_channel];
+    uint32_t(&y_right)[256] = right.counts[y_channel];
+    for_each_pair(frame, delivered, width, region, [&](const uint8_t* pair, size_t pixel) {
+        ++out.counts[cb_channel][pair[0]];
+        ++y[pair[1]];
+        ++out.counts[cr_channel][pair[2]];
+        ++y_right[pair[3]];
+        const uint8_t* p = rgba + 4 * pixel;
+        for (int c = 0; c < 3; ++c) {
+            ++out.counts[3 + c][p[c]];
+            ++right.counts[3 + c][p[4 + c]];
+        }
+    });
+    for (int c = 0; c < 6; ++c)
+        for (int level = 0; level < 256; ++level) out.counts[c][level] += right.counts[c][level];
+}
+
+namespace {
+
+std::string levels_json(const level_figures& f) {
+    if (f.count == 0) return "{\"min\": null, \"max\": null, \"mean\": null}";
+    char text[96];
+    snprintf(text, sizeof text, "{\"min\": %d, \"max\": %d, \"mean\": %.2f}", f.min, f.max,
+             static_cast<double>(f.sum) / static_cast<double>(f.count));
+    return text;
+}
+
+std::string three(const char* const names[3], const uint64_t values[3]) {
+    std::string out = "{";
+    for (int c = 0; c < 3; ++c)
+        out += std::string(c ? ", " : "") + "\"" + names[c] + "\": " + std::to_string(values[c]);
+    return out + "}";
+}
+
+const char* const yuv_names[3] = {"y", "cb", "cr"};
+const char* const rgb_names[3] = {"r", "g", "b"};
+
+}  // namespace
+
+std::string statistics_json(const frame_statistics& s) {
+    const frame_region& g = s.region;
+    std::string out = "{\"region\": [" + std::to_string(g.x) + ", " + std::to_string(g.y) + ", " +
+                      std::to_string(g.width) + ", " + std::to_string(g.height) + "]";
+    for (int c = 0; c < 3; ++c) out += std::string(", \"") + yuv_names[c] + "\": " + levels_json(s.levels[c]);
+    out += ", \"below\": " + three(yuv_names, s.below) + ", \"above\": " + three(yuv_names, s.above);
+    out += ", \"clipped_pixels\": " + std::to_string(s.clipped_pixels) + ", \"clipped\": {";
+    for (int c = 0; c < 3; ++c)
+        out += std::string(c ? ", " : "") + "\"" + rgb_names[c] + "\": [" + std::to_string(s.low[c]) + ", " +
+               std::to_string(s.high[c]) + "]";
+    out += "}, \"out_of_gamut\": {\"pixels\": " + std::to_string(s.out_of_gamut_pixels);
+    for (int c = 0; c < 3; ++c)
+        out += std::string(", \"") + rgb_names[c] + "\": [" + std::to_string(s.gamut_low[c]) + ", " +
+               std::to_string(s.gamut_high[c]) + "]";
+    return out + "}, \"short\": " + (s.cut_short ? "true" : "false") + "}";
+}
+
+std::string histograms_json(const frame_histograms& h) {
+    const char* const names[6] = {"y", "cb", "cr", "r", "g", "b"};
+    std::string out = "{";
+    for (int c = 0; c < 6; ++c) {
+        out += std::string(c ? ", " : "") + "\"" + names[c] + "\": [";
+        for (int level = 0; level < 256; ++level) out += (level ? "," : "") + std::to_string(h.counts[c][level]);
+        out += "]";
+    }
+    return out + "}";
+}

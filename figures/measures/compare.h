@@ -1,0 +1,110 @@
+// Two captures compared frame by frame: the figures of one frame of each,
+// sample by sample, as the page shows them and writes them to CSV.
+#ifndef COMPARE_H
+#define COMPARE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "inspection/inspect.h"
+#include "measures/ssim.h"
+
+// One kind of sample of two frames, A against B.
+struct channel_difference {
+    uint64_t squared;   // sum of squared differences
+    int largest;        // largest absolute difference
+    uint64_t samples;   // how many were compared
+};
+
+struct frame_difference {
+    // The bytes both frames hold: Y (2 a pair), Cb and Cr (1 a pair).
+    channel_difference y, cb, cr;
+    // The converter's samples of both frames, as it draws them (a frame cut
+    // short included): width x height each.
+    channel_difference r, g, b;
+    uint64_t differing_pixels;   // pixels whose R, G or B differ
+    long long first_x, first_y;  // the first of them in raster order; -1 when none
+    // The SSIM of Y, Cb and Cr, where it was asked for (see ssim.h): of the
+    // frames as the converter reads them, a frame cut short included.
+    bool with_ssim;
+    ssim_sums ssim;
+};
+
+// Compares frame A (its first a_bytes bytes) with frame B (b_bytes), both
+// width x height (width positive and even), over `region` (as
+// region_in_frame gives it, not empty; first_x and first_y are still the
+// frame's), with their SSIM or not. False when memory cannot be had.
+bool compare_frames(const uint8_t* a, size_t a_bytes, const uint8_t* b, size_t b_bytes, int width, int height,
+                    frame_region region, bool with_ssim, frame_difference& out);
+
+// A comparison with nothing counted yet.
+frame_difference no_difference();
+
+// The same figures a band of rows at a time, for frames read in bands:
+// adds rows first_row .. first_row + rows - 1 of A and B (a and b at the
+// first one's bytes, every row whole: rows that did not all arrive filled
+// as the converter reads them) to `out`, where `common` is how many bytes
+// from the frame's start both delivered. Bands added to one frame in any
+// order with add_difference give compare_frames' figures. False when
+// memory for a row cannot be had.
+bool add_band_difference(const uint8_t* a, const uint8_t* b, int width, frame_region region, int first_row, int rows,
+                         size_t common, frame_difference& out);
+void add_difference(frame_difference& frame, const frame_difference& band);
+
+// The peak signal-to-noise ratio in dB, peak 255; infinity when equal (or
+// nothing was compared).
+double psnr(const channel_difference& d);
+
+// The figures of frame n (from 1) as the page's JSON:
+// {"frame": n, "psnr": {"y": …, …}, "max": {…}, "differing_pixels": N, "first": [x, y] or null},
+// each PSNR to two decimals, or "inf"; then "ssim": {"y", "cb", "cr", "all"}
+// where it was asked for.
+std::string comparison_json(long long frame, const frame_difference& d);
+
+// The difference view: |A - B| of each RGB sample of `pixels` RGBA pixels,
+// times gain, limited to 255; alpha 255. Equal pixels are black.
+void difference_rgba(const uint8_t* a, const uint8_t* b, size_t pixels, int gain, uint8_t* out);
+
+// The difference of frames A and B as the inspector takes it, a frame and
+// its pixels: each sample of the whole pairs both hold (`bytes` of each, a
+// multiple of 4) and each R, G and B of those pairs' pixels as converted
+// (`a_rgba`, `b_rgba`) as 128 + A - B, limited to 0..255; alpha 255. A
+// sample that did not change is at 128.
+void difference_frame(const uint8_t* a, const uint8_t* b, size_t bytes, const uint8_t* a_rgba, const uint8_t* b_rgba,
+                      uint8_t* out, uint8_t* out_rgba);
+
+// A - B of one channel over a region: its least and greatest, the sum.
+struct signed_figures {
+    int min, max;  // 0 when nothing was counted
+    int64_t sum;
+    uint64_t count;
+};
+
+struct difference_statistics {
+    frame_region region;
+    signed_figures channels[6];  // y, cb, cr (as y_channel...), then r, g, b (3 + r_channel...)
+    uint64_t differing_pixels;   // of those counted, with R, G or B not the same
+    bool cut_short;              // the region holds pairs past the end of either file
+};
+
+// The figures of A - B over `region` (as region_in_frame gives it, not
+// empty) of frames `width` pixels wide: Y over pixels, Cb and Cr over
+// pairs, R, G and B over pixels, of the whole pairs both hold (`delivered`
+// bytes of each), R, G and B as converted (`a_rgba`, `b_rgba`).
+difference_statistics inspect_difference(const uint8_t* a, const uint8_t* b, size_t delivered, const uint8_t* a_rgba,
+                                         const uint8_t* b_rgba, int width, frame_region region);
+
+// The figures as the page's JSON (see README): {"region": [x, y, w, h],
+// "difference": {"y": {"min", "max", "mean"}, "cb", "cr", "r", "g", "b"},
+// "differing_pixels", "short"}; the mean to two decimals, null where
+// nothing was counted.
+std::string difference_statistics_json(const difference_statistics& s);
+
+// The CSV of a whole comparison: the header line, and one line a frame;
+// with ssim_y, ssim_cb, ssim_cr, ssim_all after the rest where the SSIM
+// was asked for (empty for a plane without windows).
+std::string comparison_csv_header(bool with_ssim);
+std::string comparison_csv_row(long long frame, const frame_difference& d);
+
+#endif

@@ -1,0 +1,86 @@
+// The structural similarity (SSIM) of two frames, as ffmpeg's ssim filter
+// computes it: each plane (Y width x height; Cb and Cr width / 2 x height)
+// scores the 8 x 8 windows that lie wholly in it, placed on a grid of 4
+// samples, each by
+//   (2 m1 m2 + C1) (2 cov + C2) / ((m1^2 + m2^2 + C1) (v1 + v2 + C2))
+// with means m, variances v and covariance of the window's 64 samples (the
+// variances and covariance over 63), C1 = (0.01 * 255)^2 and
+// C2 = (0.03 * 255)^2; a plane's SSIM is its windows' mean. "All" is the
+// planes' mean weighted by their samples.
+//
+// The windows are built from sums over 4 x 4 blocks, each block in four
+// windows. ffmpeg's filter scores the last window of a row wrongly where a
+// plane's row holds 4k + 1 windows (the chroma of frames 720 wide, say):
+// here every window is scored by the formula.
+#ifndef SSIM_H
+#define SSIM_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "inspection/inspect.h"
+#include "kernels/ssim_blocks.h"
+
+// The windows' SSIM added up, by plane (y_channel, cb_channel, cr_channel).
+struct ssim_sums {
+    double sum[3];
+    uint64_t windows[3];
+};
+void add_ssim(ssim_sums& to, const ssim_sums& from);
+
+// A plane's SSIM, the mean of its windows'; NaN where it has none (a plane
+// under 8 x 8 samples).
+double plane_ssim(const ssim_sums& s, int plane);
+// All three, weighted by samples (Y twice as many as Cb or Cr); NaN where a
+// plane has no window.
+double all_ssim(const ssim_sums& s);
+// As ffmpeg gives it beside All: -10 log10(1 - All); infinity when equal.
+double ssim_decibels(double all);
+
+// The SSIM of one window from its four blocks (top left, top right,
+// bottom left, bottom right).
+double window_ssim(const ssim_block& t0, const ssim_block& t1, const ssim_block& b0, const ssim_block& b1);
+
+// Adds the windows of `region` (as region_in_frame gives it; the windows'
+// grid starts at its corner) whose last row is one of rows first_row ..
+// first_row + rows - 1, of frames `width` pixels wide: a and b at row
+// first_row's bytes, every row whole, and the 7 rows before it readable
+// too (those of them inside the region). Bands added to one frame give the
+// whole frame's figures. False when memory cannot be had.
+bool add_band_ssim(const uint8_t* a, const uint8_t* b, int width, frame_region region, int first_row, int rows,
+                   ssim_sums& out);
+
+// The rows a band needs before its first for add_band_ssim.
+const int ssim_rows_before = 7;
+
+// {"y", "cb", "cr", "all"}: six decimals, null for a plane without windows.
+std::string ssim_json(const ssim_sums& s);
+
+// Two frames of which a_bytes and b_bytes arrived, as the converter reads
+// them: the frames themselves when whole, otherwise copies with their rows
+// filled, in memory given to *copies (null otherwise) that the caller
+// frees. False when memory cannot be had.
+bool frames_as_drawn(const uint8_t* a, size_t a_bytes, const uint8_t* b, size_t b_bytes, int width, int height,
+                     uint8_t** copies, const uint8_t*& drawn_a, const uint8_t*& drawn_b);
+
+// The map of where B departs: the SSIM of each window of Y, in rows,
+// (width / 4 - 1) x (height / 4 - 1) of them (none for a frame under 8 x 8),
+// of two whole frames. False, with no map, when memory cannot be had;
+// release_map gives its memory back.
+struct ssim_map {
+    int columns, rows;  // windows
+    float* windows;     // null when there are none
+};
+bool map_ssim(const uint8_t* a, const uint8_t* b, int width, int height, ssim_map& out);
+void release_map(ssim_map& m);
+
+// The window drawn at pixel (x, y): the one whose middle is nearest.
+int map_column(const ssim_map& m, int x);
+int map_row(const ssim_map& m, int y);
+
+// The map as width x height RGBA: each pixel grey by its window's SSIM,
+// 255 (white) for 1, where A and B are alike, down to 0 for 0 and below.
+void ssim_map_rgba(const ssim_map& m, int width, int height, uint8_t* out);
+
+#endif

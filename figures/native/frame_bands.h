@@ -1,0 +1,44 @@
+// Captures read in bands of rows and worked on every core, for the command
+// line: while one thread reads the next band, the others work on theirs,
+// and a band is small enough to stay in the core's cache from the read to
+// the figures. Memory stays a few bands, whatever the frame size or count.
+#ifndef FRAME_BANDS_H
+#define FRAME_BANDS_H
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+#include "layout/captures.h"
+
+// A band of rows of one frame of each capture.
+struct frame_band {
+    long long frame;          // from 0, the first frame streamed
+    int slot;                 // frame % band_frame_slots: where a frame's sums may be kept until it is done
+    int first_row, rows;      // the frame's rows it holds
+    const uint8_t* bytes[2];  // each capture's rows, every one whole: a row that did not all arrive is
+                              // filled as the converter reads it (the rest of the row before it, zeros
+                              // before the first) and every row after it is the same; the frame's rows
+                              // before the band, up to rows_before of them, lie before it
+    size_t delivered[2];      // bytes of the frame each capture delivered, from its start to the band's end
+};
+
+// Frames whose bands may be in work at once.
+const int band_frame_slots = 8;
+
+// Streams the frames of `count` captures (1 or 2) of width x height, each
+// from where it stands, at most `frames` frames (0: to the end), each band
+// with up to `rows_before` of its frame's rows before it. work(band)
+// runs on every worker thread, bands in any order; done(frame, slot,
+// delivered) runs once every band of a frame is worked, frame by frame in
+// order and one at a time, with the bytes each capture delivered of it.
+// Streaming ends before the first frame of which a capture has no byte, or
+// after a frame that a capture cut short. False when a read fails (see
+// capture.error), work returns false, or memory cannot be had: frames not
+// done by then are left out.
+using band_work = std::function<bool(const frame_band& band)>;
+using frame_done = std::function<void(long long frame, int slot, const size_t delivered[2])>;
+bool stream_bands(capture* const captures[], int count, int width, int height, long long frames, int rows_before,
+                  const band_work& work, const frame_done& done);
+
+#endif
