@@ -1,0 +1,35 @@
+// Conversion of one row of 16-bit 4:2:2 samples (the canonical form of the
+// 10-bit formats, see unpack_rows.h) to RGB, by the arithmetic of
+// convert_yuv_row.h at any depth: the accumulators of yuv_matrix.h, each
+// sample depth_sample or deep_sample of its accumulator.
+#ifndef CONVERT_YUV16_ROW_H
+#define CONVERT_YUV16_ROW_H
+
+#include <cstdint>
+
+#include "cpu_features.h"
+#include "tolvex.h"
+#include "yuv_matrix.h"
+
+// Converts a row of `width` pixels (even, at least 2) of depth 8 or 10: y
+// holds width samples, cb and cr width / 2, into 8-bit samples in `row`.
+// The kernels: the plain one, which the others are tested against, and one
+// for each SIMD instruction set (AVX-512 VBMI adds nothing: its entry is
+// the AVX-512BW kernel).
+using yuv16_row_kernel = void (*)(const uint16_t* y, const uint16_t* cb, const uint16_t* cr, int width, int depth,
+                                  const yuv_matrix& m, pixel* row);
+void convert_yuv16_row_c(const uint16_t* y, const uint16_t* cb, const uint16_t* cr, int width, int depth,
+                         const yuv_matrix& m, pixel* row);
+#define convert_yuv16_row_avx512vbmi convert_yuv16_row_avx512bw
+#define CONVERT_YUV16_ROW_DECLARE(isa)                                                                           \
+    void convert_yuv16_row_##isa(const uint16_t* y, const uint16_t* cb, const uint16_t* cr, int width, int depth, \
+                                 const yuv_matrix& m, pixel* row);
+PM_SIMD_ISAS(CONVERT_YUV16_ROW_DECLARE)
+#undef CONVERT_YUV16_ROW_DECLARE
+
+// The same row as 16-bit samples (deep_sample), R, G, B of each pixel in
+// `rgb` (3 * width of them).
+void convert_yuv16_row_deep(const uint16_t* y, const uint16_t* cb, const uint16_t* cr, int width, int depth,
+                            const yuv_matrix& m, uint16_t* rgb);
+
+#endif
