@@ -4,7 +4,7 @@
 #include "convert_yuv_row.h"
 
 void convert_yuv16_row_c(const uint16_t* y, const uint16_t* cb, const uint16_t* cr, int width, int depth,
-                         const yuv_matrix& m, pixel* row) {
+                         pixel* row, const yuv_matrix& m) {
     for (int k = 0; k < width / 2; ++k) {
         const yuv_chroma_terms chroma = yuv_chroma(cb[k], cr[k], depth, m);
         for (int i = 0; i < 2; ++i) {
@@ -18,7 +18,7 @@ void convert_yuv16_row_c(const uint16_t* y, const uint16_t* cb, const uint16_t* 
 }
 
 void convert_yuv16_row_deep(const uint16_t* y, const uint16_t* cb, const uint16_t* cr, int width, int depth,
-                            const yuv_matrix& m, uint16_t* rgb) {
+                            uint16_t* rgb, const yuv_matrix& m) {
     for (int k = 0; k < width / 2; ++k) {
         const yuv_chroma_terms chroma = yuv_chroma(cb[k], cr[k], depth, m);
         for (int i = 0; i < 2; ++i) {

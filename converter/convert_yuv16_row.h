@@ -17,19 +17,19 @@
 // for each SIMD instruction set (AVX-512 VBMI adds nothing: its entry is
 // the AVX-512BW kernel).
 using yuv16_row_kernel = void (*)(const uint16_t* y, const uint16_t* cb, const uint16_t* cr, int width, int depth,
-                                  const yuv_matrix& m, pixel* row);
+                                  pixel* row, const yuv_matrix& m);
 void convert_yuv16_row_c(const uint16_t* y, const uint16_t* cb, const uint16_t* cr, int width, int depth,
-                         const yuv_matrix& m, pixel* row);
+                         pixel* row, const yuv_matrix& m);
 #define convert_yuv16_row_avx512vbmi convert_yuv16_row_avx512bw
 #define CONVERT_YUV16_ROW_DECLARE(isa)                                                                           \
     void convert_yuv16_row_##isa(const uint16_t* y, const uint16_t* cb, const uint16_t* cr, int width, int depth, \
-                                 const yuv_matrix& m, pixel* row);
+                                 pixel* row, const yuv_matrix& m);
 PM_SIMD_ISAS(CONVERT_YUV16_ROW_DECLARE)
 #undef CONVERT_YUV16_ROW_DECLARE
 
 // The same row as 16-bit samples (deep_sample), R, G, B of each pixel in
 // `rgb` (3 * width of them).
 void convert_yuv16_row_deep(const uint16_t* y, const uint16_t* cb, const uint16_t* cr, int width, int depth,
-                            const yuv_matrix& m, uint16_t* rgb);
+                            uint16_t* rgb, const yuv_matrix& m);
 
 #endif

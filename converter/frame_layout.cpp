@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "messages.h"
+
 namespace {
 
 struct format_row {
@@ -117,10 +119,7 @@ bool make_layout(pixel_format f, int width, int height, long long stride, long l
                  long long file_header, frame_layout& out, std::string& why) {
     const format_row& info = row_of(f);
     if (width <= 0 || height <= 0) return why = "the width and height must be positive", false;
-    if (width % 2 != 0)
-        return why = "Number of columns (" + std::to_string(width) +
-                     ") is odd.  A YUV image must have an even number of columns.",
-               false;
+    if (width % 2 != 0) return why = odd_width_message(width), false;
     if (stride < 0 || frame_header < 0 || file_header < 0)
         return why = "a stride or header cannot be negative", false;
     out = {};

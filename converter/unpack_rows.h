@@ -10,6 +10,11 @@
 #include "cpu_features.h"
 #include "frame_layout.h"
 
+// One row in the 16-bit form: Y, Cb and Cr samples.
+struct yuv16_row {
+    const uint16_t *y, *cb, *cr;
+};
+
 // A row of each of a frame's planes: planes[p] holds the layout's
 // row_bytes[p] of plane p.
 using unpack8_kernel = void (*)(const uint8_t* const planes[], int width, uint8_t* uyvy);

@@ -79,6 +79,16 @@ FILE* pm_open_for_reading(const char* name) {
     return file;
 }
 
+FILE* pm_open_for_writing(const char* name) {
+    wchar_t* wide = wide_of(name, -1);
+    if (wide == nullptr) return fopen(name, "wb");
+    FILE* file = _wfopen(wide, L"wb");
+    const int error = errno;
+    free(wide);
+    errno = error;
+    return file;
+}
+
 int pm_write_text(int fd, const char* text, size_t count) {
     // A console shows UTF-16; anything else (a pipe, a file) gets the bytes.
     const intptr_t handle = _get_osfhandle(fd);
@@ -130,6 +140,27 @@ int pm_write_descriptor(int fd, const void* bytes, size_t count) {
             return errno_of_write_error(GetLastError());
         if (written == 0) return EIO;
         at += written;
+        count -= written;
+    }
+    return 0;
+}
+
+int pm_write_at(int fd, const void* bytes, size_t count, unsigned long long offset) {
+    const intptr_t handle = _get_osfhandle(fd);
+    if (handle == -1 || handle == -2) return EBADF;
+    const char* at = static_cast<const char*>(bytes);
+    while (count > 0) {
+        const DWORD chunk = count > 0x40000000 ? 0x40000000 : static_cast<DWORD>(count);
+        // A synchronous handle writes at the offset the OVERLAPPED gives.
+        OVERLAPPED place = {};
+        place.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+        place.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        DWORD written = 0;
+        if (!WriteFile(reinterpret_cast<HANDLE>(handle), at, chunk, &written, &place))
+            return errno_of_write_error(GetLastError());
+        if (written == 0) return EIO;
+        at += written;
+        offset += written;
         count -= written;
     }
     return 0;
@@ -212,6 +243,21 @@ void pm_prepare_standard_streams() {
 void pm_arguments_as_utf8(int, char*[]) {}
 
 FILE* pm_open_for_reading(const char* name) { return fopen(name, "rb"); }
+FILE* pm_open_for_writing(const char* name) { return fopen(name, "wb"); }
+
+int pm_write_at(int fd, const void* bytes, size_t count, unsigned long long offset) {
+    const char* at = static_cast<const char*>(bytes);
+    while (count > 0) {
+        const ssize_t n = pwrite(fd, at, count, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return EIO;
+        at += n;
+        offset += static_cast<unsigned long long>(n);
+        count -= static_cast<size_t>(n);
+    }
+    return 0;
+}
 
 int pm_write_text(int fd, const char* text, size_t count) { return pm_write_descriptor(fd, text, count); }
 

@@ -24,6 +24,15 @@ void pm_arguments_as_utf8(int argc, char* argv[]);
 // (UTF-8 on Windows). Null with errno set when it cannot be opened.
 FILE* pm_open_for_reading(const char* name);
 
+// Opens (creates, or empties) a file for writing in binary form; the name as
+// FILE* pm_open_for_reading takes it. Null with errno set when it cannot.
+FILE* pm_open_for_writing(const char* name);
+
+// Writes every byte to a file's descriptor at `offset`, whatever else
+// writes to it meanwhile (threads writing parts of one file). Returns 0, or
+// the errno value of the failure.
+int pm_write_at(int fd, const void* bytes, size_t count, unsigned long long offset);
+
 // Writes a report's text to a descriptor: on a Windows console as the
 // characters it spells, elsewhere as its bytes. Returns 0 or an errno value.
 int pm_write_text(int fd, const char* text, size_t count);

@@ -6,15 +6,28 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "reports/reports.h"
+#include "measures/compare.h"
 
 const char probe_usage[] =
     "usage: uyvyprobe compare [options] <width> <height> <a> <b>\n"
     "       uyvyprobe stats   [options] <width> <height> <file>\n"
+    "       uyvyprobe convert [options] <width> <height> <file>\n"
     "       uyvyprobe sizes   [options] <file>\n"
     "       uyvyprobe order   [options] <width> <height> <file>\n"
-    "A file of - is standard input (one at most).\n"
+    "A file of - is standard input (one at most). A YUV4MPEG2 stream's header gives\n"
+    "its width and height, which may then be left out.\n"
     "Options:\n"
+    "  --format NAME        how the frames are packed: uyvy (the default), yuy2, yvyu,\n"
+    "                       vyuy, nv16, i422, v210, y210, p210, i422p10, uyvp, or an\n"
+    "                       alias (uyvy422, 2vuy, yuyv422, yuv422p10le, ...)\n"
+    "  --stride N           bytes of each row of the first plane (the others in proportion)\n"
+    "  --frame-header N     bytes before each frame\n"
+    "  --file-header N      bytes once, at the start of the file\n"
+    "  --format-b NAME      (compare) B's format, if not A's; B then has its own layout\n"
+    "  --matrix 601|709     (compare, stats, convert) BT.601 (the default) or BT.709\n"
+    "  --depth 8|16         (convert) PPM samples of 8 bits (the default) or 16\n"
+    "  -o PATTERN           (convert) a file a frame, named by a printf-style pattern\n"
+    "                       (out_%06d.ppm); without it, one frame to standard output\n"
     "  --json               JSON Lines: an object a frame, then {\"summary\": ...}\n"
     "  --csv                CSV, a row a frame\n"
     "  --stats-file PATH    (compare) ffmpeg's psnr log lines, a frame a line\n"
@@ -28,7 +41,8 @@ const char probe_usage[] =
     "  --region X,Y,W,H     (compare, stats) the region counted, as the page's\n"
     "  --frames FIRST[:LAST] the frames looked at, from 1\n"
     "  --help, --version\n"
-    "Exit status: 0 all within thresholds, 1 a threshold failed, 2 trouble.\n";
+    "Exit status: 0 all within thresholds, 1 a threshold failed (convert: a frame\n"
+    "cut short), 2 trouble.\n";
 
 namespace {
 
@@ -108,6 +122,33 @@ bool parse_probe_arguments(const std::vector<std::string>& args, probe_options& 
             o.format = chosen;
         } else if (arg == "--ssim") {
             o.ssim = true;
+        } else if (arg == "--format" || arg == "--format-b" || arg == "--matrix" || arg == "--depth" || arg == "-o" ||
+                   arg == "--stride" || arg == "--frame-header" || arg == "--file-header") {
+            if (!take_value()) return wrong(arg + " needs a value");
+            if (arg == "--format" || arg == "--format-b") {
+                layout_options& l = arg == "--format" ? o.layout : o.layout_b;
+                if (!format_named(value, l.format))
+                    return wrong("unknown format '" + value + "': the formats are " + format_names());
+                l.format_given = true;
+                o.format_b_given = o.format_b_given || arg == "--format-b";
+            } else if (arg == "--matrix") {
+                o.matrix = matrix_named(value.c_str());
+                if (o.matrix == nullptr) return wrong("--matrix takes 601 or 709: not '" + value + "'");
+            } else if (arg == "--depth") {
+                if (value != "8" && value != "16") return wrong("--depth takes 8 or 16: not '" + value + "'");
+                o.deep = value == "16";
+            } else if (arg == "-o") {
+                if (!valid_pattern(value))
+                    return wrong("-o takes a name with one %d (as out_%06d.ppm), and %% for a percent sign: not '" +
+                                 value + "'");
+                o.output_pattern = value;
+            } else {
+                long long bytes = 0;
+                if (!whole_number(value.c_str(), bytes) || bytes < 0 || bytes > (INT64_C(1) << 53))
+                    return wrong(arg + " takes a whole number of bytes: not '" + value + "'");
+                (arg == "--stride" ? o.layout.stride : arg == "--frame-header" ? o.layout.frame_header
+                                                                              : o.layout.file_header) = bytes;
+            }
         } else if (arg == "--stats-file" || arg == "--ssim-stats-file" || arg == "--min-psnr" || arg == "--max-diff" ||
                    arg == "--min-ssim" || arg == "--region" || arg == "--frames" || arg == "--offset") {
             if (!take_value()) return wrong(arg + " needs a value");
@@ -159,23 +200,45 @@ bool parse_probe_arguments(const std::vector<std::string>& args, probe_options& 
         }
     }
     if (o.command.empty()) return wrong("no command");
+    // Each command's files, after the width and height, which a YUV4MPEG2
+    // stream's header may give instead.
     struct {
         const char* name;
-        size_t operands;
-    } commands[] = {{"compare", 4}, {"stats", 3}, {"sizes", 1}, {"order", 3}};
+        size_t files;
+        bool sized;
+    } commands[] = {{"compare", 2, true}, {"stats", 1, true}, {"convert", 1, true}, {"sizes", 1, false},
+                    {"order", 1, true}};
     bool known = false;
     for (const auto& c : commands) {
         if (o.command != c.name) continue;
         known = true;
-        if (o.operands.size() != c.operands)
-            return wrong(o.command + " takes " + std::to_string(c.operands) + " arguments, not " +
-                  std::to_string(o.operands.size()));
+        const size_t n = o.operands.size();
+        if (n != c.files && !(c.sized && n == c.files + 2))
+            return wrong(o.command + " takes " + (c.sized ? std::to_string(c.files + 2) + " arguments (or " : "") +
+                         std::to_string(c.files) + (c.sized ? " for YUV4MPEG2 streams)" : " argument") + ", not " +
+                         std::to_string(n));
     }
     if (!known) return wrong("unknown command " + o.command);
+    const bool frames_option = o.first != 1 || o.last != 0;
+    if (o.format_b_given && o.command != "compare") return wrong("--format-b is compare's");
+    if (o.matrix != &bt601_matrix && o.command != "compare" && o.command != "stats" && o.command != "convert")
+        return wrong("--matrix is for compare, stats and convert");
+    if ((o.deep || !o.output_pattern.empty()) && o.command != "convert") return wrong("--depth and -o are convert's");
+    if (o.command == "convert" && o.format != output::table) return wrong("convert writes images: no --json or --csv");
+    if (o.command == "sizes" && (o.layout.stride != 0 || o.layout.frame_header != 0 || o.layout.file_header != 0))
+        return wrong("--stride, --frame-header and --file-header are not for sizes");
+    if (o.command == "sizes" && frames_option) return wrong("--frames is not for sizes");
+    // B's layout: A's, unless its format is another (then that format's own).
+    if (!o.format_b_given) o.layout_b = o.layout;
+    else if (o.layout_b.format == o.layout.format) {
+        const pixel_format f = o.layout_b.format;
+        o.layout_b = o.layout;
+        o.layout_b.format = f;
+    }
     if (o.command != "compare" && (!o.stats_file.empty() || !o.thresholds.empty() || o.ssim || o.offset != 0))
         return wrong("--stats-file, --ssim-stats-file, --min-psnr, --max-diff, --min-ssim, --ssim and --offset are "
                      "compare's");
-    if ((o.command == "sizes" || o.command == "order") &&
+    if (o.command != "compare" && o.command != "stats" &&
         (o.region.width != 0 || o.region.height != 0 || o.region.x != 0 || o.region.y != 0))
         return wrong("--region is for compare and stats");
     if ((o.command == "sizes" || o.command == "order") && o.format == output::csv)
@@ -184,5 +247,64 @@ bool parse_probe_arguments(const std::vector<std::string>& args, probe_options& 
     for (const std::string& operand : o.operands) standard += operand == "-";
     if (standard > 1) return wrong("standard input can be one file only");
     return true;
+}
+
+size_t file_operands(const probe_options& o) { return o.command == "compare" ? 2 : 1; }
+
+namespace {
+
+// The conversion of a pattern: its place and length, or false where the
+// pattern has none but %%, or more than one, or another.
+bool find_conversion(const std::string& pattern, size_t& at, size_t& length) {
+    bool found = false;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '%') continue;
+        if (i + 1 < pattern.size() && pattern[i + 1] == '%') {
+            ++i;
+            continue;
+        }
+        size_t j = i + 1;
+        if (j < pattern.size() && pattern[j] == '0') ++j;
+        const size_t digits = j;
+        while (j < pattern.size() && j - digits < 2 && pattern[j] >= '0' && pattern[j] <= '9') ++j;
+        if (j >= pattern.size() || (pattern[j] != 'd' && pattern[j] != 'i') || found) return false;
+        found = true;
+        at = i;
+        length = j + 1 - i;
+        i = j;
+    }
+    return found;
+}
+
+}  // namespace
+
+bool valid_pattern(const std::string& pattern) {
+    size_t at = 0, length = 0;
+    return find_conversion(pattern, at, length);
+}
+
+std::string name_of_frame(const std::string& pattern, long long frame) {
+    size_t at = 0, length = 0;
+    if (!find_conversion(pattern, at, length)) return pattern;
+    // The width and zeros asked for, put in by hand: the pattern itself is
+    // never a format string.
+    const std::string spec = pattern.substr(at + 1, length - 2);
+    const bool zeros = !spec.empty() && spec[0] == '0';
+    const size_t width = spec.empty() ? 0 : static_cast<size_t>(atoi(spec.c_str()));
+    std::string number = std::to_string(frame);
+    if (number.size() < width) number.insert(0, width - number.size(), zeros ? '0' : ' ');
+    std::string out;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (i == at) {
+            out += number;
+            i += length - 1;
+        } else if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == '%') {
+            out += '%';
+            ++i;
+        } else {
+            out += pattern[i];
+        }
+    }
+    return out;
 }
 

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "inspection/inspect.h"
+#include "layout/captures.h"
+#include "layout/region.h"
+#include "yuv_matrix.h"
 
 extern const char probe_usage[];
 
@@ -31,11 +33,30 @@ struct probe_options {
     std::vector<threshold> thresholds;
     frame_region region = {0, 0, 0, 0};
     long long first = 1, last = 0;  // last 0: to the end
+    // How the captures lie: A's (and every capture's but B's) and B's,
+    // whose format and layout are A's unless --format-b says otherwise (then
+    // its format's own). Width and height come from the operands.
+    layout_options layout, layout_b;
+    bool format_b_given = false;
+    const yuv_matrix* matrix = &bt601_matrix;
+    bool deep = false;           // convert --depth 16
+    std::string output_pattern;  // convert -o PATTERN
     bool help = false, version = false;  // --help or --version: nothing else is read
 };
 
 // Reads the arguments after the program's name. False for a wrong command
 // line, with the reason in `error`.
 bool parse_probe_arguments(const std::vector<std::string>& args, probe_options& out, std::string& error);
+
+// The operands that are files (the rest are the width and height, where
+// given: a YUV4MPEG2 stream's header gives them).
+size_t file_operands(const probe_options& o);
+
+// A name pattern for convert's files: printf-style, with exactly one
+// conversion of a whole number (%d, %06d), and %% for a percent sign; false
+// otherwise.
+bool valid_pattern(const std::string& pattern);
+// The pattern with a frame's number in it.
+std::string name_of_frame(const std::string& pattern, long long frame);
 
 #endif

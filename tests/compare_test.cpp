@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "uyvy_frames.h"
+
 #include "measures/compare.h"
 #include "reference_image.h"
 
@@ -78,7 +80,7 @@ counted count(const std::string& a, const std::string& b) {
 
 frame_difference compare(const std::string& a, const std::string& b) {
     frame_difference d;
-    EXPECT_TRUE(compare_frames(reinterpret_cast<const uint8_t*>(a.data()), a.size(),
+    EXPECT_TRUE(compare_uyvy(reinterpret_cast<const uint8_t*>(a.data()), a.size(),
                                reinterpret_cast<const uint8_t*>(b.data()), b.size(), width, height,
                                region_in_frame({}, width, height), false, d));
     return d;
@@ -146,10 +148,10 @@ TEST(compare_frames, a_region_is_the_frames_cut_to_it) {
         return out;
     };
     frame_difference in_region, in_cut;
-    ASSERT_TRUE(compare_frames(reinterpret_cast<const uint8_t*>(a.data()), a.size(),
+    ASSERT_TRUE(compare_uyvy(reinterpret_cast<const uint8_t*>(a.data()), a.size(),
                                reinterpret_cast<const uint8_t*>(b.data()), b.size(), width, height, region, false, in_region));
     const std::string ca = cut(a), cb = cut(b);
-    ASSERT_TRUE(compare_frames(reinterpret_cast<const uint8_t*>(ca.data()), ca.size(),
+    ASSERT_TRUE(compare_uyvy(reinterpret_cast<const uint8_t*>(ca.data()), ca.size(),
                                reinterpret_cast<const uint8_t*>(cb.data()), cb.size(), region.width, region.height,
                                region_in_frame({}, region.width, region.height), false, in_cut));
     EXPECT_EQ(comparison_csv_row(1, in_region), comparison_csv_row(1, in_cut));
@@ -208,7 +210,7 @@ TEST(compare_frames, the_ssim_is_the_plain_windows_mean) {
     for (char& c : noisy) c = static_cast<char>(std::min(255, std::max(0, static_cast<uint8_t>(c) + static_cast<int>(rng() % 21) - 10)));
     const auto ssim_of_pair = [&](const std::string& x, const std::string& y, frame_region region) {
         frame_difference d;
-        EXPECT_TRUE(compare_frames(reinterpret_cast<const uint8_t*>(x.data()), x.size(),
+        EXPECT_TRUE(compare_uyvy(reinterpret_cast<const uint8_t*>(x.data()), x.size(),
                                    reinterpret_cast<const uint8_t*>(y.data()), y.size(), w, h, region, true, d));
         EXPECT_TRUE(d.with_ssim);
         return d.ssim;
@@ -244,9 +246,10 @@ TEST(compare_frames, the_ssim_is_the_plain_windows_mean) {
         EXPECT_NEAR(plane_ssim(short_b, plane), plain_ssim(a, drawn, w, h, plane), 1e-12) << plane;
     // The JSON and CSV carry it, six decimals.
     frame_difference d;
-    ASSERT_TRUE(compare_frames(reinterpret_cast<const uint8_t*>(a.data()), a.size(),
+    ASSERT_TRUE(compare_uyvy(reinterpret_cast<const uint8_t*>(a.data()), a.size(),
                                reinterpret_cast<const uint8_t*>(a.data()), a.size(), w, h, whole, true, d));
-    EXPECT_NE(comparison_json(1, d).find(", \"ssim\": {\"y\": 1.000000, \"cb\": 1.000000, \"cr\": 1.000000, \"all\": 1.000000}}"),
+    EXPECT_NE(comparison_json(1, d).find(", \"ssim\": {\"y\": 1.000000, \"cb\": 1.000000, \"cr\": 1.000000, \"all\": 1.000000}, "
+                                         "\"format\": \"uyvy\", \"depth\": 8}"),
               std::string::npos)
         << comparison_json(1, d);
     EXPECT_EQ(comparison_csv_row(1, d).substr(comparison_csv_row(1, d).size() - 37), ",1.000000,1.000000,1.000000,1.000000\n");
@@ -254,7 +257,7 @@ TEST(compare_frames, the_ssim_is_the_plain_windows_mean) {
                                                ",ssim_y,ssim_cb,ssim_cr,ssim_all\n");
     // A frame too narrow for a window of chroma: null there and for All.
     const std::string small = a.substr(0, 2 * 12 * 8);
-    ASSERT_TRUE(compare_frames(reinterpret_cast<const uint8_t*>(small.data()), small.size(),
+    ASSERT_TRUE(compare_uyvy(reinterpret_cast<const uint8_t*>(small.data()), small.size(),
                                reinterpret_cast<const uint8_t*>(small.data()), small.size(), 12, 8,
                                region_in_frame({}, 12, 8), true, d));
     EXPECT_NE(comparison_json(1, d).find("\"ssim\": {\"y\": 1.000000, \"cb\": null, \"cr\": null, \"all\": null}"),
@@ -263,9 +266,9 @@ TEST(compare_frames, the_ssim_is_the_plain_windows_mean) {
 }
 
 TEST(compare_frames, psnr_is_in_decibels_of_a_255_peak) {
-    EXPECT_TRUE(std::isinf(psnr({0, 0, 100})));
-    EXPECT_NEAR(psnr({100, 1, 100}), 48.1308, 1e-4);        // mean squared error 1
-    EXPECT_NEAR(psnr({65025 * 4, 255, 4}), 0.0, 1e-12);     // every sample off by the peak
+    EXPECT_TRUE(std::isinf(psnr({0, 0, 100}, 255)));
+    EXPECT_NEAR(psnr({100, 1, 100}, 255), 48.1308, 1e-4);        // mean squared error 1
+    EXPECT_NEAR(psnr({65025 * 4, 255, 4}, 255), 0.0, 1e-12);     // every sample off by the peak
 }
 
 TEST(compare_frames, the_json_and_csv_carry_the_figures) {
@@ -273,7 +276,7 @@ TEST(compare_frames, the_json_and_csv_carry_the_figures) {
     EXPECT_EQ(comparison_json(3, compare(a, a)),
               "{\"frame\": 3, \"psnr\": {\"y\": \"inf\", \"cb\": \"inf\", \"cr\": \"inf\", \"r\": \"inf\", "
               "\"g\": \"inf\", \"b\": \"inf\"}, \"max\": {\"y\": 0, \"cb\": 0, \"cr\": 0, \"r\": 0, \"g\": 0, "
-              "\"b\": 0}, \"differing_pixels\": 0, \"first\": null}");
+              "\"b\": 0}, \"differing_pixels\": 0, \"first\": null, \"format\": \"uyvy\", \"depth\": 8}");
     EXPECT_EQ(comparison_csv_row(3, compare(a, a)), "3,inf,inf,inf,inf,inf,inf,0,0,0,0,0,0,0\n");
     std::string b = a;
     b[1] = static_cast<char>(static_cast<uint8_t>(a[1]) ^ 0x10);  // Y of pixel (0, 0), off by 16
@@ -284,7 +287,7 @@ TEST(compare_frames, the_json_and_csv_carry_the_figures) {
     EXPECT_NE(json.find(std::string("\"psnr\": {\"y\": ") + y + ", \"cb\": \"inf\""), std::string::npos) << json;
     EXPECT_NE(json.find("\"max\": {\"y\": 16, \"cb\": 0, \"cr\": 0"), std::string::npos) << json;
     if (d.differing_pixels > 0) {
-        EXPECT_NE(json.find("\"first\": [0, 0]}"), std::string::npos) << json;
+        EXPECT_NE(json.find("\"first\": [0, 0], "), std::string::npos) << json;
     }
     const std::string row = comparison_csv_row(1, d);
     EXPECT_EQ(row.substr(0, row.find(',', 2) + 1), std::string("1,") + y + ",");

@@ -10,6 +10,7 @@
 
 #include "cpu_features.h"
 #include "kernels/difference_sums.h"
+#include "kernels/figure_kernels.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ std::vector<named_kernel> kernels() {
 #if defined(PM_ARCH_WASM_SIMD128)
                                      {"wasm_simd128", add_difference_sums_wasm_simd128},
 #endif
-                                     {"dispatched", add_difference_sums}};
+                                     {"table", figure_kernels_of_cpu().difference_sums}};
 #if defined(PM_ARCH_X86_64)
     if (pm_cpu_has(pm_isa::avx2)) all.push_back({"avx2", add_difference_sums_avx2});
     if (pm_cpu_has(pm_isa::avx512bw)) all.push_back({"avx512bw", add_difference_sums_avx512bw});

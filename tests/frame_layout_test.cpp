@@ -294,7 +294,7 @@ TEST(yuv16_rows, holds_the_four_s_identity_under_both_matrices) {
                 y[2 * k + 1] = static_cast<uint16_t>(4 * right);
             }
             convert_yuv_row_c(uyvy.data(), 512, want.data(), *m);
-            convert_yuv16_row_c(y.data(), cb.data(), cr.data(), 512, 10, *m, got.data());
+            convert_yuv16_row_c(y.data(), cb.data(), cr.data(), 512, 10, got.data(), *m);
             ASSERT_EQ(memcmp(want.data(), got.data(), 512 * sizeof(pixel)), 0) << "Cb " << (chroma & 0xFF)
                                                                                  << " Cr " << (chroma >> 8);
         }
@@ -306,8 +306,8 @@ TEST(yuv16_rows, gives_sixteen_bit_samples_whose_eight_bit_part_is_the_sample) {
     std::vector<pixel> eight(4096);
     std::vector<uint16_t> deep(3 * 4096);
     for (const yuv_matrix* m : {&bt601_matrix, &bt709_matrix}) {
-        convert_yuv16_row_c(p.y.data(), p.cb.data(), p.cr.data(), 4096, 10, *m, eight.data());
-        convert_yuv16_row_deep(p.y.data(), p.cb.data(), p.cr.data(), 4096, 10, *m, deep.data());
+        convert_yuv16_row_c(p.y.data(), p.cb.data(), p.cr.data(), 4096, 10, eight.data(), *m);
+        convert_yuv16_row_deep(p.y.data(), p.cb.data(), p.cr.data(), 4096, 10, deep.data(), *m);
         for (size_t x = 0; x < 4096; ++x) {
             ASSERT_EQ(deep[3 * x] / 257, eight[x].r) << x;
             ASSERT_EQ(deep[3 * x + 1] / 257, eight[x].g) << x;
@@ -317,14 +317,14 @@ TEST(yuv16_rows, gives_sixteen_bit_samples_whose_eight_bit_part_is_the_sample) {
     // The extremes: white and beyond limited to 65535, black to 0.
     const uint16_t white[2] = {1023, 1023}, black[2] = {0, 64}, middle[1] = {512};
     uint16_t rgb[6];
-    convert_yuv16_row_deep(white, middle, middle, 2, 10, bt601_matrix, rgb);
+    convert_yuv16_row_deep(white, middle, middle, 2, 10, rgb, bt601_matrix);
     EXPECT_EQ(rgb[0], 65535);
-    convert_yuv16_row_deep(black, middle, middle, 2, 10, bt601_matrix, rgb);
+    convert_yuv16_row_deep(black, middle, middle, 2, 10, rgb, bt601_matrix);
     EXPECT_EQ(rgb[0], 0);
     EXPECT_EQ(rgb[3], 0);
     // 940, video white: 257 a / 2^18, a = 76310 x 876.
     const uint16_t video_white[2] = {940, 940};
-    convert_yuv16_row_deep(video_white, middle, middle, 2, 10, bt601_matrix, rgb);
+    convert_yuv16_row_deep(video_white, middle, middle, 2, 10, rgb, bt601_matrix);
     EXPECT_EQ(rgb[0], static_cast<uint16_t>(257LL * 76310 * 876 >> 18));
 }
 

@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include "uyvy_frames.h"
+
 #include "inspection/inspect.h"
-#include "kernels/uyvy_to_rgba.h"
+#include "kernels/rgba_rows.h"
 
 namespace {
 
@@ -138,7 +140,7 @@ TEST(inspect_frame, every_figure_is_the_plain_count) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const frame_statistics s = inspect_frame(frame.data(), c.delivered, width, c.region);
+        const frame_statistics s = inspect_uyvy(frame.data(), c.delivered, width, height, c.region);
         const counted want = count(frame, c.delivered, c.region);
         for (int channel = 0; channel < 3; ++channel) {
             EXPECT_EQ(s.levels[channel].min, want.min[channel]);
@@ -210,7 +212,7 @@ TEST(inspect_frame, the_bundled_bars_are_limited_in_places_and_in_gamut_everywhe
     std::vector<uint8_t> bars(2 * 720 * 480);
     ASSERT_EQ(fread(bars.data(), 1, bars.size(), in), bars.size());
     fclose(in);
-    const frame_statistics s = inspect_frame(bars.data(), bars.size(), 720, region_in_frame({}, 720, 480));
+    const frame_statistics s = inspect_uyvy(bars.data(), bars.size(), 720, 480, region_in_frame({}, 720, 480));
     EXPECT_GT(s.clipped_pixels, 0u);
     EXPECT_EQ(s.out_of_gamut_pixels, 0u);
 }
@@ -222,14 +224,15 @@ TEST(inspect_frame, the_json_carries_the_figures) {
     const std::vector<uint8_t> frame = {0, 16, 0, 235, 9, 9, 9, 9};
     std::vector<uint8_t> rgba(16);
     uyvy_to_rgba(frame.data(), 4, rgba.data());
-    const frame_statistics s = inspect_frame(frame.data(), 4, 4, region_in_frame({}, 4, 1));
+    const frame_statistics s = inspect_uyvy(frame.data(), 4, 4, 1, region_in_frame({}, 4, 1));
     EXPECT_EQ(statistics_json(s),
               "{\"region\": [0, 0, 4, 1], \"y\": {\"min\": 16, \"max\": 235, \"mean\": 125.50}, "
               "\"cb\": {\"min\": 0, \"max\": 0, \"mean\": 0.00}, \"cr\": {\"min\": 0, \"max\": 0, \"mean\": 0.00}, "
               "\"below\": {\"y\": 0, \"cb\": 1, \"cr\": 1}, \"above\": {\"y\": 0, \"cb\": 0, \"cr\": 0}, "
               "\"clipped_pixels\": 2, \"clipped\": {\"r\": [1, 0], \"g\": [0, 1], \"b\": [2, 0]}, "
-              "\"out_of_gamut\": {\"pixels\": 2, \"r\": [1, 0], \"g\": [0, 1], \"b\": [1, 0]}, \"short\": true}");
-    const frame_statistics none = inspect_frame(frame.data(), 0, 4, region_in_frame({}, 4, 1));
+              "\"out_of_gamut\": {\"pixels\": 2, \"r\": [1, 0], \"g\": [0, 1], \"b\": [1, 0]}, \"short\": true, "
+              "\"format\": \"uyvy\", \"depth\": 8}");
+    const frame_statistics none = inspect_uyvy(frame.data(), 0, 4, 1, region_in_frame({}, 4, 1));
     EXPECT_NE(statistics_json(none).find("\"y\": {\"min\": null, \"max\": null, \"mean\": null}"), std::string::npos);
     frame_histograms h;
     histograms_of(frame.data(), 4, rgba.data(), 4, region_in_frame({}, 4, 1), h);

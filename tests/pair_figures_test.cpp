@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "cpu_features.h"
+#include "kernels/figure_kernels.h"
 #include "kernels/pair_figures.h"
 
 namespace {
@@ -24,7 +25,7 @@ std::vector<named_kernel> kernels() {
 #if defined(PM_ARCH_WASM_SIMD128)
                                      {"wasm_simd128", add_pair_figures_wasm_simd128},
 #endif
-                                     {"dispatched", add_pair_figures}};
+                                     {"table", figure_kernels_of_cpu().pair_figures}};
 #if defined(PM_ARCH_X86_64)
     if (pm_cpu_has(pm_isa::avx2)) all.push_back({"avx2", add_pair_figures_avx2});
     if (pm_cpu_has(pm_isa::avx512bw)) all.push_back({"avx512bw", add_pair_figures_avx512bw});
@@ -70,10 +71,12 @@ TEST_P(pair_kernel, gives_the_plain_figures_at_every_length_and_alignment) {
             uint8_t* pairs = bytes.data() + shift;
             for (size_t i = 0; i < 4 * count; ++i) pairs[i] = static_cast<uint8_t>(rng());
             for (size_t k = 0; k < count; k += 3) memcpy(pairs + 4 * k, planted[(k / 3 + count) % 10], 4);
-            pair_figures got = no_pair_figures(), want = no_pair_figures();
-            GetParam().add(pairs, count, got);
-            add_pair_figures_c(pairs, count, want);
-            expect_equal(got, want);
+            for (const yuv_matrix* m : {&bt601_matrix, &bt709_matrix}) {
+                pair_figures got = no_pair_figures(), want = no_pair_figures();
+                GetParam().add(pairs, count, *m, got);
+                add_pair_figures_c(pairs, count, *m, want);
+                expect_equal(got, want);
+            }
         }
     }
 }
@@ -86,16 +89,66 @@ TEST_P(pair_kernel, counts_long_runs_exactly) {
         std::vector<uint8_t> pairs(4 * 5000, static_cast<uint8_t>(level));
         pair_figures got = no_pair_figures(), want = no_pair_figures();
         const uint8_t first[4] = {100, 50, 200, 250};
-        add_pair_figures_c(first, 1, got);
-        add_pair_figures_c(first, 1, want);
-        GetParam().add(pairs.data(), 5000, got);
-        add_pair_figures_c(pairs.data(), 5000, want);
+        add_pair_figures_c(first, 1, bt601_matrix, got);
+        add_pair_figures_c(first, 1, bt601_matrix, want);
+        GetParam().add(pairs.data(), 5000, bt601_matrix, got);
+        add_pair_figures_c(pairs.data(), 5000, bt601_matrix, want);
         expect_equal(got, want);
     }
     std::vector<uint8_t> zeros(4 * 2000, 0);
     pair_figures got = no_pair_figures();
-    GetParam().add(zeros.data(), 2000, got);
+    GetParam().add(zeros.data(), 2000, bt601_matrix, got);
     EXPECT_EQ(got.below[0], 2000u);  // 500 steps of 16 bytes: past what an 8-bit counter holds
+}
+
+// The 16-bit figures of a 10-bit row whose samples are 4 s are the 8-bit
+// figures of s, the levels four times as large: the limits of video range
+// and the accumulators scale with the depth. At 8 bits they are the 8-bit
+// figures themselves.
+TEST(pair_figures16, are_the_eight_bit_figures_at_every_depth) {
+    std::mt19937 rng(47);
+    const size_t count = 3000;
+    std::vector<uint8_t> pairs(4 * count);
+    for (uint8_t& b : pairs) b = static_cast<uint8_t>(rng());
+    const uint8_t planted[4] = {255, 255, 0, 16};
+    memcpy(pairs.data() + 40, planted, 4);
+    for (const int depth : {8, 10}) {
+        std::vector<uint16_t> y(2 * count), cb(count), cr(count);
+        const int shift = depth - 8;
+        for (size_t k = 0; k < count; ++k) {
+            cb[k] = static_cast<uint16_t>(pairs[4 * k] << shift);
+            y[2 * k] = static_cast<uint16_t>(pairs[4 * k + 1] << shift);
+            cr[k] = static_cast<uint16_t>(pairs[4 * k + 2] << shift);
+            y[2 * k + 1] = static_cast<uint16_t>(pairs[4 * k + 3] << shift);
+        }
+        for (const yuv_matrix* m : {&bt601_matrix, &bt709_matrix}) {
+            for (const pair_figures16_kernel k : {add_pair_figures16_c, figure_kernels_of_cpu().pair_figures16}) {
+                SCOPED_TRACE("depth " + std::to_string(depth) + " BT." + m->name);
+                pair_figures got = no_pair_figures(), want = no_pair_figures();
+                k({y.data(), cb.data(), cr.data()}, count, depth, *m, got);
+                add_pair_figures_c(pairs.data(), count, *m, want);
+                for (int i = 0; i < 4; ++i) {
+                    want.min[i] = static_cast<uint16_t>(want.min[i] << shift);
+                    want.max[i] = static_cast<uint16_t>(want.max[i] << shift);
+                    want.sum[i] <<= shift;
+                }
+                expect_equal(got, want);
+            }
+        }
+    }
+}
+
+// Codes that no 8-bit code scales to: the limits fall between them.
+TEST(pair_figures16, counts_ten_bit_codes_against_the_scaled_limits) {
+    const uint16_t y[4] = {63, 64, 940, 941}, cb[2] = {960, 961}, cr[2] = {512, 63};
+    pair_figures f = no_pair_figures();
+    add_pair_figures16_c({y, cb, cr}, 2, 10, bt601_matrix, f);
+    EXPECT_EQ(f.below[1] + f.below[3], 1u);  // Y 63
+    EXPECT_EQ(f.above[1] + f.above[3], 1u);  // Y 941
+    EXPECT_EQ(f.above[0], 1u);               // Cb 961
+    EXPECT_EQ(f.below[2], 1u);               // Cr 63
+    EXPECT_EQ(f.min[1], 63);
+    EXPECT_EQ(f.max[3], 941);
 }
 
 INSTANTIATE_TEST_SUITE_P(pair_figures, pair_kernel, ::testing::ValuesIn(kernels()),

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "uyvy_frames.h"
+
 #include "measures/compare.h"
 #include "inspection/inspect.h"
 #include "reports/reports.h"
@@ -121,7 +123,7 @@ TEST(probe, compare_gives_the_pages_figures_frame_by_frame_and_pooled) {
     uint64_t squared = 0, samples = 0;
     for (size_t n = 0; n < p.a.size(); ++n) {
         frame_difference d;
-        ASSERT_TRUE(compare_frames(bytes_of(p.a[n]), p.a[n].size(), bytes_of(p.b[n]), p.b[n].size(), width, height,
+        ASSERT_TRUE(compare_uyvy(bytes_of(p.a[n]), p.a[n].size(), bytes_of(p.b[n]), p.b[n].size(), width, height,
                                    region_in_frame({}, width, height), false, d));
         EXPECT_EQ(lines[n], comparison_json(static_cast<long long>(n + 1), d)) << "frame " << n + 1;
         squared += d.cb.squared;
@@ -130,7 +132,7 @@ TEST(probe, compare_gives_the_pages_figures_frame_by_frame_and_pooled) {
     // The summary: Cb's PSNR pooled over every frame, the frame of the
     // least, the lengths, and B's part frame.
     char pooled[32];
-    snprintf(pooled, sizeof pooled, "\"cb\": %.2f", psnr({squared, 0, samples}));
+    snprintf(pooled, sizeof pooled, "\"cb\": %.2f", psnr({squared, 0, samples}, 255));
     const std::string& summary = lines.back();
     EXPECT_EQ(summary.rfind("{\"summary\": {\"frames_compared\": 7, \"frames_a\": 7, \"frames_b\": 7, \"psnr\": {", 0), 0u)
         << summary;
@@ -144,7 +146,7 @@ TEST(probe, compare_gives_the_pages_figures_frame_by_frame_and_pooled) {
     std::string want = comparison_csv_header(false);
     for (size_t n = 0; n < p.a.size(); ++n) {
         frame_difference d;
-        compare_frames(bytes_of(p.a[n]), p.a[n].size(), bytes_of(p.b[n]), p.b[n].size(), width, height,
+        compare_uyvy(bytes_of(p.a[n]), p.a[n].size(), bytes_of(p.b[n]), p.b[n].size(), width, height,
                        region_in_frame({}, width, height), false, d);
         want += comparison_csv_row(static_cast<long long>(n + 1), d);
     }
@@ -269,7 +271,7 @@ TEST(probe, min_ssim_fails_the_frames_below_it) {
     double least = 2, total = 0;
     for (size_t n = 0; n < 4; ++n) {
         frame_difference d;
-        ASSERT_TRUE(compare_frames(bytes_of(a) + n * frame_bytes, frame_bytes, bytes_of(b) + n * frame_bytes,
+        ASSERT_TRUE(compare_uyvy(bytes_of(a) + n * frame_bytes, frame_bytes, bytes_of(b) + n * frame_bytes,
                                    frame_bytes, width, height, region_in_frame({}, width, height), true, d));
         EXPECT_EQ(lines[n], comparison_json(static_cast<long long>(n + 1), d));
         least = std::min(least, all_ssim(d.ssim));
@@ -340,7 +342,7 @@ TEST(probe, compare_counts_a_region_as_the_library_does) {
     ASSERT_EQ(lines.size(), p.a.size() + 1);
     for (size_t n = 0; n < p.a.size(); ++n) {
         frame_difference d;
-        ASSERT_TRUE(compare_frames(bytes_of(p.a[n]), p.a[n].size(), bytes_of(p.b[n]), p.b[n].size(), width, height,
+        ASSERT_TRUE(compare_uyvy(bytes_of(p.a[n]), p.a[n].size(), bytes_of(p.b[n]), p.b[n].size(), width, height,
                                    region_in_frame({5, 10, 29, 17}, width, height), false, d));
         EXPECT_EQ(lines[n], comparison_json(static_cast<long long>(n + 1), d)) << "frame " << n + 1;
     }
@@ -363,11 +365,12 @@ TEST(probe, stats_gives_the_pages_statistics_of_each_frame_and_region) {
         ASSERT_EQ(lines.size(), 4u);
         for (size_t n = 0; n < 3; ++n) {
             const std::string json =
-                statistics_json(inspect_frame(bytes_of(frames) + n * frame_bytes, frame_bytes, width,
-                                              region_in_frame(asked, width, height)));
+                statistics_json(inspect_uyvy(bytes_of(frames) + n * frame_bytes, frame_bytes, width, height,
+                                             region_in_frame(asked, width, height)));
             EXPECT_EQ(lines[n], "{\"frame\": " + std::to_string(n + 1) + ", " + json.substr(1));
         }
-        EXPECT_EQ(lines[3], "{\"summary\": {\"frames\": 3, \"frames_in_file\": 3, \"whole_frames_file\": true}}");
+        EXPECT_EQ(lines[3], "{\"summary\": {\"frames\": 3, \"frames_in_file\": 3, \"whole_frames_file\": true, \"format\": \"uyvy\", "
+              "\"depth\": 8}}");
     }
     // From standard input, frames 2 to 3.
     process_options from_pipe;
@@ -413,7 +416,7 @@ TEST(probe, a_wrong_command_line_or_a_missing_file_is_status_2_with_a_reason) {
     } cases[] = {
         {{}, "no command", true},
         {{"frobnicate", "64", "48", a}, "unknown command frobnicate", true},
-        {{"compare", "64", "48", a}, "compare takes 4 arguments, not 3", true},
+        {{"compare", "64", "48", a}, "compare takes 4 arguments (or 2 for YUV4MPEG2 streams), not 3", true},
         {{"compare", "--min-psnr", "q=3", "64", "48", a, a}, "--min-psnr takes CH=VALUE", true},
         {{"compare", "--min-psnr", "y=lots", "64", "48", a, a}, "'lots' is not a number", true},
         {{"compare", "--json", "--csv", "64", "48", a, a}, "--json and --csv do not go together", true},
@@ -457,15 +460,16 @@ TEST(probe, order_and_sizes_say_what_the_page_says) {
     ASSERT_EQ(r.status, 0) << r.err;
     // The names quoted for the shell, the quotes in them too, then as JSON.
     const std::string dir = testing::TempDir();
-    EXPECT_EQ(r.out, "{\"order\": \"y-first\", \"fix\": \"dd conv=swab if='" + dir + "bars '\\\\''yuyv'\\\\''.yuv' of='" +
-                         dir + "bars '\\\\''yuyv'\\\\''_swab.uyvy'\"}\n");
+    EXPECT_EQ(r.out, "{\"order\": \"yuy2\", \"fix\": \"--format yuy2\", \"rewrite\": \"dd conv=swab if='" + dir +
+                         "bars '\\\\''yuyv'\\\\''.yuv' of='" + dir + "bars '\\\\''yuyv'\\\\''_swab.uyvy'\"}\n");
     process_options from_pipe;
     from_pipe.input = bars.str();
     const process_result piped = run_process(probe, {"order", "--json", "720", "480", "-"}, from_pipe);
-    EXPECT_EQ(piped.out, "{\"order\": \"cb-y-cr-y\", \"fix\": null}\n");
+    EXPECT_EQ(piped.out, "{\"order\": \"uyvy\", \"fix\": null, \"rewrite\": null}\n");
     const process_result sizes = run_process(probe, {"sizes", "--json", EXAMPLES_DIR "/wizard_480x640.uyvy"});
     ASSERT_EQ(sizes.status, 0) << sizes.err;
-    EXPECT_EQ(sizes.out.rfind("{\"sizes\": [{\"width\": 480, \"height\": 640, \"frames\": 1}, ", 0), 0u) << sizes.out;
+    EXPECT_EQ(sizes.out.rfind("{\"sizes\": [{\"format\": \"uyvy\", \"width\": 480, \"height\": 640, \"frames\": 1}, ", 0), 0u)
+        << sizes.out;
     EXPECT_NE(sizes.out.find("], \"guess\": false}\n"), std::string::npos) << sizes.out;
 }
 

@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include "uyvy_frames.h"
+
 #include "run_process.h"
 #include "inspection/scopes.h"
-#include "kernels/uyvy_to_rgba.h"
+#include "kernels/rgba_rows.h"
 
 namespace {
 

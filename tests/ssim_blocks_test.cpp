@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "cpu_features.h"
+#include "kernels/figure_kernels.h"
 #include "kernels/ssim_blocks.h"
 
 namespace {
@@ -23,7 +24,7 @@ std::vector<named_kernel> kernels() {
 #if defined(PM_ARCH_WASM_SIMD128)
         {"wasm_simd128", ssim_blocks_wasm_simd128},
 #endif
-        {"dispatched", ssim_blocks}};
+        {"table", figure_kernels_of_cpu().ssim_blocks}};
 #if defined(PM_ARCH_X86_64)
     if (pm_cpu_has(pm_isa::avx2)) all.push_back({"avx2", ssim_blocks_avx2});
 #elif defined(PM_ARCH_AARCH64)

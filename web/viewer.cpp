@@ -16,7 +16,9 @@
 
 #include "measures/compare.h"
 #include "inspection/byte_order.h"
-#include "layout/frame_rows.h"
+#include "kernels/figure_kernels.h"
+#include "layout/canonical.h"
+#include "reports/images.h"
 #include "inspection/inspect.h"
 #include "inspection/planes.h"
 #include "reports/reports.h"
@@ -24,7 +26,7 @@
 #include "measures/ssim.h"
 #include "read_dimension.h"
 #include "inspection/suggest_sizes.h"
-#include "kernels/uyvy_to_rgba.h"
+#include "kernels/rgba_rows.h"
 
 #if defined(__wasm__)
 #define EXPORT(name) extern "C" __attribute__((export_name(#name)))
@@ -50,6 +52,7 @@ struct buffer {
 // frame_record takes a slot and works from its record, so that no export
 // trusts a size the page gives it twice.
 struct frame_record {
+    frame_layout layout;  // how its bytes lie
     int width, height;
     size_t delivered;  // bytes of the frame that arrived
     bool swapped;      // its byte pairs swapped, as dd conv=swab makes them
@@ -167,7 +170,7 @@ EXPORT(frame_record) int record_frame(int slot, int width, int height, size_t de
     slot_buffers& s = slots[slot];
     forget(slot);
     if (!holdable(width, height) || delivered > 2 * static_cast<size_t>(width) * static_cast<size_t>(height) || delivered > s.bytes.size) return 0;
-    s.record = {width, height, delivered, swap != 0, false, -1};
+    s.record = {uyvy_layout(width, height), width, height, delivered, swap != 0, false, -1};
     if (swap != 0) {
         s.record.order = static_cast<int>(diagnose_byte_order(s.bytes.data, delivered, 2 * static_cast<size_t>(width)));
         swap_pairs(s.bytes.data, delivered);
@@ -185,13 +188,13 @@ EXPORT(convert_frame) uint8_t* convert_frame(int slot, int width, int height, si
     const size_t line = 4 * static_cast<size_t>(width);
     uint8_t* out = sized(s.rgba, line * static_cast<size_t>(height));
     if (out == nullptr) return nullptr;
-    frame_rows rows = rows_of(s.bytes.data, width, delivered);
-    bool done = true;
-    for (size_t r = 0; done && r < static_cast<size_t>(height); ++r) {
-        const uint8_t* row = next_row(rows, r);
-        if ((done = row != nullptr)) uyvy_to_rgba(row, width, out + line * r);
-    }
-    release_rows(rows);
+    const whole_frame frame = {&s.record.layout, s.bytes.data, delivered};
+    const rgba_row_kernel rgba = figure_kernels_of_cpu().uyvy_to_rgba;
+    const bool done = for_each_band(&frame, 1, 8, 0, [&](const yuv_band bands[]) {
+        for (int r = bands[0].first_row; r < bands[0].first_row + bands[0].rows; ++r)
+            rgba(uyvy_row(bands[0], r), width, out + line * static_cast<size_t>(r), bt601_matrix);
+        return true;
+    });
     s.record.converted = done;
     return done ? out : nullptr;
 }
@@ -202,16 +205,18 @@ EXPORT(convert_frame) uint8_t* convert_frame(int slot, int width, int height, si
 EXPORT(frame_ppm) uint8_t* frame_ppm(int slot) {
     const frame_record* f = slot < slot_difference ? record_of(slot) : nullptr;
     if (f == nullptr) return nullptr;
-    char header[48];
-    const int header_bytes = snprintf(header, sizeof header, "P6\n%d %d\n255\n", f->width, f->height);
-    const size_t line = 3 * static_cast<size_t>(f->width);
-    const size_t size = static_cast<size_t>(header_bytes) + line * static_cast<size_t>(f->height);
+    const std::string header = netpbm_header('6', f->width, f->height, 255);
+    const size_t line = ppm_row_bytes(f->width, false);
+    const size_t size = header.size() + line * static_cast<size_t>(f->height);
     uint8_t* out = sized(ppm, size);
     if (out == nullptr) return nullptr;
     ppm_length = size;
-    memcpy(out, header, static_cast<size_t>(header_bytes));
-    const bool done = convert_rows(slots[slot].bytes.data, f->width, f->height, f->delivered,
-                                   [&](size_t r, const uint8_t* rgb) { memcpy(out + header_bytes + line * r, rgb, line); });
+    memcpy(out, header.data(), header.size());
+    const bool done = ppm_rows({&f->layout, slots[slot].bytes.data, f->delivered}, bt601_matrix, false,
+                               [&](int r, const uint8_t* rgb) {
+                                   memcpy(out + header.size() + line * static_cast<size_t>(r), rgb, line);
+                                   return true;
+                               });
     return done ? out : nullptr;
 }
 
@@ -226,8 +231,8 @@ EXPORT(compare) const char* compare(int a, double frame, int ssim) {
     if (a != slot_a && a != slot_walk_a) return nullptr;
     const frame_record *fa = record_of(a), *fb = record_of(a + 1);
     if (fa == nullptr || fb == nullptr || fa->width != fb->width || fa->height != fb->height) return nullptr;
-    if (!compare_frames(slots[a].bytes.data, fa->delivered, slots[a + 1].bytes.data, fb->delivered, fa->width,
-                        fa->height, region_in_frame({}, fa->width, fa->height), ssim != 0, last_comparison))
+    if (!compare_frames({&fa->layout, slots[a].bytes.data, fa->delivered}, {&fb->layout, slots[a + 1].bytes.data, fb->delivered},
+                        region_in_frame({}, fa->width, fa->height), ssim != 0, bt601_matrix, last_comparison))
         return nullptr;
     if (a == slot_walk_a) add_to_summary(walk, static_cast<long long>(frame), last_comparison);
     answer = comparison_json(static_cast<long long>(frame), last_comparison);
@@ -280,13 +285,9 @@ EXPORT(ssim_image) uint8_t* ssim_image() {
     release_map(shown_map);
     if (!pair_converted()) return nullptr;
     const frame_record &a = slots[slot_a].record, &b = slots[slot_b].record;
-    uint8_t* copies = nullptr;
-    const uint8_t *drawn_a = nullptr, *drawn_b = nullptr;
-    const bool mapped = frames_as_drawn(slots[slot_a].bytes.data, a.delivered, slots[slot_b].bytes.data,
-                                        b.delivered, a.width, a.height, &copies, drawn_a, drawn_b) &&
-                        map_ssim(drawn_a, drawn_b, a.width, a.height, shown_map);
-    free(copies);
-    if (!mapped) return nullptr;
+    if (!map_ssim({&a.layout, slots[slot_a].bytes.data, a.delivered}, {&b.layout, slots[slot_b].bytes.data, b.delivered},
+                  shown_map))
+        return nullptr;
     uint8_t* out = sized(difference, 4 * static_cast<size_t>(a.width) * static_cast<size_t>(a.height));
     if (out != nullptr) ssim_map_rgba(shown_map, a.width, a.height, out);
     return out;
@@ -324,7 +325,7 @@ EXPORT(difference_capture) double difference_capture() {
     const size_t delivered = std::min(a.delivered, b.delivered) / 4 * 4;
     difference_frame(slots[slot_a].bytes.data, slots[slot_b].bytes.data, delivered, slots[slot_a].rgba.data,
                      slots[slot_b].rgba.data, bytes, rgba);
-    d.record = {a.width, a.height, delivered, false, true, -1};
+    d.record = {uyvy_layout(a.width, a.height), a.width, a.height, delivered, false, true, -1};
     d.recorded = true;
     return static_cast<double>(delivered);
 }
@@ -352,7 +353,7 @@ EXPORT(statistics) const char* statistics(int slot, int x, int y, int w, int h) 
         answer = difference_statistics_json(inspect_difference(a.bytes.data, b.bytes.data, f->delivered, a.rgba.data,
                                                                b.rgba.data, f->width, region));
     } else {
-        answer = statistics_json(inspect_frame(slots[slot].bytes.data, f->delivered, f->width, region));
+        answer = statistics_json(inspect_frame({&f->layout, slots[slot].bytes.data, f->delivered}, region, bt601_matrix));
     }
     return answer.c_str();
 }
@@ -433,12 +434,11 @@ EXPORT(plane_image) uint8_t* plane_image(int slot, int channel, int field) {
 EXPORT(frame_pgm) uint8_t* frame_pgm(int slot, int channel) {
     const frame_record* f = slot < slot_difference ? record_of(slot) : nullptr;
     if (f == nullptr || channel < 1 || channel > 3) return nullptr;
-    const std::vector<uint8_t> pgm =
-        plane_pgm(slots[slot].bytes.data, f->delivered, f->width, f->height, static_cast<plane_channel>(channel));
-    uint8_t* out = pgm.empty() ? nullptr : sized(ppm, pgm.size());
-    if (out == nullptr) return nullptr;
-    memcpy(out, pgm.data(), pgm.size());
-    ppm_length = pgm.size();
+    const plane_channel which = static_cast<plane_channel>(channel);
+    const size_t size = plane_pgm_bytes(f->width, f->height, which);
+    uint8_t* out = sized(ppm, size);
+    if (out == nullptr || !plane_pgm(slots[slot].bytes.data, f->delivered, f->width, f->height, which, out)) return nullptr;
+    ppm_length = size;
     return out;
 }
 

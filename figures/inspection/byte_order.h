@@ -5,6 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+
+#include "frame_layout.h"
 
 enum class byte_order { cb_y_cr_y, y_first, unknown };
 
@@ -15,5 +18,30 @@ byte_order diagnose_byte_order(const uint8_t* frame, size_t size, size_t row_byt
 
 // Its name on the page: "cb-y-cr-y", "y-first" or "unknown".
 const char* byte_order_name(byte_order order);
+
+// Which of the four 8-bit packed orders the bytes of a frame are in (rows
+// of `width` pixels, `stride` bytes apart, `size` bytes in all). Luma's
+// place is told as above; Cb's and Cr's by the colour they make: saturated
+// colours converted with Cb and Cr swapped fall outside the gamut (R 103)
+// where the right order keeps them inside, so the order that puts clearly
+// fewer pixels outside is taken. Where nothing tells Cb from Cr (a picture
+// of little colour), the common order of the two is named: UYVY, or YUY2.
+enum class packed_order { uyvy, yuy2, yvyu, vyuy, unknown };
+packed_order diagnose_packed_order(const uint8_t* frame, size_t size, size_t stride, int width);
+const char* packed_order_name(packed_order order);
+
+// What mends a file read as format `read_as` whose bytes are in `order`:
+// the option that reads it right ("--format yuy2"; empty when it is read
+// so already or the order is not known), and the command that rewrites it
+// as UYVY (empty where none does).
+struct order_fix {
+    std::string fix, rewrite;
+};
+order_fix fix_of_order(packed_order order, pixel_format read_as, const std::string& path);
+
+// The command that rewrites a capture of luma first (YUY2) as UYVY, each
+// byte pair swapped: "dd conv=swab if=PATH of=STEM_swab.uyvy", the names
+// quoted for a shell; for standard input ("-"), "dd conv=swab".
+std::string swab_command(const std::string& path);
 
 #endif

@@ -3,27 +3,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
-#include "convert_yuv_row.h"
-#include "layout/frame_rows.h"
-#include "kernels/pair_figures.h"
-
-frame_region region_in_frame(frame_region asked, int width, int height) {
-    if (asked.width <= 0 || asked.height <= 0) return {0, 0, width, height};
-    const long long left = std::max<long long>(asked.x, 0), top = std::max<long long>(asked.y, 0);
-    const long long right = std::min<long long>(static_cast<long long>(asked.x) + asked.width, width);
-    const long long bottom = std::min<long long>(static_cast<long long>(asked.y) + asked.height, height);
-    if (left >= right || top >= bottom) return {0, 0, 0, 0};
-    const long long x = left / 2 * 2, end = (right + 1) / 2 * 2;  // whole pairs; width is even
-    return {static_cast<int>(x), static_cast<int>(top), static_cast<int>(end - x), static_cast<int>(bottom - top)};
-}
-
-region_row row_of_region(frame_region region, int r, int width, size_t delivered) {
-    const size_t start = 2 * (static_cast<size_t>(r) * static_cast<size_t>(width) + static_cast<size_t>(region.x));
-    const size_t bytes = 2 * static_cast<size_t>(region.width);
-    return {start, start >= delivered ? 0 : std::min(bytes, (delivered - start) / 4 * 4)};
-}
+#include "kernels/figure_kernels.h"
 
 namespace {
 
@@ -39,21 +22,31 @@ void for_each_pair(const uint8_t* frame, size_t delivered, int width, frame_regi
 
 }  // namespace
 
-statistics_sums no_statistics_sums() {
+statistics_sums no_statistics_sums(const frame_layout& l) {
     statistics_sums s = {};
     s.figures = no_pair_figures();
+    s.format = l.format;
+    s.depth = l.depth;
     return s;
 }
 
-void add_band_statistics(const uint8_t* band, size_t delivered, int width, frame_region region, int first_row,
-                         int rows, statistics_sums& s) {
-    const size_t band_start = 2 * static_cast<size_t>(first_row) * static_cast<size_t>(width);
-    const int top = std::max(region.y, first_row), bottom = std::min(region.y + region.height, first_row + rows);
+void add_band_statistics(const yuv_band& band, frame_region region, const yuv_matrix& m, statistics_sums& s) {
+    const figure_kernels& k = figure_kernels_of_cpu();
+    const int top = std::max(region.y, band.first_row);
+    const int bottom = std::min(region.y + region.height, band.first_row + band.rows);
+    const size_t x = static_cast<size_t>(region.x);
     for (int r = top; r < bottom; ++r) {
-        const region_row row = row_of_region(region, r, width, delivered);
-        s.cut_short = s.cut_short || row.arrived < 2 * static_cast<size_t>(region.width);
-        if (row.arrived > 0) add_pair_figures(band + (row.start - band_start), row.arrived / 4, s.figures);
-        s.pairs += row.arrived / 4;
+        const int arrived = region_pairs_arrived(*band.layout, region, r, band.delivered);
+        s.cut_short = s.cut_short || arrived < region.width / 2;
+        s.pairs += static_cast<uint64_t>(arrived);
+        if (arrived == 0) continue;
+        if (band.depth == 8) {
+            k.pair_figures(uyvy_row(band, r) + 2 * x, static_cast<size_t>(arrived), m, s.figures);
+        } else {
+            const yuv16_row row = row16_of(band, r);
+            k.pair_figures16({row.y + x, row.cb + x / 2, row.cr + x / 2}, static_cast<size_t>(arrived), band.depth, m,
+                             s.figures);
+        }
     }
 }
 
@@ -66,6 +59,8 @@ void add_statistics(statistics_sums& to, const statistics_sums& from) {
 frame_statistics statistics_of(const statistics_sums& sums, frame_region region) {
     frame_statistics s = {};
     s.region = region;
+    s.format = sums.format;
+    s.depth = sums.depth;
     s.cut_short = sums.cut_short;
     const pair_figures& f = sums.figures;
     // Y from both places of the pair; Cb and Cr from theirs.
@@ -92,9 +87,12 @@ frame_statistics statistics_of(const statistics_sums& sums, frame_region region)
     return s;
 }
 
-frame_statistics inspect_frame(const uint8_t* frame, size_t delivered, int width, frame_region region) {
-    statistics_sums sums = no_statistics_sums();
-    add_band_statistics(frame, delivered, width, region, 0, region.y + region.height, sums);
+frame_statistics inspect_frame(const whole_frame& frame, frame_region region, const yuv_matrix& m) {
+    statistics_sums sums = no_statistics_sums(*frame.layout);
+    for_each_band(&frame, 1, frame.layout->depth, 0, [&](const yuv_band bands[]) {
+        add_band_statistics(bands[0], region, m, sums);
+        return true;
+    });
     return statistics_of(sums, region);
 }
 
@@ -105,12 +103,12 @@ bool clip_map(const uint8_t* frame, size_t delivered, const uint8_t* rgba, int w
               uint8_t* out) {
     const int64_t least = check == gamut_check::exact ? 0 : gamut_low_sum;
     const int64_t most = check == gamut_check::exact ? 0xFFFFFF : gamut_high_sum;
-    frame_rows rows = rows_of(frame, width, delivered);
+    const frame_layout l = uyvy_layout(width, height);
     const size_t cols = static_cast<size_t>(width);
-    bool done = true;
+    uint8_t* scratch = static_cast<uint8_t*>(malloc(l.row_bytes[0]));
+    const bool done = scratch != nullptr;
     for (size_t r = 0; done && r < static_cast<size_t>(height); ++r) {
-        const uint8_t* row = next_row(rows, r);
-        if (!(done = row != nullptr)) break;
+        const uint8_t* row = plane_row(l, frame, delivered, 0, static_cast<int>(r), scratch);
         for (size_t x = 0; x < cols; ++x) {
             const uint8_t* p = rgba + 4 * (r * cols + x);
             bool low = false, high = false;
@@ -130,7 +128,7 @@ bool clip_map(const uint8_t* frame, size_t delivered, const uint8_t* rgba, int w
             memcpy(out + 4 * (r * cols + x), colour, 4);
         }
     }
-    release_rows(rows);
+    free(scratch);
     return done;
 }
 
@@ -194,7 +192,8 @@ std::string statistics_json(const frame_statistics& s) {
     for (int c = 0; c < 3; ++c)
         out += std::string(", \"") + rgb_names[c] + "\": [" + std::to_string(s.gamut_low[c]) + ", " +
                std::to_string(s.gamut_high[c]) + "]";
-    return out + "}, \"short\": " + (s.cut_short ? "true" : "false") + "}";
+    return out + "}, \"short\": " + (s.cut_short ? "true" : "false") + ", \"format\": \"" + format_name(s.format) +
+           "\", \"depth\": " + std::to_string(s.depth) + "}";
 }
 
 std::string histograms_json(const frame_histograms& h) {

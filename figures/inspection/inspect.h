@@ -8,39 +8,23 @@
 #include <cstdint>
 #include <string>
 
+#include "frame_layout.h"
 #include "kernels/pair_figures.h"
-
-struct frame_region {
-    int x, y, width, height;
-};
-
-// The region the figures cover, for a frame of width x height: the whole
-// frame when the one asked for is empty (no width or no height); otherwise
-// the part of it inside the frame, widened to whole pixel pairs (x rounded
-// down, its right edge up to even columns) so that each pair's Cb and Cr
-// count once. Empty (all zero) when nothing of it lies inside the frame.
-frame_region region_in_frame(frame_region asked, int width, int height);
-
-// Row r of a region of a frame `width` pixels wide, of which `delivered`
-// bytes arrived: where its bytes start in the frame, and how many of its
-// 2 * region.width bytes arrived as whole pairs.
-struct region_row {
-    size_t start, arrived;
-};
-region_row row_of_region(frame_region region, int r, int width, size_t delivered);
+#include "layout/canonical.h"
+#include "layout/region.h"
+#include "yuv_matrix.h"
 
 struct level_figures {
     int min, max;        // -1 when nothing was counted
     uint64_t sum, count;
 };
 
-enum { y_channel, cb_channel, cr_channel };
-enum { r_channel, g_channel, b_channel };
-
 struct frame_statistics {
     frame_region region;
+    pixel_format format;              // of the frame
+    int depth;                        // of its codes: the levels and limits below are at it
     level_figures levels[3];          // Y over pixels, Cb and Cr over pairs
-    uint64_t below[3], above[3];      // under 16; Y over 235, Cb and Cr over 240
+    uint64_t below[3], above[3];      // under 16; Y over 235, Cb and Cr over 240 (64, 940, 960 at 10 bits)
     uint64_t clipped_pixels;          // pixels with R, G or B limited
     uint64_t low[3], high[3];         // R, G, B limited: the sum below 0, above 0xFFFFFF
     uint64_t out_of_gamut_pixels;     // pixels with R, G or B outside EBU R 103's range
@@ -49,30 +33,30 @@ struct frame_statistics {
 };
 
 // The figures of `region` (as region_in_frame gives it, not empty) of a
-// frame `width` pixels wide, of which `delivered` bytes arrived: only the
-// pairs that arrived whole count.
-frame_statistics inspect_frame(const uint8_t* frame, size_t delivered, int width, frame_region region);
+// frame, its R, G and B under the matrix m: only the pairs that arrived
+// whole count.
+frame_statistics inspect_frame(const whole_frame& frame, frame_region region, const yuv_matrix& m);
 
 // The same figures a band of rows at a time, for frames read in bands:
-// the sums of rows first_row .. first_row + rows - 1 (`band` at the first
-// one's bytes), of a frame of which `delivered` bytes arrived from its
-// start. Bands added to one frame's sums in any order give inspect_frame's
-// figures.
+// the sums of the band's rows. Bands added to one frame's sums in any
+// order give inspect_frame's figures.
 struct statistics_sums {
     pair_figures figures;
     uint64_t pairs;  // counted
     bool cut_short;
+    pixel_format format;
+    int depth;
 };
-statistics_sums no_statistics_sums();
-void add_band_statistics(const uint8_t* band, size_t delivered, int width, frame_region region, int first_row,
-                         int rows, statistics_sums& s);
+statistics_sums no_statistics_sums(const frame_layout& l);
+void add_band_statistics(const yuv_band& band, frame_region region, const yuv_matrix& m, statistics_sums& s);
 void add_statistics(statistics_sums& to, const statistics_sums& from);
 frame_statistics statistics_of(const statistics_sums& sums, frame_region region);
 
 // The figures as the page's JSON (see README): {"region": [x, y, w, h],
 // "y": {"min", "max", "mean"}, "cb", "cr", "below": {"y", "cb", "cr"},
 // "above", "clipped_pixels", "clipped": {"r": [low, high], "g", "b"},
-// "out_of_gamut": {"pixels", "r": [below, above], "g", "b"}, "short"}; the
+// "out_of_gamut": {"pixels", "r": [below, above], "g", "b"}, "short",
+// "format", "depth"}; the
 // mean to two decimals, null where nothing was counted.
 std::string statistics_json(const frame_statistics& s);
 
@@ -81,9 +65,9 @@ std::string statistics_json(const frame_statistics& s);
 // exactly those that the conversion limited (below 0, above 0xFFFFFF).
 enum class gamut_check { r103, exact };
 
-// The map of such pixels over a frame (its rows read as the converter
-// reads them; `rgba` its converted pixels), width x height RGBA for an
-// overlay: a channel below the range only in clip_low_colour, above it
+// The map of such pixels over a UYVY frame (its rows read as the converter
+// reads them; `rgba` its converted pixels, by BT.601), width x height RGBA
+// for an overlay: a channel below the range only in clip_low_colour, above it
 // only in clip_high_colour, both in clip_both_colour, all opaque; the rest
 // translucent black, which dims the picture under it. False when memory
 // for a row cannot be had.
@@ -91,8 +75,9 @@ extern const uint8_t clip_low_colour[4], clip_high_colour[4], clip_both_colour[4
 bool clip_map(const uint8_t* frame, size_t delivered, const uint8_t* rgba, int width, int height, gamut_check check,
               uint8_t* out);
 
-// 256 counts of each level of Y, Cb, Cr (the bytes) and R, G, B (the
-// converter's samples) over the region's pairs that arrived whole.
+// 256 counts of each level of Y, Cb, Cr (the bytes of a UYVY frame) and
+// R, G, B (the converter's samples) over the region's pairs that arrived
+// whole.
 struct frame_histograms {
     uint32_t counts[6][256];  // y, cb, cr (as y_channel...), then r, g, b (3 + r_channel...)
 };

@@ -2,9 +2,11 @@
 #include "inspection/planes.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
-#include "layout/frame_rows.h"
+#include "frame_layout.h"
+#include "reports/images.h"
 
 int field_rows(frame_field field, int height) {
     if (field == frame_field::both) return height;
@@ -22,12 +24,12 @@ bool plane_view(const uint8_t* frame, size_t delivered, const uint8_t* rgba, int
                 plane_channel channel, frame_field field, uint8_t* out) {
     const size_t cols = static_cast<size_t>(width), line = 4 * cols;
     const int first = field == frame_field::bottom ? 1 : 0, every = field == frame_field::both ? 1 : 2;
-    frame_rows rows = rows_of(frame, width, delivered);
-    bool done = true;
+    const frame_layout l = uyvy_layout(width, height);
+    uint8_t* scratch = static_cast<uint8_t*>(malloc(l.row_bytes[0]));
+    const bool done = scratch != nullptr;
     size_t shown = 0;
-    for (int r = 0; r < height; ++r) {
-        const uint8_t* row = next_row(rows, static_cast<size_t>(r));  // every row, so that a short one is read right
-        if (!(done = row != nullptr)) break;
+    for (int r = 0; done && r < height; ++r) {
+        const uint8_t* row = plane_row(l, frame, delivered, 0, r, scratch);
         if (r < first || (r - first) % every != 0) continue;
         uint8_t* to = out + line * shown++;
         if (channel == plane_channel::rgb) {
@@ -40,26 +42,34 @@ bool plane_view(const uint8_t* frame, size_t delivered, const uint8_t* rgba, int
             to[4 * x + 3] = 255;
         }
     }
-    release_rows(rows);
+    free(scratch);
     return done;
 }
 
-std::vector<uint8_t> plane_pgm(const uint8_t* frame, size_t delivered, int width, int height, plane_channel channel) {
-    const size_t cols = channel == plane_channel::y ? static_cast<size_t>(width) : static_cast<size_t>(width) / 2;
-    char header[48];
-    const int header_bytes = snprintf(header, sizeof header, "P5\n%zu %d\n255\n", cols, height);
-    std::vector<uint8_t> pgm(header, header + header_bytes);
-    pgm.reserve(pgm.size() + cols * static_cast<size_t>(height));
-    frame_rows rows = rows_of(frame, width, delivered);
+namespace {
+size_t plane_columns(int width, plane_channel channel) {
+    return channel == plane_channel::y ? static_cast<size_t>(width) : static_cast<size_t>(width) / 2;
+}
+}  // namespace
+
+size_t plane_pgm_bytes(int width, int height, plane_channel channel) {
+    const size_t cols = plane_columns(width, channel);
+    return netpbm_header('5', static_cast<int>(cols), height, 255).size() + cols * static_cast<size_t>(height);
+}
+
+bool plane_pgm(const uint8_t* frame, size_t delivered, int width, int height, plane_channel channel, uint8_t* out) {
+    const size_t cols = plane_columns(width, channel);
+    const std::string header = netpbm_header('5', static_cast<int>(cols), height, 255);
+    const frame_layout l = uyvy_layout(width, height);
+    uint8_t* scratch = static_cast<uint8_t*>(malloc(l.row_bytes[0]));
+    if (scratch == nullptr) return false;
+    memcpy(out, header.data(), header.size());
+    out += header.size();
     const size_t step = channel == plane_channel::y ? 2 : 4, offset = offset_of(channel);
     for (int r = 0; r < height; ++r) {
-        const uint8_t* row = next_row(rows, static_cast<size_t>(r));
-        if (row == nullptr) {
-            pgm.clear();
-            break;
-        }
-        for (size_t i = 0; i < cols; ++i) pgm.push_back(row[step * i + offset]);
+        const uint8_t* row = plane_row(l, frame, delivered, 0, r, scratch);
+        for (size_t i = 0; i < cols; ++i) *out++ = row[step * i + offset];
     }
-    release_rows(rows);
-    return pgm;
+    free(scratch);
+    return true;
 }

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 enum class plane_channel { rgb, y, cb, cr };
 enum class frame_field { both, top, bottom };  // top: rows 0, 2, 4...; bottom: rows 1, 3, 5...
@@ -22,8 +21,9 @@ bool plane_view(const uint8_t* frame, size_t delivered, const uint8_t* rgba, int
                 plane_channel channel, frame_field field, uint8_t* out);
 
 // The plane as a binary PGM (P5): Y width x height, Cb or Cr (width / 2) x
-// height, rows read as the converter reads them. Empty when memory cannot
-// be had.
-std::vector<uint8_t> plane_pgm(const uint8_t* frame, size_t delivered, int width, int height, plane_channel channel);
+// height, rows read as the converter reads them, written into `out`, which
+// holds plane_pgm_bytes of it. False when memory for a row cannot be had.
+size_t plane_pgm_bytes(int width, int height, plane_channel channel);
+bool plane_pgm(const uint8_t* frame, size_t delivered, int width, int height, plane_channel channel, uint8_t* out);
 
 #endif

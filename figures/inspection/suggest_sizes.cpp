@@ -310,6 +310,40 @@ size_ranking suggest_sizes(const std::string& name, long long file_size, const u
                 ranking.guess = true;
     }
     for (size_t i = 0; i < candidates.size() && i < most; ++i)
-        ranking.sizes.push_back({candidates[i].width, candidates[i].height, candidates[i].points, candidates[i].fits});
+        ranking.sizes.push_back(
+            {pixel_format::uyvy, candidates[i].width, candidates[i].height, candidates[i].points, candidates[i].fits});
     return ranking;
+}
+
+long long suggestion_frames(const size_suggestion& s, long long file_size) {
+    frame_layout l;
+    std::string why;
+    if (!make_layout(s.format, s.width, s.height, 0, 0, 0, l, why)) return 0;
+    return frames_in_file(l, file_size);
+}
+
+size_ranking suggest_capture_sizes(capture& c, bool format_given, pixel_format format, size_t most, std::string& why) {
+    (void)format_given;
+    (void)format;
+    const auto read_at = [&](long long at, size_t bytes, uint8_t* out) {
+        return seek_capture(c, static_cast<uint64_t>(at)) && read_capture(c, out, bytes) == bytes;
+    };
+    std::vector<uint8_t> head(static_cast<size_t>(std::min<long long>(c.size, static_cast<long long>(suggest_head_bytes))));
+    if (!read_at(0, head.size(), head.data())) {
+        why = read_failure(c);
+        return {};
+    }
+    const size_t slash = c.name.find_last_of("/\\");
+    const std::string name = slash == std::string::npos ? c.name : c.name.substr(slash + 1);
+    const std::vector<byte_range> ranges = size_probes(name, c.size, head.data(), head.size());
+    std::vector<uint8_t> probes;
+    for (const byte_range& r : ranges) {
+        const size_t at = probes.size();
+        probes.resize(at + r.bytes);
+        if (!read_at(r.offset, r.bytes, probes.data() + at)) {
+            why = read_failure(c);
+            return {};
+        }
+    }
+    return suggest_sizes(name, c.size, head.data(), head.size(), probes.data(), probes.size(), most);
 }

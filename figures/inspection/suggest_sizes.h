@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "frame_layout.h"
+#include "layout/captures.h"
+
 struct size_suggestion {
+    pixel_format format;
     int width;
     int height;
     double score;  // higher is likelier
@@ -54,5 +58,13 @@ std::vector<byte_range> size_probes(const std::string& name, long long file_size
 // are most alike with every height that divides the file into frames.
 size_ranking suggest_sizes(const std::string& name, long long file_size, const uint8_t* head, size_t head_bytes,
                            const uint8_t* probes, size_t probe_bytes, size_t most);
+
+// The frames a file holds at a suggestion's size (a last one cut short
+// counted).
+long long suggestion_frames(const size_suggestion& s, long long file_size);
+
+// The ranking of a capture file opened (both of its reads done here), of
+// the format given or of any; empty with the reason when it cannot be read.
+size_ranking suggest_capture_sizes(capture& c, bool format_given, pixel_format format, size_t most, std::string& why);
 
 #endif

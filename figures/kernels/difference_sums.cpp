@@ -1,9 +1,6 @@
 // The plain difference sums and the choice of kernel.
 #include "kernels/difference_sums.h"
 
-#include <atomic>
-
-#include "cpu_features.h"
 
 void add_difference_sums_c(const uint8_t* a, const uint8_t* b, size_t bytes, difference_sums& sums) {
     for (size_t i = 0; i < bytes; i += 4) {
@@ -18,27 +15,16 @@ void add_difference_sums_c(const uint8_t* a, const uint8_t* b, size_t bytes, dif
     }
 }
 
-// Chosen at first use; threads that race to choose choose the same.
-static std::atomic<difference_sums_kernel> chosen{nullptr};
-
-void add_difference_sums(const uint8_t* a, const uint8_t* b, size_t bytes, difference_sums& sums) {
-    difference_sums_kernel k = chosen.load(std::memory_order_relaxed);
-    if (k == nullptr) {
-        k = add_difference_sums_c;
-#if defined(PM_ARCH_WASM_SIMD128)
-        if (pm_kernel_isas[pm_choose_kernel("UYVY2PPM_KERNEL")] == pm_isa::wasm_simd128)
-            k = add_difference_sums_wasm_simd128;
-#elif defined(PM_ARCH_X86_64)
-        // Any kernel the converter would choose but the plain one means AVX2
-        // at least, and its AVX-512 kernels AVX-512BW (a test build may ask
-        // for another).
-        const pm_isa isa = pm_kernel_isas[pm_choose_kernel("UYVY2PPM_KERNEL")];
-        if (isa == pm_isa::avx2) k = add_difference_sums_avx2;
-        if (isa == pm_isa::avx512bw || isa == pm_isa::avx512vbmi) k = add_difference_sums_avx512bw;
-#elif defined(PM_ARCH_AARCH64)
-        if (pm_kernel_isas[pm_choose_kernel("UYVY2PPM_KERNEL")] == pm_isa::neon) k = add_difference_sums_neon;
-#endif
-        chosen.store(k, std::memory_order_relaxed);
+void add_yuv16_differences_c(const yuv16_row& a, const yuv16_row& b, size_t pairs, yuv16_difference_sums& sums) {
+    const auto add = [&](int channel, uint16_t x, uint16_t y) {
+        const uint32_t d = x > y ? x - y : y - x;
+        sums.squared[channel] += d * d;
+        if (d > sums.largest[channel]) sums.largest[channel] = d;
+        return d != 0;
+    };
+    for (size_t k = 0; k < pairs; ++k) {
+        const bool chroma = add(1, a.cb[k], b.cb[k]) | add(2, a.cr[k], b.cr[k]);
+        sums.differing_pixels += (add(0, a.y[2 * k], b.y[2 * k]) || chroma);
+        sums.differing_pixels += (add(0, a.y[2 * k + 1], b.y[2 * k + 1]) || chroma);
     }
-    k(a, b, bytes, sums);
 }

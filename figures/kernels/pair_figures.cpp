@@ -1,13 +1,11 @@
 // The plain pair figures and the choice of kernel.
 #include "kernels/pair_figures.h"
 
-#include <atomic>
-
 #include "convert_yuv_row.h"
 
 pair_figures no_pair_figures() {
     pair_figures f = {};
-    for (int i = 0; i < 4; ++i) f.min[i] = 255;
+    for (int i = 0; i < 4; ++i) f.min[i] = 65535;
     return f;
 }
 
@@ -29,7 +27,7 @@ void add_figures(pair_figures& to, const pair_figures& from) {
     to.out_of_gamut += from.out_of_gamut;
 }
 
-void add_pair_figures_c(const uint8_t* pairs, size_t count, pair_figures& f) {
+void add_pair_figures_c(const uint8_t* pairs, size_t count, const yuv_matrix& m, pair_figures& f) {
     static const int top[4] = {240, 235, 240, 235};
     for (size_t k = 0; k < count; ++k) {
         const uint8_t* pair = pairs + 4 * k;
@@ -40,10 +38,10 @@ void add_pair_figures_c(const uint8_t* pairs, size_t count, pair_figures& f) {
             f.below[i] += pair[i] < 16;
             f.above[i] += pair[i] > top[i];
         }
-        const yuv_chroma_terms chroma = yuv_chroma(pair[0], pair[2], 8, bt601_matrix);
+        const yuv_chroma_terms chroma = yuv_chroma(pair[0], pair[2], 8, m);
         const int32_t terms[3] = {chroma.red, chroma.green, chroma.blue};
         for (int i = 1; i < 4; i += 2) {
-            const int32_t luma = yuv_luma_term(pair[i], 8, bt601_matrix);
+            const int32_t luma = yuv_luma_term(pair[i], 8, m);
             bool limited = false, outside = false;
             for (int c = 0; c < 3; ++c) {
                 const int32_t sum = luma + terms[c];  // within 32 bits: at most 239 * 76310 + 127 * 132278
@@ -60,27 +58,34 @@ void add_pair_figures_c(const uint8_t* pairs, size_t count, pair_figures& f) {
     }
 }
 
-// Chosen at first use; threads that race to choose choose the same.
-static std::atomic<pair_figures_kernel> chosen{nullptr};
-
-void add_pair_figures(const uint8_t* pairs, size_t count, pair_figures& f) {
-    pair_figures_kernel k = chosen.load(std::memory_order_relaxed);
-    if (k == nullptr) {
-        k = add_pair_figures_c;
-#if defined(PM_ARCH_WASM_SIMD128)
-        if (pm_kernel_isas[pm_choose_kernel("UYVY2PPM_KERNEL")] == pm_isa::wasm_simd128)
-            k = add_pair_figures_wasm_simd128;
-#elif defined(PM_ARCH_X86_64)
-        // Any kernel the converter would choose but the plain one means AVX2
-        // at least, and its AVX-512 kernels AVX-512BW (a test build may ask
-        // for another).
-        const pm_isa isa = pm_kernel_isas[pm_choose_kernel("UYVY2PPM_KERNEL")];
-        if (isa == pm_isa::avx2) k = add_pair_figures_avx2;
-        if (isa == pm_isa::avx512bw || isa == pm_isa::avx512vbmi) k = add_pair_figures_avx512bw;
-#elif defined(PM_ARCH_AARCH64)
-        if (pm_kernel_isas[pm_choose_kernel("UYVY2PPM_KERNEL")] == pm_isa::neon) k = add_pair_figures_neon;
-#endif
-        chosen.store(k, std::memory_order_relaxed);
+void add_pair_figures16_c(const yuv16_row& in, size_t count, int depth, const yuv_matrix& m, pair_figures& f) {
+    const int shift = depth - 8;
+    const int black = 16 << shift, top[4] = {240 << shift, 235 << shift, 240 << shift, 235 << shift};
+    for (size_t k = 0; k < count; ++k) {
+        const uint16_t pair[4] = {in.cb[k], in.y[2 * k], in.cr[k], in.y[2 * k + 1]};
+        for (int i = 0; i < 4; ++i) {
+            if (pair[i] < f.min[i]) f.min[i] = pair[i];
+            if (pair[i] > f.max[i]) f.max[i] = pair[i];
+            f.sum[i] += pair[i];
+            f.below[i] += pair[i] < black;
+            f.above[i] += pair[i] > top[i];
+        }
+        const yuv_chroma_terms chroma = yuv_chroma(pair[0], pair[2], depth, m);
+        const int32_t terms[3] = {chroma.red, chroma.green, chroma.blue};
+        for (int i = 1; i < 4; i += 2) {
+            const int32_t luma = yuv_luma_term(pair[i], depth, m);
+            bool limited = false, outside = false;
+            for (int c = 0; c < 3; ++c) {
+                const int32_t sum = (luma + terms[c]) >> shift;  // within 32 bits: below 2^28
+                f.low[c] += sum < 0;
+                f.high[c] += sum > 0xFFFFFF;
+                f.gamut_low[c] += sum < gamut_low_sum;
+                f.gamut_high[c] += sum > gamut_high_sum;
+                limited = limited || sum < 0 || sum > 0xFFFFFF;
+                outside = outside || sum < gamut_low_sum || sum > gamut_high_sum;
+            }
+            f.clipped += limited;
+            f.out_of_gamut += outside;
+        }
     }
-    k(pairs, count, f);
 }

@@ -1,9 +1,6 @@
 // The plain SSIM blocks and the choice of kernel.
 #include "kernels/ssim_blocks.h"
 
-#include <atomic>
-
-#include "cpu_features.h"
 
 void ssim_blocks_c(const uint8_t* a, const uint8_t* b, size_t stride, int pairs, ssim_block* y, ssim_block* cb,
                    ssim_block* cr) {
@@ -30,24 +27,25 @@ void ssim_blocks_c(const uint8_t* a, const uint8_t* b, size_t stride, int pairs,
     }
 }
 
-// Chosen at first use; threads that race to choose choose the same.
-static std::atomic<ssim_blocks_kernel> chosen{nullptr};
-
-void ssim_blocks(const uint8_t* a, const uint8_t* b, size_t stride, int pairs, ssim_block* y, ssim_block* cb,
-                 ssim_block* cr) {
-    ssim_blocks_kernel k = chosen.load(std::memory_order_relaxed);
-    if (k == nullptr) {
-        k = ssim_blocks_c;
-#if defined(PM_ARCH_WASM_SIMD128)
-        if (pm_kernel_isas[pm_choose_kernel("UYVY2PPM_KERNEL")] == pm_isa::wasm_simd128) k = ssim_blocks_wasm_simd128;
-#elif defined(PM_ARCH_X86_64)
-        // Any kernel the converter would choose but the plain one means AVX2
-        // at least (a test build may ask for the plain one).
-        if (pm_kernel_isas[pm_choose_kernel("UYVY2PPM_KERNEL")] != pm_isa::c) k = ssim_blocks_avx2;
-#elif defined(PM_ARCH_AARCH64)
-        if (pm_kernel_isas[pm_choose_kernel("UYVY2PPM_KERNEL")] == pm_isa::neon) k = ssim_blocks_neon;
-#endif
-        chosen.store(k, std::memory_order_relaxed);
+void ssim_blocks16_c(const yuv16_row& a, const yuv16_row& b, size_t y_stride, size_t c_stride, int pairs,
+                     ssim_block* y, ssim_block* cb, ssim_block* cr) {
+    const auto add = [](ssim_block& k, uint32_t p, uint32_t q) {
+        k.a += p;
+        k.b += q;
+        k.squares += p * p + q * q;
+        k.product += p * q;
+    };
+    for (int k = 0; k < pairs / 2; ++k) y[k] = {};
+    for (int k = 0; k < pairs / 4; ++k) cb[k] = cr[k] = {};
+    for (size_t r = 0; r < 4; ++r) {
+        for (int i = 0; i < pairs / 4 * 4; ++i) {  // the pairs of whole chroma blocks
+            const size_t at = r * c_stride + static_cast<size_t>(i);
+            add(cb[i / 4], a.cb[at], b.cb[at]);
+            add(cr[i / 4], a.cr[at], b.cr[at]);
+        }
+        for (int x = 0; x < pairs / 2 * 4; ++x) {  // the pixels of whole luma blocks
+            const size_t at = r * y_stride + static_cast<size_t>(x);
+            add(y[x / 4], a.y[at], b.y[at]);
+        }
     }
-    k(a, b, stride, pairs, y, cb, cr);
 }

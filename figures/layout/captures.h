@@ -1,5 +1,6 @@
-// Captures read frame by frame, for the command line: a file or standard
-// input, one frame's bytes at a time, whatever the capture's length.
+// Captures read frame by frame: a file or standard input, one frame's bytes
+// at a time, whatever the capture's length; a YUV4MPEG2 stream known by its
+// first bytes and laid out by its header.
 #ifndef CAPTURES_H
 #define CAPTURES_H
 
@@ -9,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "frame_layout.h"
+
 struct capture {
     std::string name;       // as the reports give it: the file's, or "standard input"
     FILE* file;             // null once closed
@@ -16,6 +19,13 @@ struct capture {
     long long frames_read;  // frames delivered so far, the last perhaps short
     bool ended;             // no more bytes
     int error;              // errno of a failed read, or 0
+    std::string problem;    // what was wrong with bytes that were read, where error is EINVAL
+    uint64_t position;      // bytes of the stream read or skipped so far
+    uint64_t frame_begin;   // where the bytes of the frame being read start
+    bool started;           // a frame was entered or skipped: the next one's header is at next_header
+    uint64_t next_header;
+    bool y4m;               // a YUV4MPEG2 stream, whose every frame has its FRAME line
+    std::vector<uint8_t> ahead;  // bytes read to look at the start, to be read first
 };
 
 // Opens a capture: "-" is standard input. False, with errno set, when it
@@ -23,20 +33,48 @@ struct capture {
 bool open_capture(const char* path, capture& out);
 void close_capture(capture& c);
 
-// Reads the next frame of frame_bytes into `frame` (resized to hold it):
-// the bytes that arrived, frame_bytes but for a last frame cut short, and 0
-// at the end or on a read error (see error).
-size_t read_frame(capture& c, size_t frame_bytes, std::vector<uint8_t>& frame);
+// How a capture is to be read, as the options say: 0 for a width, height
+// or stride not given (a YUV4MPEG2 stream's header gives them).
+struct layout_options {
+    bool format_given = false;
+    pixel_format format = pixel_format::uyvy;
+    int width = 0, height = 0;
+    long long stride = 0, frame_header = 0, file_header = 0;
+};
 
-// Reads the next `bytes` bytes into `out`: how many arrived, `bytes` but
-// at the end, and 0 on a read error (see error). Counts no frame.
+// The layout of a capture not read from yet: a YUV4MPEG2 stream's from its
+// header (whose size and format the options, where they give them, must
+// match), any other's from the options. False, with the reason (which
+// names the capture), when they cannot be, or when the headers lie past
+// the end of a file.
+bool capture_layout(capture& c, const layout_options& o, frame_layout& out, std::string& why);
+
+// Reads the next `bytes` bytes into `out`: how many arrived, `bytes` but at
+// the end, and 0 on a read error (see error). Counts no frame.
 size_t read_capture(capture& c, uint8_t* out, size_t bytes);
+
+// Reads past what lies before the next frame's bytes: the file's header
+// before the first, then the frame's own (a YUV4MPEG2 FRAME line, checked).
+// False when the capture ends there or fails (see error).
+bool enter_frame(capture& c, const frame_layout& l);
+
+// Reads the next frame into `frame` (resized to hold it): the bytes that
+// arrived, frame_bytes but for a last frame cut short, and 0 at the end or
+// on a read error (see error).
+size_t read_frame(capture& c, const frame_layout& l, std::vector<uint8_t>& frame);
 
 // Skips the first `frames` frames of a capture not read yet; false when the
 // capture ends or fails first.
-bool skip_frames(capture& c, size_t frame_bytes, long long frames);
+bool skip_frames(capture& c, const frame_layout& l, long long frames);
 
 // Moves a file's reading to byte `at`; false when it cannot.
-bool seek_capture(capture& c, long long at);
+bool seek_capture(capture& c, uint64_t at);
+
+// The frames of a capture at this layout: of a file, those it holds (the
+// last perhaps short); of a pipe read to its end, those read; -1 otherwise.
+long long frames_of(const capture& c, const frame_layout& l);
+
+// Why reading a capture failed, for a report.
+std::string read_failure(const capture& c);
 
 #endif

@@ -8,9 +8,7 @@
 #include <cstring>
 #include <limits>
 
-#include "layout/frame_rows.h"
-#include "kernels/difference_sums.h"
-#include "kernels/uyvy_to_rgba.h"
+#include "kernels/figure_kernels.h"
 
 namespace {
 
@@ -25,116 +23,144 @@ void add_to(channel_difference* const channels[4], const difference_sums& sums, 
     }
 }
 
-// A PSNR as the JSON and CSV give it: two decimals, or "inf".
-std::string decibels(const channel_difference& d) {
-    const double value = psnr(d);
-    if (std::isinf(value)) return "inf";
-    char text[32];
-    snprintf(text, sizeof text, "%.2f", value);
-    return text;
-}
-
 // What the rows of a comparison add up before they go to the channels.
 struct row_scratch {
     difference_sums raw, rgb;
     uint64_t raw_groups;
+    yuv16_difference_sums raw16;
+    uint64_t raw_pairs;
     uint8_t *rgba_a, *rgba_b;  // a row of the region's pixels of each
 };
 
-// Row r of a region of both frames (row_a and row_b at the row's first
-// byte, the row whole): the raw samples of the pairs both delivered
-// (`common` bytes of each, from the frame's start) and the converter's.
-void add_row(const uint8_t* row_a, const uint8_t* row_b, int width, frame_region region, int r, size_t common,
-             row_scratch& s, frame_difference& out) {
-    const size_t row_start = 2 * static_cast<size_t>(r) * static_cast<size_t>(width);
-    const region_row raw = row_of_region(region, r, width, common);
-    add_difference_sums(row_a + (raw.start - row_start), row_b + (raw.start - row_start), raw.arrived, s.raw);
-    s.raw_groups += raw.arrived / 4;
-    // The converter's pixels as RGBA (alpha is 255 in both, so a pixel
-    // differs where its group of four does).
+// The first pixel of the region's row whose RGBA differs, from x.
+long long first_differing(const uint8_t* a, const uint8_t* b, int x) {
+    long long i = 0;
+    while (memcmp(a + 4 * i, b + 4 * i, 4) == 0) ++i;
+    return x + i;
+}
+
+// Row r of a region of both frames at 8 bits: the samples of the pairs
+// both delivered whole (`arrived` of the region's), and the converter's.
+void add_row8(const uint8_t* row_a, const uint8_t* row_b, frame_region region, int r, int arrived,
+              const yuv_matrix& m, row_scratch& s, frame_difference& out) {
+    const figure_kernels& k = figure_kernels_of_cpu();
     const size_t left = 2 * static_cast<size_t>(region.x), bytes = 2 * static_cast<size_t>(region.width);
     const uint8_t *pairs_a = row_a + left, *pairs_b = row_b + left;
+    k.difference_sums(pairs_a, pairs_b, 4 * static_cast<size_t>(arrived), s.raw);
+    s.raw_groups += static_cast<uint64_t>(arrived);
+    // The converter's pixels as RGBA (alpha is 255 in both, so a pixel
+    // differs where its group of four does).
     if (pairs_a == pairs_b || memcmp(pairs_a, pairs_b, bytes) == 0) return;  // the same bytes: the same pixels
-    uyvy_to_rgba(pairs_a, region.width, s.rgba_a);
-    uyvy_to_rgba(pairs_b, region.width, s.rgba_b);
-    add_difference_sums(s.rgba_a, s.rgba_b, 2 * bytes, s.rgb);
-    if (out.first_x < 0 && s.rgb.differing_groups > 0) {
-        size_t x = 0;
-        while (memcmp(s.rgba_a + 4 * x, s.rgba_b + 4 * x, 4) == 0) ++x;
-        out.first_x = region.x + static_cast<long long>(x);
+    k.uyvy_to_rgba(pairs_a, region.width, s.rgba_a, m);
+    k.uyvy_to_rgba(pairs_b, region.width, s.rgba_b, m);
+    const uint64_t before = s.rgb.differing_groups;
+    k.difference_sums(s.rgba_a, s.rgba_b, 2 * bytes, s.rgb);
+    if (out.first_x < 0 && s.rgb.differing_groups > before) {
+        out.first_x = first_differing(s.rgba_a, s.rgba_b, region.x);
         out.first_y = r;
     }
+}
+
+// The same at 10 bits: the codes of the pairs both delivered whole; the
+// pixels whose codes differ over the whole region's row, as drawn.
+void add_row16(const yuv16_row& row_a, const yuv16_row& row_b, frame_region region, int r, int arrived,
+               const yuv_matrix& m, int depth, row_scratch& s, frame_difference& out) {
+    const figure_kernels& k = figure_kernels_of_cpu();
+    const size_t x = static_cast<size_t>(region.x), pairs = static_cast<size_t>(region.width) / 2;
+    const yuv16_row a = {row_a.y + x, row_a.cb + x / 2, row_a.cr + x / 2};
+    const yuv16_row b = {row_b.y + x, row_b.cb + x / 2, row_b.cr + x / 2};
+    const uint64_t before = s.raw16.differing_pixels;
+    k.yuv16_differences(a, b, static_cast<size_t>(arrived), s.raw16);
+    s.raw_pairs += static_cast<uint64_t>(arrived);
+    const size_t rest = pairs - static_cast<size_t>(arrived);
+    if (rest > 0) {  // drawn, not delivered: only whether the pixels differ
+        yuv16_difference_sums drawn = {};
+        const size_t at = static_cast<size_t>(arrived);
+        k.yuv16_differences({a.y + 2 * at, a.cb + at, a.cr + at}, {b.y + 2 * at, b.cb + at, b.cr + at}, rest, drawn);
+        s.raw16.differing_pixels += drawn.differing_pixels;
+    }
+    const bool differs = s.raw16.differing_pixels > before;
+    if (differs && out.first_x < 0) {
+        size_t i = 0;
+        while (a.y[i] == b.y[i] && a.cb[i / 2] == b.cb[i / 2] && a.cr[i / 2] == b.cr[i / 2]) ++i;
+        out.first_x = region.x + static_cast<long long>(i);
+        out.first_y = r;
+    }
+    if (!differs) return;  // the same codes: the same pixels
+    k.yuv16_to_rgba(a, region.width, depth, s.rgba_a, m);
+    k.yuv16_to_rgba(b, region.width, depth, s.rgba_b, m);
+    k.difference_sums(s.rgba_a, s.rgba_b, 8 * pairs, s.rgb);
 }
 
 void finish(const row_scratch& s, uint64_t pixels, frame_difference& out) {
     channel_difference* const raw[4] = {&out.cb, &out.y, &out.cr, &out.y};
     add_to(raw, s.raw, s.raw_groups);
+    channel_difference* const planes[3] = {&out.y, &out.cb, &out.cr};
+    for (int c = 0; c < 3; ++c) {
+        planes[c]->squared += s.raw16.squared[c];
+        planes[c]->largest = std::max(planes[c]->largest, static_cast<int>(s.raw16.largest[c]));
+        planes[c]->samples += (c == 0 ? 2 : 1) * s.raw_pairs;
+    }
     channel_difference* const rgba[4] = {&out.r, &out.g, &out.b, nullptr};
     add_to(rgba, s.rgb, pixels);
-    out.differing_pixels += s.rgb.differing_groups;
-}
-
-// The SSIM of two frames as the converter reads them.
-bool add_frame_ssim(const uint8_t* a, size_t a_bytes, const uint8_t* b, size_t b_bytes, int width, int height,
-                    frame_region region, ssim_sums& out) {
-    uint8_t* copies = nullptr;
-    const uint8_t *drawn_a = nullptr, *drawn_b = nullptr;
-    const bool done = frames_as_drawn(a, a_bytes, b, b_bytes, width, height, &copies, drawn_a, drawn_b) &&
-                      add_band_ssim(drawn_a, drawn_b, width, region, 0, height, out);
-    free(copies);
-    return done;
+    out.differing_pixels += out.depth == 8 ? s.rgb.differing_groups : s.raw16.differing_pixels;
 }
 
 }  // namespace
 
-frame_difference no_difference() {
+const char* const channel_names[channel_count] = {"y", "cb", "cr", "r", "g", "b"};
+
+const channel_difference& channel_of(const frame_difference& d, int channel) {
+    const channel_difference* all[channel_count] = {&d.y, &d.cb, &d.cr, &d.r, &d.g, &d.b};
+    return *all[channel];
+}
+
+int channel_peak(const frame_difference& d, int channel) { return channel < 3 ? (1 << d.depth) - 1 : 255; }
+
+double channel_psnr(const frame_difference& d, int channel) {
+    return psnr(channel_of(d, channel), channel_peak(d, channel));
+}
+
+frame_difference no_difference(const frame_layout& a, const frame_layout& b) {
     frame_difference d = {};
     d.first_x = d.first_y = -1;
+    d.depth = common_depth(a, b);
+    d.format_a = a.format;
+    d.format_b = b.format;
     return d;
 }
 
-bool compare_frames(const uint8_t* a, size_t a_bytes, const uint8_t* b, size_t b_bytes, int width, int height,
-                    frame_region region, bool with_ssim, frame_difference& out) {
-    out = no_difference();
-    out.with_ssim = with_ssim;
-    if (with_ssim && !add_frame_ssim(a, a_bytes, b, b_bytes, width, height, region, out.ssim)) return false;
-    const size_t frame = 2 * static_cast<size_t>(width) * static_cast<size_t>(height);
-    a_bytes = std::min(a_bytes, frame);
-    b_bytes = std::min(b_bytes, frame);
-    row_scratch s = {};
-    s.rgba_a = static_cast<uint8_t*>(malloc(8 * static_cast<size_t>(region.width)));
-    s.rgba_b = s.rgba_a + 4 * static_cast<size_t>(region.width);
-    frame_rows rows_a = rows_of(a, width, a_bytes), rows_b = rows_of(b, width, b_bytes);
-    bool done = s.rgba_a != nullptr;
-    // Rows are read in order from the first, as the converter reads them.
-    for (int r = 0; done && r < region.y + region.height; ++r) {
-        const uint8_t *row_a = next_row(rows_a, static_cast<size_t>(r)), *row_b = next_row(rows_b, static_cast<size_t>(r));
-        if (!(done = row_a != nullptr && row_b != nullptr)) break;
-        if (r >= region.y) add_row(row_a, row_b, width, region, r, std::min(a_bytes, b_bytes), s, out);
-    }
-    finish(s, static_cast<uint64_t>(region.width) * static_cast<uint64_t>(region.height), out);
-    free(s.rgba_a);
-    release_rows(rows_a);
-    release_rows(rows_b);
-    return done;
-}
-
-bool add_band_difference(const uint8_t* a, const uint8_t* b, int width, frame_region region, int first_row, int rows,
-                         size_t common, frame_difference& out) {
-    const int top = std::max(region.y, first_row), bottom = std::min(region.y + region.height, first_row + rows);
+bool add_band_difference(const yuv_band& a, const yuv_band& b, frame_region region, const yuv_matrix& m,
+                         frame_difference& out) {
+    const int top = std::max(region.y, a.first_row), bottom = std::min(region.y + region.height, a.first_row + a.rows);
     if (top >= bottom) return true;
     row_scratch s = {};
     s.rgba_a = static_cast<uint8_t*>(malloc(8 * static_cast<size_t>(region.width)));
     if (s.rgba_a == nullptr) return false;
     s.rgba_b = s.rgba_a + 4 * static_cast<size_t>(region.width);
-    const size_t row_bytes = 2 * static_cast<size_t>(width);
     for (int r = top; r < bottom; ++r) {
-        const size_t at = static_cast<size_t>(r - first_row) * row_bytes;
-        add_row(a + at, b + at, width, region, r, common, s, out);
+        const int arrived = std::min(region_pairs_arrived(*a.layout, region, r, a.delivered),
+                                     region_pairs_arrived(*b.layout, region, r, b.delivered));
+        if (a.depth == 8) add_row8(uyvy_row(a, r), uyvy_row(b, r), region, r, arrived, m, s, out);
+        else add_row16(row16_of(a, r), row16_of(b, r), region, r, arrived, m, a.depth, s, out);
     }
     finish(s, static_cast<uint64_t>(region.width) * static_cast<uint64_t>(bottom - top), out);
     free(s.rgba_a);
     return true;
+}
+
+bool compare_frames(const whole_frame& a, const whole_frame& b, frame_region region, bool with_ssim,
+                    const yuv_matrix& m, frame_difference& out) {
+    out = no_difference(*a.layout, *b.layout);
+    out.with_ssim = with_ssim;
+    const whole_frame both[2] = {a, b};
+    return for_each_band(both, 2, out.depth, with_ssim ? ssim_rows_before : 0, [&](const yuv_band bands[]) {
+        frame_difference band = no_difference(*a.layout, *b.layout);
+        if (!add_band_difference(bands[0], bands[1], region, m, band)) return false;
+        if (with_ssim && !add_band_ssim(bands[0], bands[1], region, band.ssim)) return false;
+        add_difference(out, band);
+        return true;
+    });
 }
 
 void add_difference(frame_difference& frame, const frame_difference& band) {
@@ -153,26 +179,21 @@ void add_difference(frame_difference& frame, const frame_difference& band) {
     }
 }
 
-double psnr(const channel_difference& d) {
-    if (d.squared == 0) return std::numeric_limits<double>::infinity();
-    return 10 * std::log10(255.0 * 255.0 * static_cast<double>(d.samples) / static_cast<double>(d.squared));
-}
-
 std::string comparison_json(long long frame, const frame_difference& d) {
-    const channel_difference* channels[] = {&d.y, &d.cb, &d.cr, &d.r, &d.g, &d.b};
-    const char* names[] = {"y", "cb", "cr", "r", "g", "b"};
     std::string psnrs, maxima;
-    for (int i = 0; i < 6; ++i) {
-        const std::string value = decibels(*channels[i]);
-        psnrs += std::string(i ? ", " : "") + "\"" + names[i] + "\": " + (value == "inf" ? "\"inf\"" : value);
-        maxima += std::string(i ? ", " : "") + "\"" + names[i] + "\": " + std::to_string(channels[i]->largest);
+    for (int i = 0; i < channel_count; ++i) {
+        psnrs += std::string(i ? ", " : "") + "\"" + channel_names[i] + "\": " + decibels_json(channel_psnr(d, i));
+        maxima += std::string(i ? ", " : "") + "\"" + channel_names[i] + "\": " + std::to_string(channel_of(d, i).largest);
     }
     const std::string first = d.differing_pixels == 0
                                   ? "null"
                                   : "[" + std::to_string(d.first_x) + ", " + std::to_string(d.first_y) + "]";
+    const std::string formats = ", \"format\": \"" + std::string(format_name(d.format_a)) + "\"" +
+                                (d.format_b != d.format_a ? ", \"format_b\": \"" + std::string(format_name(d.format_b)) + "\"" : "") +
+                                ", \"depth\": " + std::to_string(d.depth);
     return "{\"frame\": " + std::to_string(frame) + ", \"psnr\": {" + psnrs + "}, \"max\": {" + maxima +
            "}, \"differing_pixels\": " + std::to_string(d.differing_pixels) + ", \"first\": " + first +
-           (d.with_ssim ? ", \"ssim\": " + ssim_json(d.ssim) : std::string()) + "}";
+           (d.with_ssim ? ", \"ssim\": " + ssim_json(d.ssim) : std::string()) + formats + "}";
 }
 
 void difference_rgba(const uint8_t* a, const uint8_t* b, size_t pixels, int gain, uint8_t* out) {
@@ -190,8 +211,8 @@ std::string comparison_csv_header(bool with_ssim) {
 
 std::string comparison_csv_row(long long frame, const frame_difference& d) {
     std::string row = std::to_string(frame);
-    for (const channel_difference* c : {&d.y, &d.cb, &d.cr, &d.r, &d.g, &d.b}) row += "," + decibels(*c);
-    for (const channel_difference* c : {&d.y, &d.cb, &d.cr, &d.r, &d.g, &d.b}) row += "," + std::to_string(c->largest);
+    for (int c = 0; c < channel_count; ++c) row += "," + decibels_text(channel_psnr(d, c));
+    for (int c = 0; c < channel_count; ++c) row += "," + std::to_string(channel_of(d, c).largest);
     row += "," + std::to_string(d.differing_pixels);
     if (d.with_ssim) {
         const double values[4] = {plane_ssim(d.ssim, y_channel), plane_ssim(d.ssim, cb_channel),

@@ -7,59 +7,69 @@
 #include <cstdint>
 #include <string>
 
+#include "frame_layout.h"
 #include "inspection/inspect.h"
+#include "layout/canonical.h"
+#include "layout/region.h"
+#include "measures/psnr.h"
 #include "measures/ssim.h"
-
-// One kind of sample of two frames, A against B.
-struct channel_difference {
-    uint64_t squared;   // sum of squared differences
-    int largest;        // largest absolute difference
-    uint64_t samples;   // how many were compared
-};
+#include "yuv_matrix.h"
 
 struct frame_difference {
-    // The bytes both frames hold: Y (2 a pair), Cb and Cr (1 a pair).
+    // The samples both frames hold whole, in the codes of the depth they
+    // are compared at: Y (2 a pair), Cb and Cr (1 a pair).
     channel_difference y, cb, cr;
-    // The converter's samples of both frames, as it draws them (a frame cut
-    // short included): width x height each.
+    // The converter's 8-bit samples of both frames under the matrix chosen,
+    // as it draws them (a frame cut short included): width x height each.
     channel_difference r, g, b;
-    uint64_t differing_pixels;   // pixels whose R, G or B differ
+    // Pixels that differ: at 8 bits, those whose R, G or B differ; at 10,
+    // those of which a sample's code differs (its Y, its pair's Cb or Cr),
+    // since the 8-bit conversion of two close codes is often the same.
+    uint64_t differing_pixels;
     long long first_x, first_y;  // the first of them in raster order; -1 when none
     // The SSIM of Y, Cb and Cr, where it was asked for (see ssim.h): of the
     // frames as the converter reads them, a frame cut short included.
     bool with_ssim;
     ssim_sums ssim;
+    // What was compared: the depth of the codes (the peak of Y, Cb and Cr
+    // is 2^depth - 1; a lower depth is compared shifted up to it), and the
+    // formats of A and B.
+    int depth;
+    pixel_format format_a, format_b;
 };
 
-// Compares frame A (its first a_bytes bytes) with frame B (b_bytes), both
-// width x height (width positive and even), over `region` (as
-// region_in_frame gives it, not empty; first_x and first_y are still the
-// frame's), with their SSIM or not. False when memory cannot be had.
-bool compare_frames(const uint8_t* a, size_t a_bytes, const uint8_t* b, size_t b_bytes, int width, int height,
-                    frame_region region, bool with_ssim, frame_difference& out);
+// A comparison of frames of these layouts, with nothing counted yet.
+frame_difference no_difference(const frame_layout& a, const frame_layout& b);
 
-// A comparison with nothing counted yet.
-frame_difference no_difference();
+// Compares frame A with frame B, of one size, over `region` (as
+// region_in_frame gives it, not empty; first_x and first_y are still the
+// frame's), their RGB under the matrix m, with their SSIM or not. False
+// when memory cannot be had.
+bool compare_frames(const whole_frame& a, const whole_frame& b, frame_region region, bool with_ssim,
+                    const yuv_matrix& m, frame_difference& out);
 
 // The same figures a band of rows at a time, for frames read in bands:
-// adds rows first_row .. first_row + rows - 1 of A and B (a and b at the
-// first one's bytes, every row whole: rows that did not all arrive filled
-// as the converter reads them) to `out`, where `common` is how many bytes
-// from the frame's start both delivered. Bands added to one frame in any
-// order with add_difference give compare_frames' figures. False when
-// memory for a row cannot be had.
-bool add_band_difference(const uint8_t* a, const uint8_t* b, int width, frame_region region, int first_row, int rows,
-                         size_t common, frame_difference& out);
+// adds the rows of A's band and B's (the same rows) to `out`. Bands added
+// to one frame in any order with add_difference give compare_frames'
+// figures. False when memory for a row cannot be had.
+bool add_band_difference(const yuv_band& a, const yuv_band& b, frame_region region, const yuv_matrix& m,
+                         frame_difference& out);
 void add_difference(frame_difference& frame, const frame_difference& band);
 
-// The peak signal-to-noise ratio in dB, peak 255; infinity when equal (or
-// nothing was compared).
-double psnr(const channel_difference& d);
+// The six channels of a comparison, in the page's order: y, cb, cr, r, g, b.
+enum { channel_count = 6 };
+extern const char* const channel_names[channel_count];
+const channel_difference& channel_of(const frame_difference& d, int channel);
+// A channel's peak: 2^depth - 1 for Y, Cb and Cr, 255 for R, G and B.
+int channel_peak(const frame_difference& d, int channel);
+double channel_psnr(const frame_difference& d, int channel);
 
 // The figures of frame n (from 1) as the page's JSON:
-// {"frame": n, "psnr": {"y": …, …}, "max": {…}, "differing_pixels": N, "first": [x, y] or null},
-// each PSNR to two decimals, or "inf"; then "ssim": {"y", "cb", "cr", "all"}
-// where it was asked for.
+// {"frame": n, "psnr": {"y": …, …}, "max": {…}, "differing_pixels": N,
+// "first": [x, y] or null}, each PSNR to two decimals, or "inf"; then
+// "ssim": {"y", "cb", "cr", "all"} where it was asked for; last what was
+// compared, "format": name ("format_b": name, where B's differs) and
+// "depth": d.
 std::string comparison_json(long long frame, const frame_difference& d);
 
 // The difference view: |A - B| of each RGB sample of `pixels` RGBA pixels,

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <limits>
 
-#include "layout/frame_rows.h"
+#include "kernels/figure_kernels.h"
 
 void add_ssim(ssim_sums& to, const ssim_sums& from) {
     for (int p = 0; p < 3; ++p) {
@@ -31,10 +31,11 @@ double ssim_decibels(double all) {
     return -10 * std::log10(1 - all);
 }
 
-double window_ssim(const ssim_block& t0, const ssim_block& t1, const ssim_block& b0, const ssim_block& b1) {
+double window_ssim(const ssim_block& t0, const ssim_block& t1, const ssim_block& b0, const ssim_block& b1, int peak) {
     // The constants scaled as the sums are: the means' by 64^2, the
     // variances' by 64 * 63.
-    const double c1 = 0.01 * 0.01 * 255 * 255 * 64 * 64, c2 = 0.03 * 0.03 * 255 * 255 * 64 * 63;
+    const double top = peak;
+    const double c1 = 0.01 * 0.01 * top * top * 64 * 64, c2 = 0.03 * 0.03 * top * top * 64 * 63;
     const int64_t s1 = int64_t{t0.a} + t1.a + b0.a + b1.a, s2 = int64_t{t0.b} + t1.b + b0.b + b1.b;
     const int64_t ss = int64_t{t0.squares} + t1.squares + b0.squares + b1.squares;
     const int64_t s12 = int64_t{t0.product} + t1.product + b0.product + b1.product;
@@ -44,34 +45,49 @@ double window_ssim(const ssim_block& t0, const ssim_block& t1, const ssim_block&
     return (2 * cross + c1) * (2 * covariance + c2) / ((means + c1) * (variances + c2));
 }
 
-bool add_band_ssim(const uint8_t* a, const uint8_t* b, int width, frame_region region, int first_row, int rows,
-                   ssim_sums& out) {
+namespace {
+
+// The blocks of the four rows from row `row` of a band, over the region's
+// pairs: Y, then Cb, then Cr.
+void blocks_of(const yuv_band& a, const yuv_band& b, frame_region region, int row, ssim_block* out, int counts[3]) {
+    const figure_kernels& k = figure_kernels_of_cpu();
+    const int pairs = region.width / 2;
+    if (a.depth == 8) {
+        const size_t left = 2 * static_cast<size_t>(region.x);
+        k.ssim_blocks(uyvy_row(a, row) + left, uyvy_row(b, row) + left, a.uyvy_stride, pairs, out, out + counts[0],
+                      out + counts[0] + counts[1]);
+        return;
+    }
+    const size_t x = static_cast<size_t>(region.x), width = static_cast<size_t>(a.layout->width);
+    const yuv16_row ra = row16_of(a, row), rb = row16_of(b, row);
+    k.ssim_blocks16({ra.y + x, ra.cb + x / 2, ra.cr + x / 2}, {rb.y + x, rb.cb + x / 2, rb.cr + x / 2}, width,
+                    width / 2, pairs, out, out + counts[0], out + counts[0] + counts[1]);
+}
+
+}  // namespace
+
+bool add_band_ssim(const yuv_band& a, const yuv_band& b, frame_region region, ssim_sums& out) {
     const int pairs = region.width / 2, block_rows = region.height / 4;
-    const int counts[3] = {pairs / 2, pairs / 4, pairs / 4};  // blocks a row, by plane
+    int counts[3] = {pairs / 2, pairs / 4, pairs / 4};  // blocks a row, by plane
     // Windows j (rows region.y + 4 j .. + 7) whose last row is in the band.
-    const int last_row = first_row + rows - 1;
+    const int first_row = a.first_row, last_row = a.first_row + a.rows - 1;
     const int from = first_row - 7 - region.y, to = last_row - 7 - region.y;
     const int first = from <= 0 ? 0 : (from + 3) / 4;
     const int last = std::min(block_rows - 2, to < 0 ? -1 : to / 4);
     if (first > last || counts[0] < 2) return true;
-    const size_t row_bytes = 2 * static_cast<size_t>(width), per_row = static_cast<size_t>(pairs);
+    const size_t per_row = static_cast<size_t>(pairs);
     ssim_block* memory = static_cast<ssim_block*>(malloc(2 * per_row * sizeof(ssim_block)));
     if (memory == nullptr) return false;
-    ssim_block* above = memory;        // block row j: Y, then Cb, then Cr
+    const int peak = (1 << a.depth) - 1;
+    ssim_block* above = memory;  // block row j: Y, then Cb, then Cr
     ssim_block* below = memory + per_row;
-    const auto blocks_of = [&](int j, ssim_block* row) {
-        // Row region.y + 4 j lies (region.y + 4 j - first_row) rows from a.
-        const ptrdiff_t offset = static_cast<ptrdiff_t>(region.y + 4 * j - first_row) * static_cast<ptrdiff_t>(row_bytes) +
-                                 2 * static_cast<ptrdiff_t>(region.x);
-        ssim_blocks(a + offset, b + offset, row_bytes, pairs, row, row + counts[0], row + counts[0] + counts[1]);
-    };
-    blocks_of(first, above);
+    blocks_of(a, b, region, region.y + 4 * first, above, counts);
     for (int j = first; j <= last; ++j) {
-        blocks_of(j + 1, below);
+        blocks_of(a, b, region, region.y + 4 * (j + 1), below, counts);
         const ssim_block *t = above, *u = below;
         for (int p = 0; p < 3; ++p) {
             double sum = 0;
-            for (int k = 0; k + 1 < counts[p]; ++k) sum += window_ssim(t[k], t[k + 1], u[k], u[k + 1]);
+            for (int k = 0; k + 1 < counts[p]; ++k) sum += window_ssim(t[k], t[k + 1], u[k], u[k + 1], peak);
             if (counts[p] >= 2) {
                 out.sum[p] += sum;
                 out.windows[p] += static_cast<uint64_t>(counts[p] - 1);
@@ -99,59 +115,35 @@ std::string ssim_json(const ssim_sums& s) {
     return out + "}";
 }
 
-bool frames_as_drawn(const uint8_t* a, size_t a_bytes, const uint8_t* b, size_t b_bytes, int width, int height,
-                     uint8_t** copies, const uint8_t*& drawn_a, const uint8_t*& drawn_b) {
-    const size_t row_bytes = 2 * static_cast<size_t>(width), frame = row_bytes * static_cast<size_t>(height);
-    *copies = nullptr;
-    drawn_a = a;
-    drawn_b = b;
-    if (a_bytes >= frame && b_bytes >= frame) return true;
-    uint8_t* out = static_cast<uint8_t*>(malloc(2 * frame));
-    if (out == nullptr) return false;
-    *copies = out;
-    frame_rows rows_a = rows_of(a, width, a_bytes), rows_b = rows_of(b, width, b_bytes);
-    bool done = true;
-    for (size_t r = 0; done && r < static_cast<size_t>(height); ++r) {
-        const uint8_t *row_a = next_row(rows_a, r), *row_b = next_row(rows_b, r);
-        if (!(done = row_a != nullptr && row_b != nullptr)) break;
-        memcpy(out + r * row_bytes, row_a, row_bytes);
-        memcpy(out + frame + r * row_bytes, row_b, row_bytes);
-    }
-    release_rows(rows_a);
-    release_rows(rows_b);
-    drawn_a = out;
-    drawn_b = out + frame;
-    return done;
-}
-
-bool map_ssim(const uint8_t* a, const uint8_t* b, int width, int height, ssim_map& out) {
+bool map_ssim(const whole_frame& a, const whole_frame& b, ssim_map& out) {
+    const int width = a.layout->width, height = a.layout->height;
     const int pairs = width / 2, blocks = pairs / 2;
     out = {std::max(0, blocks - 1), std::max(0, height / 4 - 1), nullptr};
     const size_t count = static_cast<size_t>(out.columns) * static_cast<size_t>(out.rows);
     if (count == 0) return true;
     out.windows = static_cast<float*>(malloc(count * sizeof(float)));
     ssim_block* memory = static_cast<ssim_block*>(malloc(2 * static_cast<size_t>(pairs) * sizeof(ssim_block)));
-    if (out.windows == nullptr || memory == nullptr) {
-        free(memory);
-        release_map(out);
-        return false;
-    }
-    ssim_block *above = memory, *below = memory + pairs;
-    const size_t row_bytes = 2 * static_cast<size_t>(width);
-    const auto blocks_of = [&](int j, ssim_block* row) {
-        const size_t at = 4 * static_cast<size_t>(j) * row_bytes;
-        ssim_blocks(a + at, b + at, row_bytes, pairs, row, row + blocks, row + blocks + pairs / 4);
-    };
-    blocks_of(0, above);
-    for (int j = 0; j < out.rows; ++j) {
-        blocks_of(j + 1, below);
-        float* windows = out.windows + static_cast<size_t>(j) * static_cast<size_t>(out.columns);
-        for (int k = 0; k < out.columns; ++k)
-            windows[k] = static_cast<float>(window_ssim(above[k], above[k + 1], below[k], below[k + 1]));
-        std::swap(above, below);
-    }
+    const whole_frame both[2] = {a, b};
+    const frame_region whole = {0, 0, width, height};
+    const bool done = out.windows != nullptr && memory != nullptr &&
+                      for_each_band(both, 2, common_depth(*a.layout, *b.layout), 0, [&](const yuv_band bands[]) {
+                          int counts[3] = {blocks, pairs / 4, pairs / 4};
+                          const int peak = (1 << bands[0].depth) - 1;
+                          ssim_block *above = memory, *below = memory + pairs;
+                          blocks_of(bands[0], bands[1], whole, 0, above, counts);
+                          for (int j = 0; j < out.rows; ++j) {
+                              blocks_of(bands[0], bands[1], whole, 4 * (j + 1), below, counts);
+                              float* windows = out.windows + static_cast<size_t>(j) * static_cast<size_t>(out.columns);
+                              for (int k = 0; k < out.columns; ++k)
+                                  windows[k] = static_cast<float>(
+                                      window_ssim(above[k], above[k + 1], below[k], below[k + 1], peak));
+                              std::swap(above, below);
+                          }
+                          return true;
+                      }, true);
     free(memory);
-    return true;
+    if (!done) release_map(out);
+    return done;
 }
 
 void release_map(ssim_map& m) {

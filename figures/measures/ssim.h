@@ -19,7 +19,8 @@
 #include <cstdint>
 #include <string>
 
-#include "inspection/inspect.h"
+#include "layout/canonical.h"
+#include "layout/region.h"
 #include "kernels/ssim_blocks.h"
 
 // The windows' SSIM added up, by plane (y_channel, cb_channel, cr_channel).
@@ -39,17 +40,15 @@ double all_ssim(const ssim_sums& s);
 double ssim_decibels(double all);
 
 // The SSIM of one window from its four blocks (top left, top right,
-// bottom left, bottom right).
-double window_ssim(const ssim_block& t0, const ssim_block& t1, const ssim_block& b0, const ssim_block& b1);
+// bottom left, bottom right), of samples whose peak is `peak`.
+double window_ssim(const ssim_block& t0, const ssim_block& t1, const ssim_block& b0, const ssim_block& b1, int peak);
 
 // Adds the windows of `region` (as region_in_frame gives it; the windows'
-// grid starts at its corner) whose last row is one of rows first_row ..
-// first_row + rows - 1, of frames `width` pixels wide: a and b at row
-// first_row's bytes, every row whole, and the 7 rows before it readable
-// too (those of them inside the region). Bands added to one frame give the
-// whole frame's figures. False when memory cannot be had.
-bool add_band_ssim(const uint8_t* a, const uint8_t* b, int width, frame_region region, int first_row, int rows,
-                   ssim_sums& out);
+// grid starts at its corner) whose last row is one of the bands' rows, of
+// A's band and B's (the same rows, at one depth), with the 7 rows before
+// them readable too (those of them inside the region). Bands added to one
+// frame give the whole frame's figures. False when memory cannot be had.
+bool add_band_ssim(const yuv_band& a, const yuv_band& b, frame_region region, ssim_sums& out);
 
 // The rows a band needs before its first for add_band_ssim.
 const int ssim_rows_before = 7;
@@ -57,22 +56,15 @@ const int ssim_rows_before = 7;
 // {"y", "cb", "cr", "all"}: six decimals, null for a plane without windows.
 std::string ssim_json(const ssim_sums& s);
 
-// Two frames of which a_bytes and b_bytes arrived, as the converter reads
-// them: the frames themselves when whole, otherwise copies with their rows
-// filled, in memory given to *copies (null otherwise) that the caller
-// frees. False when memory cannot be had.
-bool frames_as_drawn(const uint8_t* a, size_t a_bytes, const uint8_t* b, size_t b_bytes, int width, int height,
-                     uint8_t** copies, const uint8_t*& drawn_a, const uint8_t*& drawn_b);
-
 // The map of where B departs: the SSIM of each window of Y, in rows,
 // (width / 4 - 1) x (height / 4 - 1) of them (none for a frame under 8 x 8),
-// of two whole frames. False, with no map, when memory cannot be had;
-// release_map gives its memory back.
+// of two frames of one size, as the converter reads them. False, with no
+// map, when memory cannot be had; release_map gives its memory back.
 struct ssim_map {
     int columns, rows;  // windows
     float* windows;     // null when there are none
 };
-bool map_ssim(const uint8_t* a, const uint8_t* b, int width, int height, ssim_map& out);
+bool map_ssim(const whole_frame& a, const whole_frame& b, ssim_map& out);
 void release_map(ssim_map& m);
 
 // The window drawn at pixel (x, y): the one whose middle is nearest.

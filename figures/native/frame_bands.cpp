@@ -1,6 +1,7 @@
 // Captures read in bands of rows and worked on every core (see
 // frame_bands.h). Reads take turns under one lock, so that each capture is
-// read in order (a pipe too); the work runs outside it.
+// read in order (a pipe too); the unpacking into the canonical form and
+// the work run outside it.
 #include "native/frame_bands.h"
 
 #include <algorithm>
@@ -13,28 +14,37 @@
 
 namespace {
 
-// Bytes of each capture in a band: small enough that a worker's bands of
-// both captures stay in its core's cache between the read and the figures.
+// Raw bytes of each capture in a band: small enough that a worker's bands
+// of both captures stay in its core's cache between the read and the
+// figures.
 const size_t band_bytes = 128 * 1024;
 
+// One capture's reading: its layout, what it delivered of the frame read
+// last, and each plane's last rows read (the rows before the next band,
+// and the row a row cut short is filled from).
+struct source {
+    capture* cap;
+    const frame_layout* layout;
+    size_t delivered;    // of the frame being read: what arrived, from its start
+    size_t known;        // what a file holds of the frame (all it will deliver); unknown for a pipe
+    bool file;
+    std::vector<uint8_t> tail[most_planes];
+};
+
 struct stream {
-    capture* const* captures;
-    int count, width, height, band_rows, bands_per_frame;
+    source sources[2];
+    int count, height, depth, band_rows, bands_per_frame;
     int rows_before, tail_rows;  // rows given before each band; rows kept of the frame so far (at least 1)
-    size_t row_bytes;
-    long long most;  // frames to stream, 0 for all
+    long long most;              // frames to stream, 0 for all
     const band_work* work;
     const frame_done* done;
 
-    // The reading, under read_lock: the band to read next, what each
-    // capture delivered of its frame so far and its last rows read.
+    // The reading, under read_lock: the band to read next.
     std::mutex read_lock;
     std::condition_variable room;  // a frame's slot is free again
     long long frame = 0;
     int band = 0;
-    bool cut_short = false;        // a capture cut the frame read last short
-    size_t delivered[2] = {0, 0};
-    std::vector<uint8_t> tail[2];
+    bool cut_short = false;  // a capture cut the frame read last short
 
     // The frames worked, under done_lock.
     std::mutex done_lock;
@@ -44,21 +54,80 @@ struct stream {
     std::atomic<bool> stop{false}, failed{false};
 };
 
-// Rows that did not all arrive, filled as the converter reads them: of
-// `got` bytes of a band of `rows` rows, the first row cut short keeps the
-// rest of the row before (`before` for the band's first), and every row
-// after it is the same.
-void fill_short_rows(uint8_t* rows_at, size_t got, int rows, size_t row_bytes, const uint8_t* before) {
-    const size_t cut = got / row_bytes, arrived = got - cut * row_bytes;
-    uint8_t* row = rows_at + cut * row_bytes;
-    const uint8_t* previous = cut == 0 ? before : row - row_bytes;
-    memcpy(row + arrived, previous + arrived, row_bytes - arrived);
-    for (size_t r = cut + 1; r < static_cast<size_t>(rows); ++r) memcpy(rows_at + r * row_bytes, row, row_bytes);
+// A worker's memory for the raw rows of each capture, plane by plane (the
+// rows before the band, then the band's), and for their canonical form.
+struct worker_memory {
+    std::vector<uint8_t> raw[2];
+    canonical_memory canonical[2] = {};
+    ~worker_memory() {
+        for (canonical_memory& m : canonical) release_canonical(m);
+    }
+};
+
+size_t plane_part(const frame_layout& l, int p, int rows) { return static_cast<size_t>(rows) * l.stride[p]; }
+size_t raw_part(const frame_layout& l, int rows) {
+    size_t bytes = 0;
+    for (int p = 0; p < l.planes; ++p) bytes += plane_part(l, p, rows);
+    return bytes;
 }
 
-// Reads the next band into `buffers` under the read lock; false when the
+// Reads band `band` of source s's frame into `raw` (plane by plane, each
+// with the rows before it) and fills what did not arrive; false when the
+// read failed.
+bool read_rows(stream& s, source& src, uint8_t* raw, raw_band& out) {
+    const frame_layout& l = *src.layout;
+    capture& cap = *src.cap;
+    const int first_row = s.band * s.band_rows, rows = std::min(s.band_rows, s.height - first_row);
+    const size_t kept = static_cast<size_t>(s.tail_rows), before = static_cast<size_t>(s.rows_before);
+    out = {{nullptr, nullptr, nullptr}, first_row, rows, std::min(s.rows_before, first_row)};
+    uint8_t* at = raw;
+    for (int p = 0; p < l.planes; ++p) {
+        const size_t stride = l.stride[p], bytes = static_cast<size_t>(rows) * stride;
+        uint8_t* tail = src.tail[p].data();
+        memcpy(at, tail + (kept - before) * stride, before * stride);  // the plane's rows before the band
+        uint8_t* band = at + before * stride;
+        out.plane[p] = band;
+        // The rows' place in the frame; a file's planes are sought, a pipe's
+        // come in order (a pipe's planar frame is one band).
+        const uint64_t place = cap.frame_begin + l.plane_offset[p] + static_cast<uint64_t>(first_row) * stride;
+        size_t got = 0;
+        if (src.file) {
+            const size_t frame_place = static_cast<size_t>(place - cap.frame_begin);
+            const size_t there = src.known > frame_place ? std::min(bytes, src.known - frame_place) : 0;
+            if (there > 0 && (cap.position == place || seek_capture(cap, place))) got = read_capture(cap, band, there);
+            if (cap.error != 0) return false;
+            if (got < there) src.known = frame_place + got;  // the file shrank
+        } else {
+            got = read_capture(cap, band, bytes);
+            if (cap.error != 0) return false;
+            src.delivered = static_cast<size_t>(cap.position - cap.frame_begin);
+        }
+        // Rows that did not all arrive, as the converter reads them.
+        for (int r = 0; r < rows; ++r) {
+            uint8_t* row = band + static_cast<size_t>(r) * stride;
+            const size_t start = static_cast<size_t>(r) * stride;
+            const size_t arrived = got > start ? std::min(l.row_bytes[p], got - start) : 0;
+            if (arrived == l.row_bytes[p]) continue;
+            const uint8_t* previous = r > 0 ? row - stride : first_row > 0 ? tail + (kept - 1) * stride : nullptr;
+            fill_short_row(row, arrived, l.row_bytes[p], previous);
+        }
+        // The plane's last rows so far.
+        const size_t keep = kept * stride;
+        if (bytes >= keep) {
+            memcpy(tail, band + bytes - keep, keep);
+        } else {
+            memmove(tail, tail + bytes, keep - bytes);
+            memcpy(tail + keep - bytes, band, bytes);
+        }
+        at += (before + static_cast<size_t>(rows)) * stride;
+    }
+    if (src.file) src.delivered = std::min(src.known, l.frame_bytes);
+    return true;
+}
+
+// Reads the next band of every capture under the read lock; false when the
 // stream is over or has failed.
-bool read_band(stream& s, uint8_t* const buffers[2], frame_band& out) {
+bool read_band(stream& s, worker_memory& memory, frame_band& out, raw_band raws[2]) {
     // A read takes some microseconds: a worker whose turn is next waits
     // for it awake before it sleeps, which costs a wake-up each band.
     std::unique_lock<std::mutex> lock(s.read_lock, std::defer_lock);
@@ -75,43 +144,43 @@ bool read_band(stream& s, uint8_t* const buffers[2], frame_band& out) {
             return false;
         }
         for (int c = 0; c < s.count; ++c) {
-            s.delivered[c] = 0;
-            std::fill(s.tail[c].begin(), s.tail[c].end(), 0);  // zeros before the first row
+            source& src = s.sources[c];
+            if (!enter_frame(*src.cap, *src.layout)) {
+                s.stop = true;
+                s.failed = src.cap->error != 0;
+                return false;
+            }
+            src.delivered = 0;
+            const uint64_t left = src.file && static_cast<uint64_t>(src.cap->size) > src.cap->frame_begin
+                                      ? static_cast<uint64_t>(src.cap->size) - src.cap->frame_begin
+                                      : 0;
+            src.known = static_cast<size_t>(std::min<uint64_t>(left, src.layout->frame_bytes));
+            for (std::vector<uint8_t>& t : src.tail) std::fill(t.begin(), t.end(), 0);  // zeros before the first row
         }
     }
-    const int first_row = s.band * s.band_rows, rows = std::min(s.band_rows, s.height - first_row);
-    const size_t bytes = static_cast<size_t>(rows) * s.row_bytes;
-    const size_t before = static_cast<size_t>(s.rows_before) * s.row_bytes, kept = static_cast<size_t>(s.tail_rows) * s.row_bytes;
     for (int c = 0; c < s.count; ++c) {
-        capture& cap = *s.captures[c];
-        uint8_t* band = buffers[c] + before;
-        uint8_t* tail = s.tail[c].data();
-        memcpy(buffers[c], tail + kept - before, before);  // the frame's rows before the band
-        const size_t got = read_capture(cap, band, bytes);
-        if (cap.error != 0) {
+        source& src = s.sources[c];
+        if (!read_rows(s, src, memory.raw[c].data(), raws[c])) {
             s.stop = s.failed = true;
             return false;
         }
-        if (s.band == 0 && got > 0) ++cap.frames_read;
-        if (got < bytes) {
-            fill_short_rows(band, got, rows, s.row_bytes, tail + kept - s.row_bytes);
-            s.cut_short = true;
-        }
-        // The frame's last rows so far.
-        if (bytes >= kept) {
-            memcpy(tail, band + bytes - kept, kept);
-        } else {
-            memmove(tail, tail + bytes, kept - bytes);
-            memcpy(tail + kept - bytes, band, bytes);
-        }
-        s.delivered[c] += got;
     }
-    if (s.band == 0 && std::any_of(s.delivered, s.delivered + s.count, [](size_t d) { return d == 0; })) {
-        s.stop = true;
-        return false;
+    if (s.band == 0) {
+        for (int c = 0; c < s.count; ++c) {
+            if (s.sources[c].delivered == 0) {
+                s.stop = true;
+                return false;
+            }
+        }
+        for (int c = 0; c < s.count; ++c) ++s.sources[c].cap->frames_read;
     }
-    out = {s.frame, static_cast<int>(s.frame % band_frame_slots), first_row, rows,
-           {buffers[0] + before, buffers[1] + before}, {s.delivered[0], s.delivered[1]}};
+    if (s.band + 1 == s.bands_per_frame)
+        for (int c = 0; c < s.count; ++c) s.cut_short = s.cut_short || s.sources[c].delivered < s.sources[c].layout->frame_bytes;
+    out.frame = s.frame;
+    out.slot = static_cast<int>(s.frame % band_frame_slots);
+    out.first_row = raws[0].first_row;
+    out.rows = raws[0].rows;
+    for (int c = 0; c < s.count; ++c) out.bands[c].delivered = s.sources[c].delivered;
     if (++s.band == s.bands_per_frame) {
         s.band = 0;
         ++s.frame;
@@ -124,7 +193,7 @@ bool read_band(stream& s, uint8_t* const buffers[2], frame_band& out) {
 void band_worked(stream& s, const frame_band& band) {
     std::lock_guard<std::mutex> lock(s.done_lock);
     if (band.first_row + band.rows == s.height)  // the frame's last band: what each capture delivered of it
-        for (int c = 0; c < 2; ++c) s.frame_delivered[band.slot][c] = band.delivered[c];
+        for (int c = 0; c < s.count; ++c) s.frame_delivered[band.slot][c] = band.bands[c].delivered;
     ++s.worked[band.slot];
     for (;;) {
         const long long next = s.finished;
@@ -141,24 +210,31 @@ void band_worked(stream& s, const frame_band& band) {
     }
 }
 
-void run_worker(stream& s) {
-    std::vector<uint8_t> memory;
-    try {
-        memory.resize(2 * static_cast<size_t>(s.rows_before + s.band_rows) * s.row_bytes);
-    } catch (const std::bad_alloc&) {
+void stop_failed(stream& s) {
+    {
+        std::lock_guard<std::mutex> lock(s.read_lock);
         s.stop = s.failed = true;
-        s.room.notify_all();
+    }
+    s.room.notify_all();
+}
+
+void run_worker(stream& s) {
+    worker_memory memory;
+    try {
+        for (int c = 0; c < s.count; ++c) memory.raw[c].resize(raw_part(*s.sources[c].layout, s.rows_before + s.band_rows));
+    } catch (const std::bad_alloc&) {
+        stop_failed(s);
         return;
     }
-    uint8_t* const buffers[2] = {memory.data(), memory.data() + memory.size() / 2};
     frame_band band;
-    while (read_band(s, buffers, band)) {
-        if (!(*s.work)(band)) {
-            {
-                std::lock_guard<std::mutex> lock(s.read_lock);
-                s.stop = s.failed = true;
-            }
-            s.room.notify_all();
+    raw_band raws[2];
+    while (read_band(s, memory, band, raws)) {
+        bool fine = true;
+        for (int c = 0; c < s.count && fine; ++c)
+            fine = canonical_band(*s.sources[c].layout, band.bands[c].delivered, raws[c], s.depth, memory.canonical[c],
+                                  band.bands[c]);
+        if (!fine || !(*s.work)(band)) {
+            stop_failed(s);
             return;
         }
         band_worked(s, band);
@@ -168,26 +244,37 @@ void run_worker(stream& s) {
 
 }  // namespace
 
-bool stream_bands(capture* const captures[], int count, int width, int height, long long frames, int rows_before,
-                  const band_work& work, const frame_done& done) {
+bool stream_bands(capture* const captures[], const frame_layout* const layouts[], int count, int depth,
+                  long long frames, int rows_before, const band_work& work, const frame_done& done) {
     stream s;
-    s.captures = captures;
     s.count = count;
-    s.width = width;
-    s.height = height;
-    s.row_bytes = 2 * static_cast<size_t>(width);
+    s.height = layouts[0]->height;
+    s.depth = depth;
     s.rows_before = rows_before;
     s.tail_rows = std::max(1, rows_before);
     // Bands of several times the rows before them, so that those stay a
-    // small part of what is copied.
-    const size_t rows = std::max<size_t>({1, band_bytes / s.row_bytes, 4 * static_cast<size_t>(rows_before)});
-    s.band_rows = static_cast<int>(std::min<size_t>(static_cast<size_t>(height), rows));
-    s.bands_per_frame = (height + s.band_rows - 1) / s.band_rows;
+    // small part of what is copied; a pipe's planar frame is one band, as
+    // its planes come one after the other.
+    size_t row_bytes = 0;
+    bool whole_frames = false;
+    for (int c = 0; c < count; ++c) {
+        row_bytes = std::max(row_bytes, raw_part(*layouts[c], 1));
+        whole_frames = whole_frames || (layouts[c]->planes > 1 && captures[c]->size < 0);
+    }
+    const size_t rows = std::max<size_t>({1, band_bytes / row_bytes, 4 * static_cast<size_t>(rows_before)});
+    s.band_rows = whole_frames ? s.height : static_cast<int>(std::min<size_t>(static_cast<size_t>(s.height), rows));
+    s.bands_per_frame = (s.height + s.band_rows - 1) / s.band_rows;
     s.most = frames;
     s.work = &work;
     s.done = &done;
     try {
-        for (int c = 0; c < count; ++c) s.tail[c].resize(static_cast<size_t>(s.tail_rows) * s.row_bytes);
+        for (int c = 0; c < count; ++c) {
+            source& src = s.sources[c];
+            src.cap = captures[c];
+            src.layout = layouts[c];
+            src.file = captures[c]->size >= 0;
+            for (int p = 0; p < layouts[c]->planes; ++p) src.tail[p].resize(plane_part(*layouts[c], p, s.tail_rows));
+        }
     } catch (const std::bad_alloc&) {
         return false;
     }

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 std::string json_string(const std::string& text) {
@@ -30,19 +32,8 @@ std::string with_frame(long long frame, const std::string& object) {
 
 namespace {
 
-std::string two_decimals(double value) {
-    if (std::isinf(value)) return "inf";
-    char text[48];
-    snprintf(text, sizeof text, "%.2f", value);
-    return text;
-}
-
 double mse(uint64_t squared, uint64_t samples) {
     return samples == 0 ? 0 : static_cast<double>(squared) / static_cast<double>(samples);
-}
-
-double psnr_of_mse(double m) {
-    return m == 0 ? std::numeric_limits<double>::infinity() : 10 * std::log10(255.0 * 255.0 / m);
 }
 
 }  // namespace
@@ -55,12 +46,15 @@ std::string psnr_log_line(long long frame, const frame_difference& d) {
         samples += p->samples;
     }
     const double average = mse(squared, samples);
-    std::string line = "n:" + std::to_string(frame) + " mse_avg:" + two_decimals(average);
+    const int peak = channel_peak(d, 0);
+    std::string line = "n:" + std::to_string(frame) + " mse_avg:" + decibels_text(average);
     const char* const names[3] = {"y", "u", "v"};
-    for (int i = 0; i < 3; ++i) line += std::string(" mse_") + names[i] + ":" + two_decimals(mse(planes[i]->squared, planes[i]->samples));
-    line += " psnr_avg:" + two_decimals(psnr_of_mse(average));
     for (int i = 0; i < 3; ++i)
-        line += std::string(" psnr_") + names[i] + ":" + two_decimals(psnr_of_mse(mse(planes[i]->squared, planes[i]->samples)));
+        line += std::string(" mse_") + names[i] + ":" + decibels_text(mse(planes[i]->squared, planes[i]->samples));
+    line += " psnr_avg:" + decibels_text(psnr_of_mse(average, peak));
+    for (int i = 0; i < 3; ++i)
+        line += std::string(" psnr_") + names[i] + ":" +
+                decibels_text(psnr_of_mse(mse(planes[i]->squared, planes[i]->samples), peak));
     return line + " \n";
 }
 
@@ -107,18 +101,18 @@ std::string statistics_csv_row(long long frame, const frame_statistics& s) {
     return row + (s.cut_short ? ",true\n" : ",false\n");
 }
 
-const char* const channel_names[channel_count] = {"y", "cb", "cr", "r", "g", "b"};
-
-const channel_difference& channel_of(const frame_difference& d, int channel) {
-    const channel_difference* all[channel_count] = {&d.y, &d.cb, &d.cr, &d.r, &d.g, &d.b};
-    return *all[channel];
-}
-
 comparison_summary::comparison_summary() {
     for (double& l : least) l = std::numeric_limits<double>::infinity();
 }
 
 void add_to_summary(comparison_summary& s, long long frame, const frame_difference& d) {
+    if (s.frames == 0) {
+        s.depth = d.depth;
+        s.format_a = d.format_a;
+        s.format_b = d.format_b;
+        s.depth_a = format_depth(d.format_a);
+        s.depth_b = format_depth(d.format_b);
+    }
     ++s.frames;
     s.with_ssim = s.with_ssim || d.with_ssim;
     for (int i = 0; d.with_ssim && i < 4; ++i) {
@@ -136,7 +130,7 @@ void add_to_summary(comparison_summary& s, long long frame, const frame_differen
         s.pooled[c].squared += one.squared;
         s.pooled[c].samples += one.samples;
         s.pooled[c].largest = std::max(s.pooled[c].largest, one.largest);
-        const double value = psnr(one);
+        const double value = channel_psnr(d, c);
         if (s.least_frame[c] == 0 || value < s.least[c]) {
             s.least[c] = value;
             s.least_frame[c] = frame;
@@ -144,8 +138,9 @@ void add_to_summary(comparison_summary& s, long long frame, const frame_differen
     }
 }
 
-std::string decibels_json(double value) { return std::isinf(value) ? "\"inf\"" : two_decimals(value); }
-std::string decibels_text(double value) { return two_decimals(value); }
+namespace {
+int summary_peak(const comparison_summary& s, int channel) { return channel < 3 ? (1 << s.depth) - 1 : 255; }
+}  // namespace
 
 std::string summary_json(const comparison_summary& s, long long frames_a, long long frames_b,
                          const std::string& extra) {
@@ -153,7 +148,8 @@ std::string summary_json(const comparison_summary& s, long long frames_a, long l
     std::string out = "{\"summary\": {\"frames_compared\": " + std::to_string(s.frames) +
                       ", \"frames_a\": " + count(frames_a) + ", \"frames_b\": " + count(frames_b) + ", \"psnr\": {";
     for (int c = 0; c < channel_count; ++c)
-        out += std::string(c ? ", " : "") + "\"" + channel_names[c] + "\": " + decibels_json(psnr(s.pooled[c]));
+        out += std::string(c ? ", " : "") + "\"" + channel_names[c] + "\": " +
+               decibels_json(psnr(s.pooled[c], summary_peak(s, c)));
     out += "}, \"least_psnr\": {";
     for (int c = 0; c < channel_count; ++c) {
         out += std::string(c ? ", " : "") + "\"" + channel_names[c] + "\": ";
@@ -183,5 +179,111 @@ std::string summary_json(const comparison_summary& s, long long frames_a, long l
                                                      ", \"frame\": " + std::to_string(s.least_ssim_frame[i]) + "}");
         out += "}";
     }
+    out += ", \"format\": \"" + std::string(format_name(s.format_a)) + "\"";
+    if (s.format_b != s.format_a) out += ", \"format_b\": \"" + std::string(format_name(s.format_b)) + "\"";
+    out += ", \"depth\": " + std::to_string(s.depth);
+    if (s.depth_a != s.depth_b)
+        out += std::string(", \"shifted\": {\"") + (s.depth_a < s.depth_b ? "a" : "b") +
+               "\": " + std::to_string(std::abs(s.depth_a - s.depth_b)) + "}";
     return out + extra + "}}";
+}
+
+std::string unpaired_json(const unpaired_frames& u) {
+    const auto count = [](long long n) { return n < 0 ? std::string("null") : std::to_string(n); };
+    return "{\"a\": " + count(u.a) + ", \"b\": " + count(u.b) + "}";
+}
+
+namespace {
+
+std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string formatted(const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return text;
+}
+
+}  // namespace
+
+std::string comparison_table_header(bool with_ssim) {
+    return formatted("%6s %8s %8s %8s %8s %8s %8s  %5s %5s %5s %5s %5s %5s %10s", "frame", "psnr_y", "psnr_cb",
+                     "psnr_cr", "psnr_r", "psnr_g", "psnr_b", "max_y", "max_cb", "max_cr", "max_r", "max_g", "max_b",
+                     "differing") +
+           (with_ssim ? formatted("  %8s %8s %8s %8s\n", "ssim_y", "ssim_cb", "ssim_cr", "ssim_all") : "\n");
+}
+
+std::string comparison_table_row(long long frame, const frame_difference& d, bool failed) {
+    std::string row = formatted("%6lld", frame);
+    for (int c = 0; c < channel_count; ++c) row += formatted(" %8s", decibels_text(channel_psnr(d, c)).c_str());
+    row += " ";
+    for (int c = 0; c < channel_count; ++c) row += formatted(" %5d", channel_of(d, c).largest);
+    row += formatted(" %10llu", static_cast<unsigned long long>(d.differing_pixels));
+    if (d.with_ssim) {
+        row += " ";
+        for (int i = 0; i < 4; ++i) row += formatted(" %8.6f", ssim_of(d.ssim, i));
+    }
+    return row + (failed ? "  failed\n" : "\n");
+}
+
+std::string summary_table(const comparison_summary& s, long long offset) {
+    std::string line = formatted("%lld frames compared", s.frames);
+    if (offset != 0) line += formatted(" (B's frame n %+lld against A's frame n)", offset);
+    if (s.depth_a != s.depth_b)
+        line += formatted(" (%s's %d-bit samples shifted left by %d bits)", s.depth_a < s.depth_b ? "A" : "B",
+                          std::min(s.depth_a, s.depth_b), std::abs(s.depth_a - s.depth_b));
+    line += "; pooled PSNR:";
+    for (int c = 0; c < channel_count; ++c)
+        line += formatted(" %s %s", channel_names[c], decibels_text(psnr(s.pooled[c], summary_peak(s, c))).c_str());
+    if (s.with_ssim && s.ssim_frames[3] > 0)
+        line += formatted("; mean SSIM: all %.6f", s.ssim_total[3] / static_cast<double>(s.ssim_frames[3]));
+    return line + "\n";
+}
+
+std::string statistics_table_header() {
+    return formatted("%6s %13s %13s %13s %8s %8s\n", "frame", "y min max", "cb min max", "cr min max", "limited",
+                     "gamut");
+}
+
+std::string statistics_table_row(long long frame, const frame_statistics& s) {
+    std::string row = formatted("%6lld", frame);
+    for (const level_figures& l : s.levels) row += formatted("  %5d %5d", l.min, l.max);
+    return row + formatted(" %8llu %8llu\n", static_cast<unsigned long long>(s.clipped_pixels),
+                           static_cast<unsigned long long>(s.out_of_gamut_pixels));
+}
+
+std::string packed_order_json(packed_order order, pixel_format read_as, const std::string& path) {
+    const order_fix f = fix_of_order(order, read_as, path);
+    const auto text = [](const std::string& t) { return t.empty() ? std::string("null") : json_string(t); };
+    return std::string("{\"order\": \"") + packed_order_name(order) + "\", \"fix\": " + text(f.fix) +
+           ", \"rewrite\": " + text(f.rewrite) + "}";
+}
+
+std::string packed_order_text(packed_order order, pixel_format read_as, const std::string& path) {
+    const order_fix f = fix_of_order(order, read_as, path);
+    std::string out = std::string("order: ") + packed_order_name(order) + "\n";
+    if (!f.fix.empty()) out += "fix: " + f.fix + "\n";
+    if (!f.rewrite.empty()) out += "rewrite: " + f.rewrite + "\n";
+    return out;
+}
+
+std::string size_ranking_json(const size_ranking& r, long long file_size) {
+    std::string out = "{\"sizes\": [";
+    for (size_t i = 0; i < r.sizes.size(); ++i) {
+        const size_suggestion& s = r.sizes[i];
+        out += std::string(i ? ", " : "") + "{\"format\": \"" + format_name(s.format) + "\", \"width\": " +
+               std::to_string(s.width) + ", \"height\": " + std::to_string(s.height) +
+               ", \"frames\": " + std::to_string(suggestion_frames(s, file_size)) + "}";
+    }
+    return out + "], \"guess\": " + (r.guess ? "true" : "false") + "}";
+}
+
+std::string size_ranking_text(const size_ranking& r, long long file_size) {
+    std::string out;
+    for (const size_suggestion& s : r.sizes)
+        out += formatted("%-8s %d x %d  %lld frames\n", format_name(s.format), s.width, s.height,
+                         suggestion_frames(s, file_size));
+    if (r.guess) out += "a guess: nothing in the file tells these sizes apart\n";
+    return out;
 }

@@ -8,7 +8,11 @@
 #include <vector>
 
 #include "measures/compare.h"
+#include "measures/pairing.h"
+#include "frame_layout.h"
+#include "inspection/byte_order.h"
 #include "inspection/inspect.h"
+#include "inspection/suggest_sizes.h"
 
 // A text as a JSON string, quotes included.
 std::string json_string(const std::string& text);
@@ -19,7 +23,8 @@ std::string with_frame(long long frame, const std::string& object);
 // The line that ffmpeg's psnr filter writes to its stats file for frame n:
 // "n:N mse_avg:… mse_y:… mse_u:… mse_v:… psnr_avg:… psnr_y:… psnr_u:…
 // psnr_v:… ", U and V being Cb and Cr, two decimals, inf for equal planes,
-// the average weighted by each plane's samples. With its newline.
+// the average weighted by each plane's samples, the squared errors in the
+// codes of the depth compared and the peak 2^depth - 1. With its newline.
 std::string psnr_log_line(long long frame, const frame_difference& d);
 
 // The line that ffmpeg's ssim filter writes to its stats file for frame n:
@@ -34,16 +39,14 @@ double ssim_of(const ssim_sums& s, int which);
 extern const char statistics_csv_header[];
 std::string statistics_csv_row(long long frame, const frame_statistics& s);
 
-// The six channels of a comparison, in the page's order.
-enum { channel_count = 6 };
-extern const char* const channel_names[channel_count];  // "y", "cb", "cr", "r", "g", "b"
-const channel_difference& channel_of(const frame_difference& d, int channel);
-
 // A whole comparison: the squared differences of every frame pooled (the
 // PSNR of each channel over all frames, as ffmpeg's average is), the least
 // PSNR of each channel and its frame, the frames that failed a threshold.
 struct comparison_summary {
     long long frames = 0;
+    // What was compared (see frame_difference), from the first frame.
+    int depth = 8, depth_a = 8, depth_b = 8;
+    pixel_format format_a = pixel_format::uyvy, format_b = pixel_format::uyvy;
     channel_difference pooled[channel_count] = {};
     double least[channel_count];
     long long least_frame[channel_count] = {};
@@ -60,14 +63,38 @@ void add_to_summary(comparison_summary& s, long long frame, const frame_differen
 // {"summary": {"frames_compared", "frames_a", "frames_b", "psnr": {…},
 // "least_psnr": {"y": {"psnr", "frame"}, …}, "failed": [frames], then
 // where the SSIM was asked for "ssim": {"y", "cb", "cr", "all"} (the
-// frames' mean) and "least_ssim": {"y": {"ssim", "frame"}, …}, plus the
-// extra members given (each "name": value)}}. Frame counts of -1 (a pipe
+// frames' mean) and "least_ssim": {"y": {"ssim", "frame"}, …}; what was
+// compared: "format" (and "format_b" where B's differs), "depth", and
+// where the depths differ "shifted": {"a" or "b": bits} (the lower one's
+// samples shifted left to the higher); plus the extra members given (each
+// "name": value)}}. Frame counts of -1 (a pipe
 // not read to its end) are null.
 std::string summary_json(const comparison_summary& s, long long frames_a, long long frames_b,
                          const std::string& extra);
 
-// A PSNR as the page writes it: two decimals, or "inf" (quoted in JSON).
-std::string decibels_json(double psnr);
-std::string decibels_text(double psnr);
+// {"a": n, "b": n}, null for a count not known.
+std::string unpaired_json(const unpaired_frames& u);
+
+// The command line's tables: a header line and a line a frame, for the
+// comparison (a frame that failed a threshold marked so) and the
+// statistics; the comparison's summary line.
+std::string comparison_table_header(bool with_ssim);
+std::string comparison_table_row(long long frame, const frame_difference& d, bool failed);
+std::string summary_table(const comparison_summary& s, long long offset);
+std::string statistics_table_header();
+std::string statistics_table_row(long long frame, const frame_statistics& s);
+
+// The order of a file's bytes as the order command reports it, for a file
+// read as format `read_as`: {"order": name, "fix": "--format NAME" or null,
+// "rewrite": the command that rewrites it as UYVY, or null}; and the same
+// as lines of text.
+std::string packed_order_json(packed_order order, pixel_format read_as, const std::string& path);
+std::string packed_order_text(packed_order order, pixel_format read_as, const std::string& path);
+
+// Size suggestions of a file of `file_size` bytes as the sizes command
+// reports them: {"sizes": [{"format", "width", "height", "frames"}, ...],
+// "guess": bool}, best first; and the same as lines of text.
+std::string size_ranking_json(const size_ranking& r, long long file_size);
+std::string size_ranking_text(const size_ranking& r, long long file_size);
 
 #endif

@@ -58,7 +58,7 @@ void add_levels(const uint8_t* bytes, size_t steps, uint8x16_t& least, uint8x16_
 // All ones where a signed lane is below another.
 inline uint32x4_t below(int32x4_t a, int32x4_t b) { return vcltq_s32(a, b); }
 
-void add_limits(const uint8_t* bytes, size_t steps, pair_figures& f) {
+void add_limits(const uint8_t* bytes, size_t steps, const yuv_matrix& k, pair_figures& f) {
     const uint32x4_t top_byte = vdupq_n_u32(0xFF000000u), zero = vdupq_n_u32(0);
     const int32x4_t most = vdupq_n_s32(0xFFFFFF);
     const int32x4_t gamut_low = vdupq_n_s32(gamut_low_sum), gamut_high = vdupq_n_s32(gamut_high_sum);
@@ -66,7 +66,7 @@ void add_limits(const uint8_t* bytes, size_t steps, pair_figures& f) {
     uint32x4_t outside[3] = {zero, zero, zero}, outside_pixels = zero;
     size_t limited_steps = 0;
     for (size_t s = 0; s < steps; ++s) {
-        const pair_sums_neon sum = pair_sums_of(vreinterpretq_u32_u8(vld1q_u8(bytes + 16 * s)));
+        const pair_sums_neon sum = pair_sums_of(vreinterpretq_u32_u8(vld1q_u8(bytes + 16 * s)), k);
         const int32x4_t terms[3] = {sum.red, sum.green, sum.blue};
         int32x4_t s0[3], s1[3];
         for (int c = 0; c < 3; ++c) {
@@ -110,22 +110,23 @@ void add_limits(const uint8_t* bytes, size_t steps, pair_figures& f) {
 
 }  // namespace
 
-void add_pair_figures_neon(const uint8_t* pairs, size_t count, pair_figures& f) {
+void add_pair_figures_neon(const uint8_t* pairs, size_t count, const yuv_matrix& m, pair_figures& f) {
     uint8x16_t least = vdupq_n_u8(255), most = vdupq_n_u8(0);
     const size_t steps = count / 4;
     for (size_t done = 0; done < steps; done += chunk_steps) {
         const size_t n = steps - done < chunk_steps ? steps - done : chunk_steps;
         add_levels(pairs + 16 * done, n, least, most, f);
-        add_limits(pairs + 16 * done, n, f);
+        add_limits(pairs + 16 * done, n, m, f);
     }
     uint8_t least_bytes[16], most_bytes[16];
     vst1q_u8(least_bytes, least);
     vst1q_u8(most_bytes, most);
-    for (int i = 0; i < 16; ++i) {
+    // Levels only of pairs counted: figures of none keep their start.
+    for (int i = 0; steps > 0 && i < 16; ++i) {
         if (least_bytes[i] < f.min[i % 4]) f.min[i % 4] = least_bytes[i];
         if (most_bytes[i] > f.max[i % 4]) f.max[i % 4] = most_bytes[i];
     }
-    if (4 * steps < count) add_pair_figures_c(pairs + 16 * steps, count - 4 * steps, f);
+    if (4 * steps < count) add_pair_figures_c(pairs + 16 * steps, count - 4 * steps, m, f);
 }
 
 #endif

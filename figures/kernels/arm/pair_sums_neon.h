@@ -6,6 +6,8 @@
 
 #include <arm_neon.h>
 
+#include "yuv_matrix.h"
+
 struct pair_sums_neon {
     int32x4_t luma0, luma1;      // of the left and right pixels
     int32x4_t red, green, blue;  // of the pair's Cb and Cr
@@ -14,7 +16,7 @@ struct pair_sums_neon {
 // `in` holds in each lane Cb | Y0 << 8 | Cr << 16 | Y1 << 24. Y below 16
 // counts as 16 (one saturating byte subtraction); above 235 it is not
 // limited.
-inline pair_sums_neon pair_sums_of(uint32x4_t in) {
+inline pair_sums_neon pair_sums_of(uint32x4_t in, const yuv_matrix& m) {
     const uint32x4_t byte = vdupq_n_u32(0xFF);
     const int32x4_t centre = vdupq_n_s32(128);
     const uint32x4_t above_black =
@@ -23,8 +25,8 @@ inline pair_sums_neon pair_sums_of(uint32x4_t in) {
     const int32x4_t v = vsubq_s32(vreinterpretq_s32_u32(vandq_u32(vshrq_n_u32(in, 16), byte)), centre);
     const int32x4_t y0 = vreinterpretq_s32_u32(vandq_u32(vshrq_n_u32(above_black, 8), byte));
     const int32x4_t y1 = vreinterpretq_s32_u32(vshrq_n_u32(above_black, 24));
-    return {vmulq_n_s32(y0, 76310), vmulq_n_s32(y1, 76310), vmulq_n_s32(v, 104635),
-            vmlaq_n_s32(vmulq_n_s32(v, -53294), u, -25690), vmulq_n_s32(u, 132278)};
+    return {vmulq_n_s32(y0, m.luma.value), vmulq_n_s32(y1, m.luma.value), vmulq_n_s32(v, m.red_v.value),
+            vmlaq_n_s32(vmulq_n_s32(v, -m.green_v.value), u, -m.green_u.value), vmulq_n_s32(u, m.blue_u.value)};
 }
 
 #endif

@@ -71,7 +71,7 @@ void add_levels(const uint8_t* bytes, size_t steps, v128_t& least, v128_t& most,
 }
 
 // Limits of `steps` steps of 16 bytes, steps <= chunk_steps.
-void add_limits(const uint8_t* bytes, size_t steps, pair_figures& f) {
+void add_limits(const uint8_t* bytes, size_t steps, const pair_constants& k, pair_figures& f) {
     const v128_t top_byte = wasm_i32x4_splat(static_cast<int32_t>(0xFF000000u)), most = wasm_i32x4_splat(0xFFFFFF);
     const v128_t zero = wasm_i32x4_splat(0);
     const v128_t gamut_low = wasm_i32x4_splat(gamut_low_sum), gamut_high = wasm_i32x4_splat(gamut_high_sum);
@@ -79,7 +79,7 @@ void add_limits(const uint8_t* bytes, size_t steps, pair_figures& f) {
     v128_t outside[3] = {zero, zero, zero}, outside_pixels = zero;  // as counts; pixels out of gamut
     size_t limited_steps = 0;
     for (size_t s = 0; s < steps; ++s) {
-        const pair_sums sum = pair_sums_of(wasm_v128_load(bytes + 16 * s));
+        const pair_sums sum = pair_sums_of(wasm_v128_load(bytes + 16 * s), k);
         const v128_t terms[3] = {sum.red, sum.green, sum.blue};
         v128_t s0[3], s1[3];
         for (int c = 0; c < 3; ++c) {
@@ -121,22 +121,24 @@ void add_limits(const uint8_t* bytes, size_t steps, pair_figures& f) {
 
 }  // namespace
 
-void add_pair_figures_wasm_simd128(const uint8_t* pairs, size_t count, pair_figures& f) {
+void add_pair_figures_wasm_simd128(const uint8_t* pairs, size_t count, const yuv_matrix& m, pair_figures& f) {
+    const pair_constants k = pair_constants_of(m);
     v128_t least = wasm_i8x16_splat(-1), most = wasm_i8x16_splat(0);
     const size_t steps = count / 4;
     for (size_t done = 0; done < steps; done += chunk_steps) {
         const size_t n = steps - done < chunk_steps ? steps - done : chunk_steps;
         add_levels(pairs + 16 * done, n, least, most, f);
-        add_limits(pairs + 16 * done, n, f);
+        add_limits(pairs + 16 * done, n, k, f);
     }
     uint8_t least_bytes[16], most_bytes[16];
     wasm_v128_store(least_bytes, least);
     wasm_v128_store(most_bytes, most);
-    for (int i = 0; i < 16; ++i) {
+    // Levels only of pairs counted: figures of none keep their start.
+    for (int i = 0; steps > 0 && i < 16; ++i) {
         if (least_bytes[i] < f.min[i % 4]) f.min[i % 4] = least_bytes[i];
         if (most_bytes[i] > f.max[i % 4]) f.max[i % 4] = most_bytes[i];
     }
-    if (4 * steps < count) add_pair_figures_c(pairs + 16 * steps, count - 4 * steps, f);
+    if (4 * steps < count) add_pair_figures_c(pairs + 16 * steps, count - 4 * steps, m, f);
 }
 
 #endif

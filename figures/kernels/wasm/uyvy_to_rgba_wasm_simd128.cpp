@@ -17,7 +17,7 @@
 #include <wasm_simd128.h>
 
 #include "kernels/wasm/pair_sums_wasm_simd128.h"
-#include "kernels/uyvy_to_rgba.h"
+#include "kernels/rgba_rows.h"
 
 namespace {
 
@@ -40,12 +40,13 @@ v128_t in_pixel_order(v128_t left, v128_t right) {
 
 }  // namespace
 
-void uyvy_to_rgba_wasm_simd128(const uint8_t* yuv, int width, uint8_t* rgba) {
+void uyvy_to_rgba_wasm_simd128(const uint8_t* yuv, int width, uint8_t* rgba, const yuv_matrix& m) {
+    const pair_constants constants = pair_constants_of(m);
     const int pairs = width / 2;
     const v128_t opaque = wasm_i16x8_splat(255);
     int k = 0;
     for (; k + 4 <= pairs; k += 4) {
-        const pair_sums sums = pair_sums_of(wasm_v128_load(yuv + 4 * k));
+        const pair_sums sums = pair_sums_of(wasm_v128_load(yuv + 4 * k), constants);
         const v128_t luma0 = sums.luma0, luma1 = sums.luma1, red = sums.red, green = sums.green, blue = sums.blue;
 
         // R0..R7 B0..B7 and G0..G7 A..A, limited to bytes ...
@@ -60,7 +61,7 @@ void uyvy_to_rgba_wasm_simd128(const uint8_t* yuv, int width, uint8_t* rgba) {
         wasm_v128_store(rgba + 8 * k, halves_low(red_green, blue_alpha));
         wasm_v128_store(rgba + 8 * k + 16, halves_high(red_green, blue_alpha));
     }
-    if (k < pairs) uyvy_to_rgba_c(yuv + 4 * k, 2 * (pairs - k), rgba + 8 * k);
+    if (k < pairs) uyvy_to_rgba_c(yuv + 4 * k, 2 * (pairs - k), rgba + 8 * k, m);
 }
 
 #endif

@@ -59,7 +59,7 @@ void add_levels(const uint8_t* bytes, size_t steps, __m256i& least, __m256i& mos
     add_halves(odd, 1, f.sum);
 }
 
-void add_limits(const uint8_t* bytes, size_t steps, pair_figures& f) {
+void add_limits(const uint8_t* bytes, size_t steps, const pair_constants_avx2& k, pair_figures& f) {
     const __m256i top_byte = _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u)), most = _mm256_set1_epi32(0xFFFFFF);
     const __m256i zero = _mm256_setzero_si256();
     const __m256i gamut_low = _mm256_set1_epi32(gamut_low_sum), gamut_high = _mm256_set1_epi32(gamut_high_sum);
@@ -67,7 +67,7 @@ void add_limits(const uint8_t* bytes, size_t steps, pair_figures& f) {
     __m256i outside[3] = {zero, zero, zero}, outside_pixels = zero;
     size_t limited_steps = 0;
     for (size_t s = 0; s < steps; ++s) {
-        const pair_sums_avx2 sum = pair_sums_of(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * s)));
+        const pair_sums_avx2 sum = pair_sums_of(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * s)), k);
         const __m256i luma0 = sum.luma0, luma1 = sum.luma1, terms[3] = {sum.red, sum.green, sum.blue};
         __m256i s0[3], s1[3];
         for (int c = 0; c < 3; ++c) {
@@ -110,22 +110,24 @@ void add_limits(const uint8_t* bytes, size_t steps, pair_figures& f) {
 
 }  // namespace
 
-void add_pair_figures_avx2(const uint8_t* pairs, size_t count, pair_figures& f) {
+void add_pair_figures_avx2(const uint8_t* pairs, size_t count, const yuv_matrix& m, pair_figures& f) {
+    const pair_constants_avx2 k = pair_constants_of(m);
     __m256i least = _mm256_set1_epi8(-1), most = _mm256_setzero_si256();
     const size_t steps = count / 8;
     for (size_t done = 0; done < steps; done += chunk_steps) {
         const size_t n = steps - done < chunk_steps ? steps - done : chunk_steps;
         add_levels(pairs + 32 * done, n, least, most, f);
-        add_limits(pairs + 32 * done, n, f);
+        add_limits(pairs + 32 * done, n, k, f);
     }
     uint8_t least_bytes[32], most_bytes[32];
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(least_bytes), least);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(most_bytes), most);
-    for (int i = 0; i < 32; ++i) {
+    // Levels only of pairs counted: figures of none keep their start.
+    for (int i = 0; steps > 0 && i < 32; ++i) {
         if (least_bytes[i] < f.min[i % 4]) f.min[i % 4] = least_bytes[i];
         if (most_bytes[i] > f.max[i % 4]) f.max[i % 4] = most_bytes[i];
     }
-    if (8 * steps < count) add_pair_figures_c(pairs + 32 * steps, count - 8 * steps, f);
+    if (8 * steps < count) add_pair_figures_c(pairs + 32 * steps, count - 8 * steps, m, f);
 }
 
 #endif

@@ -26,19 +26,26 @@ struct pair_sums_avx512 {
     __m512i luma0, luma1, red, green, blue;
 };
 
+// The matrix's coefficients in every lane (green's negated).
+struct pair_constants_avx512 {
+    __m512i luma, red_v, green_v, green_u, blue_u;
+};
+inline pair_constants_avx512 pair_constants_of(const yuv_matrix& m) {
+    return {_mm512_set1_epi32(m.luma.value), _mm512_set1_epi32(m.red_v.value), _mm512_set1_epi32(-m.green_v.value),
+            _mm512_set1_epi32(-m.green_u.value), _mm512_set1_epi32(m.blue_u.value)};
+}
+
 // As pair_sums_avx2.h gives them, for sixteen pairs.
-inline pair_sums_avx512 pair_sums_of(__m512i in) {
+inline pair_sums_avx512 pair_sums_of(__m512i in, const pair_constants_avx512& k) {
     const __m512i byte = _mm512_set1_epi32(0xFF), centre = _mm512_set1_epi32(128);
     const __m512i above_black = _mm512_subs_epu8(in, _mm512_set1_epi32(0x10001000));
     const __m512i u = _mm512_sub_epi32(_mm512_and_si512(in, byte), centre);
     const __m512i v = _mm512_sub_epi32(_mm512_and_si512(right_32<16>(in), byte), centre);
     const __m512i y0 = _mm512_and_si512(right_32<8>(above_black), byte);
     const __m512i y1 = right_32<24>(above_black);
-    return {_mm512_mullo_epi32(y0, _mm512_set1_epi32(76310)), _mm512_mullo_epi32(y1, _mm512_set1_epi32(76310)),
-            _mm512_mullo_epi32(v, _mm512_set1_epi32(104635)),
-            _mm512_add_epi32(_mm512_mullo_epi32(v, _mm512_set1_epi32(-53294)),
-                             _mm512_mullo_epi32(u, _mm512_set1_epi32(-25690))),
-            _mm512_mullo_epi32(u, _mm512_set1_epi32(132278))};
+    return {_mm512_mullo_epi32(y0, k.luma), _mm512_mullo_epi32(y1, k.luma), _mm512_mullo_epi32(v, k.red_v),
+            _mm512_add_epi32(_mm512_mullo_epi32(v, k.green_v), _mm512_mullo_epi32(u, k.green_u)),
+            _mm512_mullo_epi32(u, k.blue_u)};
 }
 
 void add_bytes(__m512i counters, uint64_t totals[4]) {
@@ -83,14 +90,14 @@ void add_levels(const uint8_t* bytes, size_t steps, __m512i& least, __m512i& mos
     add_halves(odd, 1, f.sum);
 }
 
-void add_limits(const uint8_t* bytes, size_t steps, pair_figures& f) {
+void add_limits(const uint8_t* bytes, size_t steps, const pair_constants_avx512& k, pair_figures& f) {
     const __m512i top_byte = _mm512_set1_epi32(static_cast<int32_t>(0xFF000000u)), most = _mm512_set1_epi32(0xFFFFFF);
     const __m512i zero = _mm512_setzero_si512(), low_one = _mm512_set1_epi32(1), high_one = _mm512_set1_epi32(1 << 16);
     const __m512i gamut_low = _mm512_set1_epi32(gamut_low_sum), gamut_high = _mm512_set1_epi32(gamut_high_sum);
     __m512i counts[3] = {zero, zero, zero}, outside[3] = {zero, zero, zero};
     uint64_t limited = 0, out_of_gamut = 0;
     for (size_t s = 0; s < steps; ++s) {
-        const pair_sums_avx512 sum = pair_sums_of(_mm512_loadu_si512(bytes + 64 * s));
+        const pair_sums_avx512 sum = pair_sums_of(_mm512_loadu_si512(bytes + 64 * s), k);
         const __m512i terms[3] = {sum.red, sum.green, sum.blue};
         __m512i s0[3], s1[3];
         for (int c = 0; c < 3; ++c) {
@@ -136,22 +143,24 @@ void add_limits(const uint8_t* bytes, size_t steps, pair_figures& f) {
 
 }  // namespace
 
-void add_pair_figures_avx512bw(const uint8_t* pairs, size_t count, pair_figures& f) {
+void add_pair_figures_avx512bw(const uint8_t* pairs, size_t count, const yuv_matrix& m, pair_figures& f) {
+    const pair_constants_avx512 k = pair_constants_of(m);
     __m512i least = _mm512_set1_epi8(-1), most = _mm512_setzero_si512();
     const size_t steps = count / 16;
     for (size_t done = 0; done < steps; done += chunk_steps) {
         const size_t n = steps - done < chunk_steps ? steps - done : chunk_steps;
         add_levels(pairs + 64 * done, n, least, most, f);
-        add_limits(pairs + 64 * done, n, f);
+        add_limits(pairs + 64 * done, n, k, f);
     }
     uint8_t least_bytes[64], most_bytes[64];
     _mm512_storeu_si512(least_bytes, least);
     _mm512_storeu_si512(most_bytes, most);
-    for (int i = 0; i < 64; ++i) {
+    // Levels only of pairs counted: figures of none keep their start.
+    for (int i = 0; steps > 0 && i < 64; ++i) {
         if (least_bytes[i] < f.min[i % 4]) f.min[i % 4] = least_bytes[i];
         if (most_bytes[i] > f.max[i % 4]) f.max[i % 4] = most_bytes[i];
     }
-    if (16 * steps < count) add_pair_figures_avx2(pairs + 64 * steps, count - 16 * steps, f);
+    if (16 * steps < count) add_pair_figures_avx2(pairs + 64 * steps, count - 16 * steps, m, f);
 }
 
 #endif

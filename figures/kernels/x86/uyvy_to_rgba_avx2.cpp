@@ -10,7 +10,7 @@
 #include <immintrin.h>
 
 #include "kernels/x86/pair_sums_avx2.h"
-#include "kernels/uyvy_to_rgba.h"
+#include "kernels/rgba_rows.h"
 
 namespace {
 
@@ -23,12 +23,13 @@ __m256i in_pixel_order(__m256i left, __m256i right) {
 
 }  // namespace
 
-void uyvy_to_rgba_avx2(const uint8_t* yuv, int width, uint8_t* rgba) {
+void uyvy_to_rgba_avx2(const uint8_t* yuv, int width, uint8_t* rgba, const yuv_matrix& m) {
+    const pair_constants_avx2 constants = pair_constants_of(m);
     const int pairs = width / 2;
     const __m256i opaque = _mm256_set1_epi16(255);
     int k = 0;
     for (; k + 8 <= pairs; k += 8) {
-        const pair_sums_avx2 s = pair_sums_of(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(yuv + 4 * k)));
+        const pair_sums_avx2 s = pair_sums_of(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(yuv + 4 * k)), constants);
         // R and B, G and alpha of each half's eight pixels, limited to bytes ...
         const __m256i red_blue =
             _mm256_packus_epi16(in_pixel_order(_mm256_add_epi32(s.luma0, s.red), _mm256_add_epi32(s.luma1, s.red)),
@@ -45,7 +46,7 @@ void uyvy_to_rgba_avx2(const uint8_t* yuv, int width, uint8_t* rgba) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(rgba + 8 * k), _mm256_permute2x128_si256(low, high, 0x20));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(rgba + 8 * k + 32), _mm256_permute2x128_si256(low, high, 0x31));
     }
-    if (k < pairs) uyvy_to_rgba_c(yuv + 4 * k, 2 * (pairs - k), rgba + 8 * k);
+    if (k < pairs) uyvy_to_rgba_c(yuv + 4 * k, 2 * (pairs - k), rgba + 8 * k, m);
 }
 
 #endif

@@ -1,5 +1,6 @@
-// The page's RGBA rows: every kernel of the module against the converter's
-// reference row, over every input and at every width and alignment.
+// The RGBA rows: every kernel against the converter's reference row, over
+// every input under both matrices and at every width and alignment; the
+// 16-bit rows through the table's kernel against the reference.
 #include <cstring>
 #include <random>
 #include <string>
@@ -10,7 +11,9 @@
 #include "convert_yuv_row.h"
 #include "guarded_block.h"
 #include "cpu_features.h"
-#include "kernels/uyvy_to_rgba.h"
+#include "convert_yuv16_row.h"
+#include "kernels/figure_kernels.h"
+#include "kernels/rgba_rows.h"
 
 namespace {
 
@@ -25,7 +28,7 @@ std::vector<named_kernel> kernels() {
 #if defined(PM_ARCH_WASM_SIMD128)
                                      {"wasm_simd128", uyvy_to_rgba_wasm_simd128},
 #endif
-                                     {"dispatched", uyvy_to_rgba}};
+                                     {"table", figure_kernels_of_cpu().uyvy_to_rgba}};
 #if defined(PM_ARCH_X86_64)
     if (pm_cpu_has(pm_isa::avx2)) all.push_back({"avx2", uyvy_to_rgba_avx2});
 #endif
@@ -34,9 +37,9 @@ std::vector<named_kernel> kernels() {
 
 
 // What the converter's reference row gives for the row, as RGBA.
-std::vector<uint8_t> reference_rgba(const uint8_t* yuv, int width) {
+std::vector<uint8_t> reference_rgba(const uint8_t* yuv, int width, const yuv_matrix& m) {
     std::vector<pixel> pixels(static_cast<size_t>(width));
-    convert_yuv_row_c(yuv, width, pixels.data(), bt601_matrix);
+    convert_yuv_row_c(yuv, width, pixels.data(), m);
     std::vector<uint8_t> rgba;
     for (const pixel& p : pixels)
         for (int sample : {p.r, p.g, p.b, 255}) rgba.push_back(static_cast<uint8_t>(sample));
@@ -51,6 +54,7 @@ class rgba_kernel : public ::testing::TestWithParam<named_kernel> {};
 TEST_P(rgba_kernel, gives_the_reference_for_every_input) {
     const named_kernel& kernel = GetParam();
     std::vector<uint8_t> yuv(1024), got(2048);
+    for (const yuv_matrix* m : {&bt601_matrix, &bt709_matrix})
     for (int chroma = 0; chroma < 65536; ++chroma) {
         for (size_t k = 0; k < 256; ++k) {
             yuv[4 * k] = static_cast<uint8_t>(chroma & 0xFF);
@@ -58,13 +62,13 @@ TEST_P(rgba_kernel, gives_the_reference_for_every_input) {
             yuv[4 * k + 2] = static_cast<uint8_t>(chroma >> 8);
             yuv[4 * k + 3] = static_cast<uint8_t>(k + 128);
         }
-        kernel.convert(yuv.data(), 512, got.data());
-        const std::vector<uint8_t> expected = reference_rgba(yuv.data(), 512);
+        kernel.convert(yuv.data(), 512, got.data(), *m);
+        const std::vector<uint8_t> expected = reference_rgba(yuv.data(), 512, *m);
         if (memcmp(expected.data(), got.data(), got.size()) == 0) continue;
         for (size_t i = 0; i < got.size(); ++i)
             ASSERT_EQ(int(got[i]), int(expected[i])) << "sample " << i % 4 << " of pixel " << i / 4 << ": Cb "
                                                      << (chroma & 0xFF) << " Cr " << (chroma >> 8) << " Y "
-                                                     << int(yuv[2 * (i / 4) + 1]);
+                                                     << int(yuv[2 * (i / 4) + 1]) << " BT." << m->name;
     }
 }
 
@@ -87,15 +91,40 @@ TEST_P(rgba_kernel, converts_each_pair_alone_at_every_width_and_alignment) {
                 uint8_t* out = out_block.data() + shift;
                 for (size_t i = 0; i < in_bytes; ++i) in[i] = static_cast<uint8_t>(random());
                 memset(out_block.data(), 0x7f, out_bytes + most_shift);
-                kernel.convert(in, width, out);
+                kernel.convert(in, width, out, bt709_matrix);
 
                 for (size_t b = 0; b < shift; ++b) ASSERT_EQ(out_block.data()[b], 0x7f) << "written before the row";
                 for (size_t b = shift + out_bytes; b < out_bytes + most_shift; ++b)
                     ASSERT_EQ(out_block.data()[b], 0x7f) << "written after the row";
                 for (int k = 0; k < width / 2; ++k) {
-                    const std::vector<uint8_t> alone = reference_rgba(in + 4 * k, 2);
+                    const std::vector<uint8_t> alone = reference_rgba(in + 4 * k, 2, bt709_matrix);
                     ASSERT_EQ(0, memcmp(out + 8 * k, alone.data(), 8)) << "pair " << k;
                 }
+            }
+        }
+    }
+}
+
+// 16-bit rows, through the kernels the table chose, are the reference's
+// samples at 10 bits and at 8, at widths past every kernel's step.
+TEST(rgba16_rows, give_the_reference_rows) {
+    std::mt19937 random(5);
+    for (const int width : {2, 30, 64, 66, 130, 4098}) {
+        const size_t w = static_cast<size_t>(width);
+        std::vector<uint16_t> y(w), cb(w / 2), cr(w / 2);
+        for (const int depth : {8, 10}) {
+            for (uint16_t& s : y) s = static_cast<uint16_t>(random() % (1u << depth));
+            for (uint16_t& s : cb) s = static_cast<uint16_t>(random() % (1u << depth));
+            for (uint16_t& s : cr) s = static_cast<uint16_t>(random() % (1u << depth));
+            std::vector<pixel> pixels(w);
+            convert_yuv16_row_c(y.data(), cb.data(), cr.data(), width, depth, pixels.data(), bt709_matrix);
+            std::vector<uint8_t> want, got(4 * w);
+            for (const pixel& p : pixels)
+                for (int sample : {p.r, p.g, p.b, 255}) want.push_back(static_cast<uint8_t>(sample));
+            for (const rgba16_row_kernel k : {yuv16_to_rgba_c, yuv16_to_rgba_rows, figure_kernels_of_cpu().yuv16_to_rgba}) {
+                std::fill(got.begin(), got.end(), 0);
+                k({y.data(), cb.data(), cr.data()}, width, depth, got.data(), bt709_matrix);
+                ASSERT_EQ(got, want) << "width " << width << " depth " << depth;
             }
         }
     }

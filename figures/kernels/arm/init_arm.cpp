@@ -1,0 +1,17 @@
+// The AArch64 kernels of the figures' table: NEON, which every AArch64
+// processor has.
+#include "cpu_features.h"
+#if defined(PM_ARCH_AARCH64)
+
+#include "kernels/figure_kernels.h"
+
+void init_figure_kernels_arm(figure_kernels& k, pm_isa most) {
+    if (most < pm_isa::neon) return;
+    k.convert_row = convert_yuv_row_neon;
+    k.uyvy_to_rgba = uyvy_to_rgba_rows;
+    k.difference_sums = add_difference_sums_neon;
+    k.pair_figures = add_pair_figures_neon;
+    k.ssim_blocks = ssim_blocks_neon;
+}
+
+#endif

@@ -1,0 +1,52 @@
+// The figures' kernel table (see figure_kernels.h).
+#include "kernels/figure_kernels.h"
+
+namespace {
+
+pm_isa chosen_isa() { return pm_kernel_isas[pm_choose_kernel("UYVY2PPM_KERNEL")]; }
+
+figure_kernels plain_kernels() {
+    figure_kernels k = {};
+    for (int f = 0; f < pixel_format_count; ++f) {
+        k.unpack8[f] = plain_unpack8(static_cast<pixel_format>(f));
+        k.unpack16[f] = plain_unpack16(static_cast<pixel_format>(f));
+    }
+    k.convert_row = convert_yuv_row_c;
+    k.convert_row16 = convert_yuv16_row_c;
+    k.uyvy_to_rgba = uyvy_to_rgba_c;
+    k.yuv16_to_rgba = yuv16_to_rgba_c;
+    k.difference_sums = add_difference_sums_c;
+    k.yuv16_differences = add_yuv16_differences_c;
+    k.pair_figures = add_pair_figures_c;
+    k.pair_figures16 = add_pair_figures16_c;
+    k.ssim_blocks = ssim_blocks_c;
+    k.ssim_blocks16 = ssim_blocks16_c;
+    return k;
+}
+
+figure_kernels filled() {
+    figure_kernels k = plain_kernels();
+    const pm_isa most = chosen_isa();
+#if defined(PM_ARCH_X86_64)
+    init_figure_kernels_x86(k, most);
+#elif defined(PM_ARCH_AARCH64)
+    init_figure_kernels_arm(k, most);
+#elif defined(PM_ARCH_WASM_SIMD128)
+    init_figure_kernels_wasm(k, most);
+#else
+    (void)most;
+#endif
+    return k;
+}
+
+}  // namespace
+
+const figure_kernels& figure_kernels_of_cpu() {
+    static const figure_kernels table = filled();
+    return table;
+}
+
+pm_isa figure_kernels_isa() {
+    static const pm_isa isa = chosen_isa();
+    return isa;
+}

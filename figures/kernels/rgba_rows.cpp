@@ -1,0 +1,58 @@
+// The plain RGBA rows, and those through the converter's row kernels.
+#include "kernels/rgba_rows.h"
+
+#include "convert_yuv16_row.h"
+#include "convert_yuv_row.h"
+#include "kernels/figure_kernels.h"
+
+namespace {
+
+// Pixel records, a piece of the row at a time, as RGBA bytes: the samples
+// lie in 0..255 already.
+enum { piece = 64 };  // pixels, even
+
+void as_rgba(const pixel* pixels, int n, uint8_t* out) {
+    for (int i = 0; i < n; ++i) {
+        out[4 * i] = static_cast<uint8_t>(pixels[i].r);
+        out[4 * i + 1] = static_cast<uint8_t>(pixels[i].g);
+        out[4 * i + 2] = static_cast<uint8_t>(pixels[i].b);
+        out[4 * i + 3] = 255;
+    }
+}
+
+void through_records(yuv_row_kernel convert, const uint8_t* yuv, int width, uint8_t* rgba, const yuv_matrix& m) {
+    pixel pixels[piece];
+    for (int x = 0; x < width; x += piece) {
+        const int n = width - x < piece ? width - x : piece;
+        convert(yuv + 2 * x, n, pixels, m);
+        as_rgba(pixels, n, rgba + 4 * x);
+    }
+}
+
+void through_records16(yuv16_row_kernel convert, const yuv16_row& in, int width, int depth, uint8_t* rgba,
+                       const yuv_matrix& m) {
+    pixel pixels[piece];
+    for (int x = 0; x < width; x += piece) {
+        const int n = width - x < piece ? width - x : piece;
+        convert(in.y + x, in.cb + x / 2, in.cr + x / 2, n, depth, pixels, m);
+        as_rgba(pixels, n, rgba + 4 * x);
+    }
+}
+
+}  // namespace
+
+void uyvy_to_rgba_c(const uint8_t* yuv, int width, uint8_t* rgba, const yuv_matrix& m) {
+    through_records(convert_yuv_row_c, yuv, width, rgba, m);
+}
+
+void uyvy_to_rgba_rows(const uint8_t* yuv, int width, uint8_t* rgba, const yuv_matrix& m) {
+    through_records(figure_kernels_of_cpu().convert_row, yuv, width, rgba, m);
+}
+
+void yuv16_to_rgba_c(const yuv16_row& in, int width, int depth, uint8_t* rgba, const yuv_matrix& m) {
+    through_records16(convert_yuv16_row_c, in, width, depth, rgba, m);
+}
+
+void yuv16_to_rgba_rows(const yuv16_row& in, int width, int depth, uint8_t* rgba, const yuv_matrix& m) {
+    through_records16(figure_kernels_of_cpu().convert_row16, in, width, depth, rgba, m);
+}

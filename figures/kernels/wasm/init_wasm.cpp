@@ -1,0 +1,18 @@
+// The WebAssembly kernels of the figures' table: SIMD128, in the module
+// built with it (a module with SIMD128 instructions does not load where
+// the engine lacks them).
+#include "cpu_features.h"
+#if defined(PM_ARCH_WASM_SIMD128)
+
+#include "kernels/figure_kernels.h"
+
+void init_figure_kernels_wasm(figure_kernels& k, pm_isa most) {
+    if (most < pm_isa::wasm_simd128) return;
+    k.convert_row = convert_yuv_row_wasm_simd128;
+    k.uyvy_to_rgba = uyvy_to_rgba_wasm_simd128;
+    k.difference_sums = add_difference_sums_wasm_simd128;
+    k.pair_figures = add_pair_figures_wasm_simd128;
+    k.ssim_blocks = ssim_blocks_wasm_simd128;
+}
+
+#endif

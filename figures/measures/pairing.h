@@ -1,0 +1,26 @@
+// Which frames of two captures are compared when B's frames are moved by an
+// offset: A's frame n against B's frame n + offset, over the frames asked
+// for; and the frames of each that had no partner.
+#ifndef PAIRING_H
+#define PAIRING_H
+
+struct frame_pairing {
+    long long first;   // A's first frame compared, from 1 (B's is first + offset)
+    long long frames;  // how many at most; 0 for all to the end of either
+    bool any;          // whether any frame can be compared at all
+};
+
+// The pairing of A's frames first .. last (last 0: to the end) with B's at
+// `offset`: A's frames before B's first have no partner.
+frame_pairing pair_frames(long long first, long long last, long long offset);
+
+// Of the frames in the range asked for, those of each capture (frames_a
+// and frames_b in all, -1 when not known) that had no partner once
+// `compared` were compared; -1 when not known.
+struct unpaired_frames {
+    long long a, b;
+};
+unpaired_frames frames_without_partner(long long frames_a, long long frames_b, long long first, long long last,
+                                       long long offset, long long compared);
+
+#endif

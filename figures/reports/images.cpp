@@ -1,0 +1,109 @@
+// Frames as images (see images.h).
+#include "reports/images.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "kernels/figure_kernels.h"
+#include "pack_bytes.h"
+#include "platform.h"
+
+std::string netpbm_header(char kind, int width, int height, int maxval) {
+    char header[64];
+    snprintf(header, sizeof header, "P%c\n%d %d\n%d\n", kind, width, height, maxval);
+    return header;
+}
+
+size_t ppm_row_bytes(int width, bool deep) { return (deep ? 6 : 3) * static_cast<size_t>(width); }
+
+namespace {
+
+// Row r of a band as PPM bytes, a piece at a time through the converter's
+// pixel records (8-bit samples) or 16-bit samples.
+void ppm_row(const yuv_band& band, int r, const yuv_matrix& m, bool deep, uint8_t* out) {
+    const figure_kernels& k = figure_kernels_of_cpu();
+    enum { piece = 256 };  // pixels, even
+    pixel pixels[piece];
+    uint16_t deep_samples[3 * piece], y[piece], cb[piece / 2], cr[piece / 2];
+    const int width = band.layout->width;
+    for (int x = 0; x < width; x += piece) {
+        const int n = width - x < piece ? width - x : piece;
+        yuv16_row in = {};
+        if (band.depth == 8 && deep) {
+            // The 8-bit form widened, its depth still 8.
+            const uint8_t* pairs = uyvy_row(band, r) + 2 * x;
+            for (int i = 0; i < n / 2; ++i) {
+                cb[i] = pairs[4 * i], y[2 * i] = pairs[4 * i + 1], cr[i] = pairs[4 * i + 2], y[2 * i + 1] = pairs[4 * i + 3];
+            }
+            in = {y, cb, cr};
+        } else if (band.depth != 8) {
+            const yuv16_row row = row16_of(band, r);
+            in = {row.y + x, row.cb + x / 2, row.cr + x / 2};
+        }
+        uint8_t* to = out + ppm_row_bytes(x, deep);
+        if (deep) {
+            convert_yuv16_row_deep(in.y, in.cb, in.cr, n, band.depth, deep_samples, m);
+            for (int i = 0; i < 3 * n; ++i) {
+                to[2 * i] = static_cast<uint8_t>(deep_samples[i] >> 8);
+                to[2 * i + 1] = static_cast<uint8_t>(deep_samples[i] & 0xFF);
+            }
+            continue;
+        }
+        if (band.depth == 8) k.convert_row(uyvy_row(band, r) + 2 * x, n, pixels, m);
+        else k.convert_row16(in.y, in.cb, in.cr, n, band.depth, pixels, m);
+        pm_pack_bytes(&pixels[0].r, 3 * static_cast<size_t>(n), to);
+    }
+}
+
+}  // namespace
+
+void band_ppm_rows(const yuv_band& band, const yuv_matrix& m, bool deep, uint8_t* rows) {
+    const size_t bytes = ppm_row_bytes(band.layout->width, deep);
+    for (int i = 0; i < band.rows; ++i) ppm_row(band, band.first_row + i, m, deep, rows + static_cast<size_t>(i) * bytes);
+}
+
+bool ppm_rows(const whole_frame& frame, const yuv_matrix& m, bool deep, const ppm_row_visit& emit) {
+    uint8_t* row = static_cast<uint8_t*>(malloc(ppm_row_bytes(frame.layout->width, deep)));
+    if (row == nullptr) return false;
+    const bool done = for_each_band(&frame, 1, frame.layout->depth, 0, [&](const yuv_band bands[]) {
+        for (int r = bands[0].first_row; r < bands[0].first_row + bands[0].rows; ++r) {
+            ppm_row(bands[0], r, m, deep, row);
+            if (!emit(r, row)) return false;
+        }
+        return true;
+    });
+    free(row);
+    return done;
+}
+
+bool write_ppm(const whole_frame& frame, const yuv_matrix& m, bool deep, FILE* out) {
+    const frame_layout& l = *frame.layout;
+    const size_t row = ppm_row_bytes(l.width, deep), most = std::max<size_t>(row, 128 * 1024);
+    uint8_t* buffer = static_cast<uint8_t*>(malloc(most));
+    if (buffer == nullptr) {
+        errno = ENOMEM;
+        return false;
+    }
+    const std::string header = netpbm_header('6', l.width, l.height, deep ? 65535 : 255);
+    memcpy(buffer, header.data(), header.size());
+    size_t used = header.size();
+    int error = 0;
+    const int fd = fileno(out);
+    const bool done = ppm_rows(frame, m, deep, [&](int, const uint8_t* bytes) {
+        if (used + row > most) {
+            if ((error = pm_write_descriptor(fd, buffer, used)) != 0) return false;
+            used = 0;
+        }
+        memcpy(buffer + used, bytes, row);
+        used += row;
+        return true;
+    });
+    if (done && error == 0) error = pm_write_descriptor(fd, buffer, used);
+    free(buffer);
+    if (!done && error == 0) error = ENOMEM;
+    errno = error;
+    return error == 0;
+}

@@ -1,0 +1,29 @@
+// The figures of plain UYVY frames (the converter's own layout, BT.601),
+// for the tests of figures that do not depend on the layout.
+#ifndef UYVY_FRAMES_H
+#define UYVY_FRAMES_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "inspection/inspect.h"
+#include "kernels/figure_kernels.h"
+#include "measures/compare.h"
+
+inline bool compare_uyvy(const uint8_t* a, size_t a_bytes, const uint8_t* b, size_t b_bytes, int width, int height,
+                         frame_region region, bool with_ssim, frame_difference& out) {
+    const frame_layout l = uyvy_layout(width, height);
+    return compare_frames({&l, a, a_bytes}, {&l, b, b_bytes}, region, with_ssim, bt601_matrix, out);
+}
+
+inline frame_statistics inspect_uyvy(const uint8_t* frame, size_t delivered, int width, int height,
+                                     frame_region region) {
+    const frame_layout l = uyvy_layout(width, height);
+    return inspect_frame({&l, frame, delivered}, region, bt601_matrix);
+}
+
+inline void uyvy_to_rgba(const uint8_t* yuv, int width, uint8_t* rgba) {
+    figure_kernels_of_cpu().uyvy_to_rgba(yuv, width, rgba, bt601_matrix);
+}
+
+#endif
