@@ -30,3 +30,6 @@ void convert_yuv16_row_deep(const uint16_t* y, const uint16_t* cb, const uint16_
         }
     }
 }
+
+#define CONVERT_YUV16_ROW_ENTRY(isa) convert_yuv16_row_##isa,
+const yuv16_row_kernel yuv16_row_kernels[] = {convert_yuv16_row_c, PM_SIMD_ISAS(CONVERT_YUV16_ROW_ENTRY)};

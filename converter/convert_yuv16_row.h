@@ -27,6 +27,9 @@ void convert_yuv16_row_c(const uint16_t* y, const uint16_t* cb, const uint16_t* 
 PM_SIMD_ISAS(CONVERT_YUV16_ROW_DECLARE)
 #undef CONVERT_YUV16_ROW_DECLARE
 
+// Every kernel, in the order of pm_kernel_names.
+extern const yuv16_row_kernel yuv16_row_kernels[];
+
 // The same row as 16-bit samples (deep_sample), R, G, B of each pixel in
 // `rgb` (3 * width of them).
 void convert_yuv16_row_deep(const uint16_t* y, const uint16_t* cb, const uint16_t* cr, int width, int depth,

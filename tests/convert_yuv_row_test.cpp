@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "convert_yuv16_row.h"
 #include "convert_yuv_row.h"
 #include "guarded_block.h"
 
@@ -258,6 +259,85 @@ TEST_P(each_kernel, converts_each_pair_alone_at_every_width_and_alignment) {
 }
 
 INSTANTIATE_TEST_SUITE_P(kernels, each_kernel, ::testing::ValuesIn(kernels()),
+                         [](const auto& test_info) { return test_info.param.name; });
+
+// The 16-bit rows' kernels, each held to the plain one.
+struct named_kernel16 {
+    std::string name;
+    yuv16_row_kernel convert;
+    bool runs;
+};
+void PrintTo(const named_kernel16& k, std::ostream* out) { *out << k.name; }
+std::vector<named_kernel16> kernels16() {
+    std::vector<named_kernel16> all;
+    for (int i = 0; i < pm_kernel_count; ++i)
+        all.push_back({pm_kernel_names[i], yuv16_row_kernels[i], pm_cpu_has(pm_kernel_isas[i])});
+    return all;
+}
+
+class each_kernel16 : public ::testing::TestWithParam<named_kernel16> {};
+
+// Every input of 8-bit samples scaled to 10 bits (4 s), under both
+// matrices, as the 8-bit test lays them out; then at depth 8 itself.
+TEST_P(each_kernel16, gives_the_plain_rows_for_every_scaled_input) {
+    const named_kernel16& function = GetParam();
+    SKIP_UNLESS_THIS_CPU_RUNS(function);
+    std::vector<uint16_t> y(512), cb(256), cr(256);
+    std::vector<pixel> expected(512), got(512);
+    for (const int depth : {10, 8}) {
+        const int scale = depth == 10 ? 4 : 1;
+        for (const yuv_matrix* m : {&bt601_matrix, &bt709_matrix}) {
+            for (int chroma = 0; chroma < 65536; ++chroma) {
+                for (size_t k = 0; k < 256; ++k) {
+                    cb[k] = static_cast<uint16_t>(scale * (chroma & 0xFF));
+                    cr[k] = static_cast<uint16_t>(scale * (chroma >> 8));
+                    y[2 * k] = static_cast<uint16_t>(scale * static_cast<int>(k));
+                    y[2 * k + 1] = static_cast<uint16_t>(scale * ((static_cast<int>(k) + 128) & 0xFF));
+                }
+                convert_yuv16_row_c(y.data(), cb.data(), cr.data(), 512, depth, expected.data(), *m);
+                function.convert(y.data(), cb.data(), cr.data(), 512, depth, got.data(), *m);
+                if (memcmp(expected.data(), got.data(), 512 * sizeof(pixel)) == 0) continue;
+                for (size_t i = 0; i < 512; ++i)
+                    ASSERT_EQ(as_rgb(got[i]), as_rgb(expected[i])) << "depth " << depth << " BT." << m->name << " Cb "
+                                                                   << cb[i / 2] << " Cr " << cr[i / 2] << " Y " << y[i];
+            }
+        }
+    }
+}
+
+// Random 10-bit samples, 0, 3, 1020 and 1023 among them, at every width
+// from 2 to 130 and four alignments against inaccessible pages.
+TEST_P(each_kernel16, gives_the_plain_rows_for_random_samples_at_every_width_and_alignment) {
+    const named_kernel16& function = GetParam();
+    SKIP_UNLESS_THIS_CPU_RUNS(function);
+    std::mt19937 random(13);
+    const uint16_t extremes[4] = {0, 3, 1020, 1023};
+    for (int width = 2; width <= 130; width += 2) {
+        for (size_t shift = 0; shift <= 3; ++shift) {
+            const size_t w = static_cast<size_t>(width);
+            guarded_block y_block(2 * (w + 3)), cb_block(w + 6, guard_side::before), cr_block(w + 6),
+                out_block(sizeof(pixel) * (w + 3));
+            uint16_t* y = reinterpret_cast<uint16_t*>(y_block.data()) + shift;
+            uint16_t* cb = reinterpret_cast<uint16_t*>(cb_block.data()) + shift;
+            uint16_t* cr = reinterpret_cast<uint16_t*>(cr_block.data()) + shift;
+            for (size_t i = 0; i < w; ++i) y[i] = i < 4 ? extremes[i] : static_cast<uint16_t>(random() & 1023);
+            for (size_t i = 0; i < w / 2; ++i) {
+                cb[i] = i < 4 ? extremes[3 - i] : static_cast<uint16_t>(random() & 1023);
+                cr[i] = i < 4 ? extremes[i] : static_cast<uint16_t>(random() & 1023);
+            }
+            for (const yuv_matrix* m : {&bt601_matrix, &bt709_matrix}) {
+                std::vector<pixel> expected(w);
+                convert_yuv16_row_c(y, cb, cr, width, 10, expected.data(), *m);
+                pixel* out = reinterpret_cast<pixel*>(out_block.data()) + shift;
+                function.convert(y, cb, cr, width, 10, out, *m);
+                for (size_t i = 0; i < w; ++i)
+                    ASSERT_EQ(as_rgb(out[i]), as_rgb(expected[i])) << "width " << width << " pixel " << i;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(kernels16, each_kernel16, ::testing::ValuesIn(kernels16()),
                          [](const auto& test_info) { return test_info.param.name; });
 
 }  // namespace

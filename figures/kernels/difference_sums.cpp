@@ -23,8 +23,9 @@ void add_yuv16_differences_c(const yuv16_row& a, const yuv16_row& b, size_t pair
         return d != 0;
     };
     for (size_t k = 0; k < pairs; ++k) {
-        const bool chroma = add(1, a.cb[k], b.cb[k]) | add(2, a.cr[k], b.cr[k]);
-        sums.differing_pixels += (add(0, a.y[2 * k], b.y[2 * k]) || chroma);
-        sums.differing_pixels += (add(0, a.y[2 * k + 1], b.y[2 * k + 1]) || chroma);
+        // Every sum is added to: no test stops short.
+        const bool cb = add(1, a.cb[k], b.cb[k]), cr = add(2, a.cr[k], b.cr[k]);
+        const bool y0 = add(0, a.y[2 * k], b.y[2 * k]), y1 = add(0, a.y[2 * k + 1], b.y[2 * k + 1]);
+        sums.differing_pixels += static_cast<uint64_t>(y0 || cb || cr) + static_cast<uint64_t>(y1 || cb || cr);
     }
 }

@@ -9,6 +9,8 @@
 void init_figure_kernels_wasm(figure_kernels& k, pm_isa most) {
     if (most < pm_isa::wasm_simd128) return;
     k.convert_row = convert_yuv_row_wasm_simd128;
+    k.convert_row16 = convert_yuv16_row_wasm_simd128;
+    k.yuv16_to_rgba = yuv16_to_rgba_rows;
     k.uyvy_to_rgba = uyvy_to_rgba_wasm_simd128;
     k.difference_sums = add_difference_sums_wasm_simd128;
     k.pair_figures = add_pair_figures_wasm_simd128;
