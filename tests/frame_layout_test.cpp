@@ -4,6 +4,7 @@
 // packed from, at natural and padded strides, with every bit outside a
 // sample set; the places of frames and planes; frames cut short.
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,42 @@ TEST(frame_layout, counts_v210_pairs_by_whole_words) {
 
 INSTANTIATE_TEST_SUITE_P(formats, each_format, ::testing::ValuesIn(every_format),
                          [](const auto& test_info) { return std::string(format_name(test_info.param)); });
+
+// The SIMD unpackers, held to the plain ones at every width from 2 to 200
+// (every tail), on random words with the bits outside samples set, and
+// shifted for a comparison with a higher depth.
+TEST(unpackers, the_simd_ones_give_the_plain_samples) {
+    struct simd_unpacker {
+        const char* name;
+        pixel_format format;
+        unpack16_kernel unpack;
+        bool runs;
+    };
+    const std::vector<simd_unpacker> unpackers = {
+#if defined(PM_ARCH_X86_64)
+        {"v210 avx2", pixel_format::v210, unpack16_v210_avx2, pm_cpu_has(pm_isa::avx2)},
+#endif
+    };
+    std::mt19937 rng(21);
+    for (const simd_unpacker& u : unpackers) {
+        if (!u.runs) continue;
+        for (int width = 2; width <= 200; width += 2) {
+            const frame_layout l = layout_of(u.format, width, 1);
+            std::vector<uint8_t> row(l.row_bytes[0]);
+            for (uint8_t& b : row) b = static_cast<uint8_t>(rng());
+            const uint8_t* planes[most_planes] = {row.data(), nullptr, nullptr};
+            for (const int shift : {0, 2}) {
+                const size_t w = static_cast<size_t>(width);
+                std::vector<uint16_t> y(w), cb(w / 2), cr(w / 2), y2(w), cb2(w / 2), cr2(w / 2);
+                plain_unpack16(u.format)(planes, width, shift, y.data(), cb.data(), cr.data());
+                u.unpack(planes, width, shift, y2.data(), cb2.data(), cr2.data());
+                ASSERT_EQ(y, y2) << u.name << " width " << width;
+                ASSERT_EQ(cb, cb2) << u.name << " width " << width;
+                ASSERT_EQ(cr, cr2) << u.name << " width " << width;
+            }
+        }
+    }
+}
 
 TEST(frame_layout, knows_each_formats_rows_and_planes) {
     struct expected_layout {

@@ -122,7 +122,11 @@ TEST(pair_figures16, are_the_eight_bit_figures_at_every_depth) {
             y[2 * k + 1] = static_cast<uint16_t>(pairs[4 * k + 3] << shift);
         }
         for (const yuv_matrix* m : {&bt601_matrix, &bt709_matrix}) {
-            for (const pair_figures16_kernel k : {add_pair_figures16_c, figure_kernels_of_cpu().pair_figures16}) {
+            std::vector<pair_figures16_kernel> kernels16 = {add_pair_figures16_c, figure_kernels_of_cpu().pair_figures16};
+#if defined(PM_ARCH_X86_64)
+            if (pm_cpu_has(pm_isa::avx2)) kernels16.push_back(add_pair_figures16_avx2);
+#endif
+            for (const pair_figures16_kernel k : kernels16) {
                 SCOPED_TRACE("depth " + std::to_string(depth) + " BT." + m->name);
                 pair_figures got = no_pair_figures(), want = no_pair_figures();
                 k({y.data(), cb.data(), cr.data()}, count, depth, *m, got);
@@ -134,6 +138,31 @@ TEST(pair_figures16, are_the_eight_bit_figures_at_every_depth) {
                 }
                 expect_equal(got, want);
             }
+        }
+    }
+}
+
+// Random 10-bit codes, extremes among them: every kernel gives the plain
+// one's figures at every length from 0 to 40 pairs, and over 40000.
+TEST(pair_figures16, every_kernel_gives_the_plain_figures_of_random_codes) {
+    std::mt19937 rng(53);
+    std::vector<pair_figures16_kernel> kernels16 = {figure_kernels_of_cpu().pair_figures16};
+#if defined(PM_ARCH_X86_64)
+    if (pm_cpu_has(pm_isa::avx2)) kernels16.push_back(add_pair_figures16_avx2);
+#endif
+    for (const size_t count : {size_t{0}, size_t{1}, size_t{7}, size_t{8}, size_t{9}, size_t{16}, size_t{23}, size_t{40}, size_t{40000}}) {
+        std::vector<uint16_t> y(2 * count), cb(count), cr(count);
+        for (uint16_t& v : y) v = static_cast<uint16_t>(rng() & 1023);
+        for (uint16_t& v : cb) v = static_cast<uint16_t>(rng() & 1023);
+        for (uint16_t& v : cr) v = static_cast<uint16_t>(rng() & 1023);
+        const uint16_t extremes[4] = {0, 3, 1020, 1023};
+        for (size_t i = 0; i < 4 && i < count; ++i) y[i] = cb[i] = cr[3 - i] = extremes[i];
+        for (const pair_figures16_kernel k : kernels16) {
+            pair_figures got = no_pair_figures(), want = no_pair_figures();
+            k({y.data(), cb.data(), cr.data()}, count, 10, bt709_matrix, got);
+            add_pair_figures16_c({y.data(), cb.data(), cr.data()}, count, 10, bt709_matrix, want);
+            SCOPED_TRACE(count);
+            expect_equal(got, want);
         }
     }
 }

@@ -121,7 +121,12 @@ TEST(rgba16_rows, give_the_reference_rows) {
             std::vector<uint8_t> want, got(4 * w);
             for (const pixel& p : pixels)
                 for (int sample : {p.r, p.g, p.b, 255}) want.push_back(static_cast<uint8_t>(sample));
-            for (const rgba16_row_kernel k : {yuv16_to_rgba_c, yuv16_to_rgba_rows, figure_kernels_of_cpu().yuv16_to_rgba}) {
+            std::vector<rgba16_row_kernel> kernels16 = {yuv16_to_rgba_c, yuv16_to_rgba_rows,
+                                                        figure_kernels_of_cpu().yuv16_to_rgba};
+#if defined(PM_ARCH_X86_64)
+            if (pm_cpu_has(pm_isa::avx2)) kernels16.push_back(yuv16_to_rgba_avx2);
+#endif
+            for (const rgba16_row_kernel k : kernels16) {
                 std::fill(got.begin(), got.end(), 0);
                 k({y.data(), cb.data(), cr.data()}, width, depth, got.data(), bt709_matrix);
                 ASSERT_EQ(got, want) << "width " << width << " depth " << depth;

@@ -96,6 +96,55 @@ TEST(ssim_blocks_c, sums_each_planes_samples_of_four_rows) {
     EXPECT_EQ(cr[0].a, cb[0].a + 32);
 }
 
+// The 16-bit blocks: of 8-bit samples widened, the 8-bit blocks; every
+// kernel the plain one's, for random 10-bit samples and the largest ones,
+// at every width from 0 to 40 pairs, rows further apart than they are long.
+TEST(ssim_blocks16, are_the_eight_bit_blocks_of_widened_samples_and_every_kernel_the_plain_ones) {
+    std::mt19937 rng(15);
+    const size_t most = 40, y_stride = 2 * most + 8, c_stride = most + 4;
+    std::vector<uint8_t> a8(4 * 4 * most), b8(4 * 4 * most);
+    for (uint8_t& v : a8) v = static_cast<uint8_t>(rng());
+    for (uint8_t& v : b8) v = static_cast<uint8_t>(rng());
+    std::vector<uint16_t> ay(4 * y_stride), by(ay), acb(4 * c_stride), bcb(acb), acr(acb), bcr(acb);
+    for (size_t r = 0; r < 4; ++r)
+        for (size_t k = 0; k < most; ++k) {
+            const size_t p = 4 * (r * most + k);
+            acb[r * c_stride + k] = a8[p], ay[r * y_stride + 2 * k] = a8[p + 1], acr[r * c_stride + k] = a8[p + 2],
+                                ay[r * y_stride + 2 * k + 1] = a8[p + 3];
+            bcb[r * c_stride + k] = b8[p], by[r * y_stride + 2 * k] = b8[p + 1], bcr[r * c_stride + k] = b8[p + 2],
+                                by[r * y_stride + 2 * k + 1] = b8[p + 3];
+        }
+    std::vector<ssim_blocks16_kernel> kernels16 = {ssim_blocks16_c, figure_kernels_of_cpu().ssim_blocks16};
+#if defined(PM_ARCH_X86_64)
+    if (pm_cpu_has(pm_isa::avx2)) kernels16.push_back(ssim_blocks16_avx2);
+#endif
+    for (const bool ten_bits : {false, true}) {
+        if (ten_bits) {
+            for (auto* plane : {&ay, &by, &acb, &bcb, &acr, &bcr})
+                for (uint16_t& v : *plane) v = static_cast<uint16_t>(rng() % 5 == 0 ? 1023 : rng() & 1023);
+        }
+        for (int pairs = 0; pairs <= static_cast<int>(most); ++pairs) {
+            const size_t ny = static_cast<size_t>(pairs / 2), nc = static_cast<size_t>(pairs / 4);
+            std::vector<ssim_block> wy(ny + 1, {7, 7, 7, 7}), wcb(nc + 1, {7, 7, 7, 7}), wcr(wcb);
+            if (ten_bits) {
+                ssim_blocks16_c({ay.data(), acb.data(), acr.data()}, {by.data(), bcb.data(), bcr.data()}, y_stride,
+                                c_stride, pairs, wy.data(), wcb.data(), wcr.data());
+            } else {
+                ssim_blocks_c(a8.data(), b8.data(), 4 * most, pairs, wy.data(), wcb.data(), wcr.data());
+            }
+            for (const ssim_blocks16_kernel k : kernels16) {
+                SCOPED_TRACE("pairs " + std::to_string(pairs) + (ten_bits ? " 10-bit" : " 8-bit"));
+                std::vector<ssim_block> y(ny + 1, {7, 7, 7, 7}), cb(nc + 1, {7, 7, 7, 7}), cr(cb);
+                k({ay.data(), acb.data(), acr.data()}, {by.data(), bcb.data(), bcr.data()}, y_stride, c_stride, pairs,
+                  y.data(), cb.data(), cr.data());
+                expect_same(y, wy, "Y");
+                expect_same(cb, wcb, "Cb");
+                expect_same(cr, wcr, "Cr");
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(ssim_blocks, blocks_kernel, ::testing::ValuesIn(kernels()),
                          [](const auto& test_info) { return test_info.param.name; });
 

@@ -37,5 +37,6 @@ struct yuv16_difference_sums {
 using yuv16_differences_kernel = void (*)(const yuv16_row& a, const yuv16_row& b, size_t pairs,
                                           yuv16_difference_sums& sums);
 void add_yuv16_differences_c(const yuv16_row& a, const yuv16_row& b, size_t pairs, yuv16_difference_sums& sums);
+void add_yuv16_differences_avx2(const yuv16_row& a, const yuv16_row& b, size_t pairs, yuv16_difference_sums& sums);
 
 #endif

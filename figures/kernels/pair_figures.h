@@ -51,5 +51,6 @@ void add_pair_figures_wasm_simd128(const uint8_t* pairs, size_t count, const yuv
 using pair_figures16_kernel = void (*)(const yuv16_row& in, size_t count, int depth, const yuv_matrix& m,
                                        pair_figures& f);
 void add_pair_figures16_c(const yuv16_row& in, size_t count, int depth, const yuv_matrix& m, pair_figures& f);
+void add_pair_figures16_avx2(const yuv16_row& in, size_t count, int depth, const yuv_matrix& m, pair_figures& f);
 
 #endif

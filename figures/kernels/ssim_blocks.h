@@ -35,5 +35,7 @@ using ssim_blocks16_kernel = void (*)(const yuv16_row& a, const yuv16_row& b, si
                                       int pairs, ssim_block* y, ssim_block* cb, ssim_block* cr);
 void ssim_blocks16_c(const yuv16_row& a, const yuv16_row& b, size_t y_stride, size_t c_stride, int pairs,
                      ssim_block* y, ssim_block* cb, ssim_block* cr);
+void ssim_blocks16_avx2(const yuv16_row& a, const yuv16_row& b, size_t y_stride, size_t c_stride, int pairs,
+                        ssim_block* y, ssim_block* cb, ssim_block* cr);
 
 #endif

@@ -10,11 +10,15 @@ void init_figure_kernels_x86(figure_kernels& k, pm_isa most) {
     if (most < pm_isa::avx2) return;
     k.convert_row = convert_yuv_row_avx2;
     k.convert_row16 = convert_yuv16_row_avx2;
-    k.yuv16_to_rgba = yuv16_to_rgba_rows;
+    k.unpack16[static_cast<int>(pixel_format::v210)] = unpack16_v210_avx2;
+    k.yuv16_to_rgba = yuv16_to_rgba_avx2;
     k.uyvy_to_rgba = uyvy_to_rgba_avx2;
     k.difference_sums = add_difference_sums_avx2;
+    k.yuv16_differences = add_yuv16_differences_avx2;
     k.pair_figures = add_pair_figures_avx2;
+    k.pair_figures16 = add_pair_figures16_avx2;
     k.ssim_blocks = ssim_blocks_avx2;
+    k.ssim_blocks16 = ssim_blocks16_avx2;
     if (most < pm_isa::avx512bw) return;
     k.convert_row = convert_yuv_row_avx512bw;
     k.convert_row16 = convert_yuv16_row_avx512bw;
