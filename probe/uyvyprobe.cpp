@@ -258,17 +258,14 @@ int convert_command(const probe_options& o) {
     if (o.output_pattern.empty()) {
         // One frame, to standard output, as uyvy2ppm writes it.
         if (o.last > o.first) wrong("convert writes one frame to standard output: give -o PATTERN for more");
-        std::vector<uint8_t> frame;
-        const size_t got = read_frame(in.c, l, frame);
-        check_read(in.c);
-        if (got == 0) trouble(in.c.name + " has no frame " + std::to_string(o.first));
-        if (!write_ppm({&l, frame.data(), got}, *o.matrix, o.deep, stdout))
-            trouble(std::string("cannot write the output: ") + strerror(errno));
+        const converted_frames one = convert_frame_to(in.c, l, *o.matrix, o.deep, stdout);
         close_capture(in.c);
-        if (got < l.frame_bytes) {
+        if (!one.problem.empty()) trouble(one.problem);
+        if (one.frames == 0) trouble(in.c.name + " has no frame " + std::to_string(o.first));
+        if (one.cut_short > 0) {
             fprintf(stderr, "uyvyprobe: %s\n",
-                    short_input_message(in.c.name, static_cast<long long>(got), static_cast<long long>(l.frame_bytes),
-                                        l.width, l.height, format_name(l.format))
+                    short_input_message(in.c.name, static_cast<long long>(one.last_delivered),
+                                        static_cast<long long>(l.frame_bytes), l.width, l.height, format_name(l.format))
                         .c_str());
             return 1;
         }

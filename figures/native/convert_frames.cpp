@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <condition_variable>
 #include <mutex>
 
 #include "native/frame_bands.h"
@@ -66,4 +67,44 @@ converted_frames convert_frames(capture& c, const frame_layout& l, const yuv_mat
     for (FILE*& f : files)
         if (f != nullptr) fclose(f);
     return out;
+}
+
+converted_frames convert_frame_to(capture& c, const frame_layout& l, const yuv_matrix& m, bool deep, FILE* out) {
+    converted_frames result = {};
+    const std::string header = netpbm_header('6', l.width, l.height, deep ? 65535 : 255);
+    const size_t row_bytes = ppm_row_bytes(l.width, deep);
+    const int fd = fileno(out);
+    // The rows written so far; a band waits for those before it.
+    std::mutex turn;
+    std::condition_variable next;
+    int written = -1;  // -1: not even the header
+    int error = 0;
+    const band_work work = [&](const frame_band& band) {
+        uint8_t* rows = static_cast<uint8_t*>(malloc(row_bytes * static_cast<size_t>(band.rows)));
+        if (rows == nullptr) return false;
+        band_ppm_rows(band.bands[0], m, deep, rows);
+        std::unique_lock<std::mutex> lock(turn);
+        if (written < 0) {
+            if (error == 0) error = pm_write_descriptor(fd, header.data(), header.size());
+            written = 0;
+        }
+        next.wait(lock, [&] { return written == band.first_row || error != 0; });
+        if (error == 0) error = pm_write_descriptor(fd, rows, row_bytes * static_cast<size_t>(band.rows));
+        written = band.first_row + band.rows;
+        next.notify_all();
+        free(rows);
+        return error == 0;
+    };
+    const frame_done done = [&](long long frame, int, const size_t delivered[2]) {
+        result.frames = 1;
+        result.last_frame = frame + 1;
+        result.last_delivered = delivered[0];
+        if (delivered[0] < l.frame_bytes) result.cut_short = 1;
+    };
+    capture* const one[1] = {&c};
+    const frame_layout* const layouts[1] = {&l};
+    const bool streamed = stream_bands(one, layouts, 1, l.depth, 1, 0, work, done);
+    if (error != 0) result.problem = std::string("cannot write the output: ") + strerror(error);
+    else if (!streamed) result.problem = c.error != 0 ? read_failure(c) : "out of memory";
+    return result;
 }

@@ -28,4 +28,10 @@ using frame_namer = std::string (*)(const std::string& pattern, long long frame)
 converted_frames convert_frames(capture& c, const frame_layout& l, const yuv_matrix& m, bool deep, long long frames,
                                 long long first, const std::string& pattern, frame_namer name);
 
+// Converts the next frame of a capture into one PPM image on a stream, on
+// every core: the bands are converted in any order and written in order,
+// each as soon as those before it are. Nothing is written when the
+// capture has no frame there (frames 0 then).
+converted_frames convert_frame_to(capture& c, const frame_layout& l, const yuv_matrix& m, bool deep, FILE* out);
+
 #endif
