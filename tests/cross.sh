@@ -38,7 +38,7 @@ fi
 
 # The suite, and the native program it compares with.
 cmake --preset check >/dev/null
-cmake --build --preset check --target cli_test uyvy2ppm probe_test
+cmake --build --preset check --target cli_test uyvy2ppm probe_test probe_formats_test
 
 run_suite() {  # program wrapper [more VAR=value settings]
     local program=$1 wrapper=$2
@@ -47,10 +47,12 @@ run_suite() {  # program wrapper [more VAR=value settings]
         UYVY2PPM_TEST_KERNELS=none "$@" "$suite" --gtest_brief=1
 }
 
-# uyvyprobe's suite against a foreign build of it, held to this machine's
-# figures.
+# uyvyprobe's suites against a foreign build of it, held to this machine's
+# figures: of UYVY, and of every format of the family (which the
+# big-endian build reads exactly, or fails them).
 run_probe() {  # program wrapper
     env UYVYPROBE_TEST_PROGRAM="$1" UYVY2PPM_TEST_WRAPPER="$2" "$root/build/check/tests/probe_test" --gtest_brief=1
+    env UYVYPROBE_TEST_PROGRAM="$1" UYVY2PPM_TEST_WRAPPER="$2" "$root/build/check/tests/probe_formats_test" --gtest_brief=1
 }
 
 build_and_test() {  # preset [ctest options]
