@@ -227,7 +227,9 @@ TEST(probe_formats, converts_as_uyvy2ppm_at_every_depth_and_layout) {
     const std::string cut = write("cv_cut.uyvy", bytes.substr(0, 2 * w * 7 + 33));
     for (const std::string& file : {uyvy, cut}) {
         const process_result ours = run_process(probe, {"convert", dims[0], dims[1], file});
-        const process_result theirs = run_process(UYVY2PPM, {dims[0], dims[1], file});
+        process_options native;  // this machine's uyvy2ppm, whatever build of uyvyprobe is tested
+        native.wrapped = false;
+        const process_result theirs = run_process(UYVY2PPM, {dims[0], dims[1], file}, native);
         EXPECT_TRUE(ours.out == theirs.out) << file;
         EXPECT_EQ(ours.status, file == cut ? 1 : 0) << ours.err;
         if (file == cut) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "run_process.h"
+#include "capture_packers.h"
 #include "inspection/suggest_sizes.h"
 
 namespace {
@@ -227,6 +228,68 @@ TEST(suggest_sizes, says_it_guesses_where_the_content_cannot_tell) {
         EXPECT_EQ(rank_of(got.sizes, 1920, 1080), 0) << c.what << ": " << listing(got.sizes);
     }
     EXPECT_FALSE(rank("wizard.uyvy", wizard).guess);
+}
+
+// A capture of UYVY frames packed again in format f: its samples as they
+// are (8-bit formats) or times 4 (10-bit).
+std::string repacked(pixel_format f, const std::string& uyvy, int width, int height) {
+    const size_t frame = 2 * static_cast<size_t>(width) * static_cast<size_t>(height);
+    const int scale = format_depth(f) == 10 ? 4 : 1;
+    std::string out;
+    for (size_t at = 0; at + frame <= uyvy.size(); at += frame) {
+        planar_frame p{width, height, format_depth(f), {}, {}, {}};
+        for (size_t i = at; i < at + frame; i += 4) {
+            p.cb.push_back(static_cast<uint16_t>(scale * static_cast<uint8_t>(uyvy[i])));
+            p.y.push_back(static_cast<uint16_t>(scale * static_cast<uint8_t>(uyvy[i + 1])));
+            p.cr.push_back(static_cast<uint16_t>(scale * static_cast<uint8_t>(uyvy[i + 2])));
+            p.y.push_back(static_cast<uint16_t>(scale * static_cast<uint8_t>(uyvy[i + 3])));
+        }
+        out += pack_frame(f, p);
+    }
+    return out;
+}
+
+// Every format of the family, from its content alone: the right format and
+// size first. A v210 capture is never offered as UYVY, nor NV16 as I422;
+// a name's extension or words say the format.
+TEST(suggest_sizes, finds_the_format_with_the_size) {
+    const pixel_format formats[] = {pixel_format::uyvy, pixel_format::yuy2, pixel_format::yvyu, pixel_format::vyuy,
+                                    pixel_format::nv16, pixel_format::i422, pixel_format::v210, pixel_format::y210,
+                                    pixel_format::p210, pixel_format::i422p10, pixel_format::uyvp};
+    const struct {
+        scene make;
+        int width, height, frames;
+    } scenes[] = {{wizard_scene, 1280, 720, 3}, {landscape_scene, 1000, 562, 2}};
+    for (const auto& sc : scenes) {
+        const std::string uyvy = capture(sc.make, sc.width, sc.height, sc.frames);
+        for (const pixel_format f : formats) {
+            const std::string bytes = repacked(f, uyvy, sc.width, sc.height);
+            const size_ranking got = rank("take.raw", bytes);
+            SCOPED_TRACE(std::string(format_name(f)) + " " + std::to_string(sc.width) + "x" + std::to_string(sc.height));
+            ASSERT_FALSE(got.sizes.empty());
+            // Cb and Cr can be told apart only by saturated colours, which
+            // these pictures have none of: the order's common form is named.
+            pixel_format want = f == pixel_format::vyuy ? pixel_format::uyvy : f == pixel_format::yvyu ? pixel_format::yuy2 : f;
+            EXPECT_EQ(format_name(got.sizes[0].format), std::string(format_name(want)));
+            EXPECT_EQ(got.sizes[0].width, sc.width);
+            EXPECT_EQ(got.sizes[0].height, sc.height);
+            for (const size_suggestion& s : got.sizes) {
+                if (f == pixel_format::v210) {
+                    EXPECT_NE(s.format, pixel_format::uyvy);
+                }
+                if (f == pixel_format::nv16 && s.width == sc.width && s.height == sc.height) {
+                    EXPECT_NE(s.format, pixel_format::i422);
+                }
+            }
+        }
+    }
+    // The name says the format: an otherwise flat file of it.
+    const std::string flat(2 * 640 * 480, '\x80');
+    for (const char* name : {"cap.v210", "cam_yuy2.raw", "gpu-p210-take1.yuv", "shot.nv16"}) {
+        const size_ranking got = rank(name, flat);
+        ASSERT_FALSE(got.sizes.empty()) << name;
+        EXPECT_NE(std::string(name).find(format_name(got.sizes[0].format)), std::string::npos) << name;
+    }
 }
 
 // The probes the ranking asks for lie inside the file, and a ranking whose

@@ -40,9 +40,18 @@ const size_t suggest_head_bytes = size_t{8} << 20;
 // are rows one frame apart at each candidate size, spread over the whole
 // file; suggest_sizes takes them back one after another in the same order.
 std::vector<byte_range> size_probes(const std::string& name, long long file_size, const uint8_t* head,
-                                    size_t head_bytes);
+                                    size_t head_bytes, const pixel_format* only = nullptr);
 
-// Ranks frame sizes, at most `most` of them, from these signals:
+// Ranks (format, width, height), at most `most` of them, from these
+// signals:
+//   - the format: the one given (`only`), or the one the name's words or
+//     extension say ("cap.v210", "cam_yuy2.raw"), or those the content can
+//     be: 16-bit words whose low 6 bits are all 0 (Y210, P210, told apart
+//     by whether luma alternates with chroma), whose high 6 are (I422 10),
+//     32-bit words whose top 2 are (v210, where the bytes show no 8-bit
+//     order), else the 8-bit order of the bytes (the four packed orders),
+//     and where nothing tells, UYVY, the planar 8-bit formats and RFC 4175
+//     ranked together by their content;
 //   - sizes written in the file's name ("1920x1080", "cap_720x576_3.uyvy"),
 //     first of all, but last when they cannot be a frame size (under 16
 //     pixels a side, as in "sensor_4x3_1280x960.yuv"); a file that ends in
@@ -51,13 +60,14 @@ std::vector<byte_range> size_probes(const std::string& name, long long file_size
 //   - the content: at a right width neighbouring rows are alike (a wrong
 //     one shears the picture), and at a right height rows one frame apart
 //     are alike (a still or slow picture changes little from frame to
-//     frame), which tells heights of one width apart;
+//     frame), which tells heights of one width apart, and several whole
+//     frames so alike outrank a single frame of a common size;
 //   - where the content cannot tell, the sizes most used in capture work.
 // Candidates are the named sizes, the common sizes that divide the file, the
 // sizes of which the file holds exactly one frame, and the widths whose rows
 // are most alike with every height that divides the file into frames.
 size_ranking suggest_sizes(const std::string& name, long long file_size, const uint8_t* head, size_t head_bytes,
-                           const uint8_t* probes, size_t probe_bytes, size_t most);
+                           const uint8_t* probes, size_t probe_bytes, size_t most, const pixel_format* only = nullptr);
 
 // The frames a file holds at a suggestion's size (a last one cut short
 // counted).
