@@ -1,18 +1,29 @@
 // The converter's reports (see messages.h).
 #include "messages.h"
 
-std::string odd_width_message(int width) {
-    return "Number of columns (" + std::to_string(width) + ") is odd.  A YUV image must have an even number of columns.";
+#include <cstdio>
+
+namespace {
+
+template <typename... Args>
+std::string formatted(const char* format, Args... args) {
+    const int length = snprintf(nullptr, 0, format, args...);
+    std::string out(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    if (length > 0) snprintf(&out[0], out.size() + 1, format, args...);
+    return out;
 }
 
+}  // namespace
+
+std::string odd_width_message(int width) { return formatted(odd_width_format, width); }
+
 std::string frame_size_warning(const std::string& name, long long size, long long frame_bytes) {
-    return name + " holds " + std::to_string(size) + " bytes, not a whole number of frames of " +
-           std::to_string(frame_bytes) + " bytes: the width or height may be wrong";
+    return formatted(frame_size_format, name.c_str(), size, frame_bytes);
 }
 
 std::string short_input_message(const std::string& name, long long got, long long bytes, int width, int height,
                                 const char* format) {
-    const std::string size = std::to_string(width) + " x " + std::to_string(height);
-    return "short input: " + name + " ended after " + std::to_string(got) + " of " + std::to_string(bytes) +
-           " bytes (" + size + (format == nullptr ? " x 2" : std::string(", ") + format) + ")";
+    std::string out = formatted(short_input_format, name.c_str(), got, bytes, width, height);
+    if (format != nullptr) out.replace(out.size() - 4, 4, std::string(", ") + format);
+    return out;
 }

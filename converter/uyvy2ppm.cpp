@@ -33,7 +33,7 @@ static const int maxval = 255;
 static void warn_if_size_mismatch(FILE* input, const char* name, int64_t frame_bytes) {
     const long long size = pm_regular_file_size(input);
     if (size > frame_bytes && size % frame_bytes != 0)
-        pm_warning("%s", frame_size_warning(name, size, static_cast<long long>(frame_bytes)).c_str());
+        pm_warning(frame_size_format, name, size, static_cast<long long>(frame_bytes));
 }
 
 int main(int argc, char* argv[]) {
@@ -55,7 +55,7 @@ int main(int argc, char* argv[]) {
     if (next_arg != argc) pm_usage(usage);
 
     if (cols % 2 != 0)
-        pm_error("%s", odd_width_message(cols).c_str());
+        pm_error(odd_width_format, cols);
     // One input row is 2 * cols bytes, a count that must fit a signed 32-bit int.
     if (cols > INT_MAX / 2)
         pm_error("Number of columns (%d) is too large: a row of 2 x %d bytes exceeds %d bytes.", cols, cols, INT_MAX);
@@ -94,8 +94,7 @@ int main(int argc, char* argv[]) {
         pm_error("error reading %s after %lld of %lld bytes: %s", input_name,
                  static_cast<long long>(bytes_before_error), static_cast<long long>(image_bytes), strerror(read_errno));
     if (bytes_read < image_bytes)
-        pm_error("%s", short_input_message(input_name, static_cast<long long>(bytes_read),
-                                           static_cast<long long>(image_bytes), cols, rows)
-                           .c_str());
+        pm_error(short_input_format, input_name, static_cast<long long>(bytes_read),
+                 static_cast<long long>(image_bytes), cols, rows);
     exit(0);
 }

@@ -50,3 +50,15 @@ status=0
 grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units|==[0-9]+==ERROR|broken promise|SUMMARY)' "$work/probe.log" || true
 [ $status -eq 0 ] || failed $status "$work/probe.log"
 echo "fuzz: uyvyprobe's command line, no failure"
+
+# YUV4MPEG2 headers: their kept inputs, then a quarter of the session.
+y4m=$root/build/fuzz/fuzz_y4m_header
+mkdir -p "$work/y4m_corpus"
+cp -n "$here"/y4m_corpus/* "$work/y4m_corpus/" 2>/dev/null || true
+status=0
+"$y4m" "$work/y4m_corpus" "$here/y4m_corpus" -dict="$here/y4m.dict" -max_total_time=$((seconds / 4 + 1)) \
+    -max_len=1024 -timeout=10 -print_final_stats=1 -artifact_prefix="$work/artifacts/" >"$work/y4m.log" 2>&1 ||
+    status=$?
+grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units|==[0-9]+==ERROR|broken promise|SUMMARY)' "$work/y4m.log" || true
+[ $status -eq 0 ] || failed $status "$work/y4m.log"
+echo "fuzz: YUV4MPEG2 headers, no failure"
