@@ -24,6 +24,6 @@ std::string frame_size_warning(const std::string& name, long long size, long lon
 std::string short_input_message(const std::string& name, long long got, long long bytes, int width, int height,
                                 const char* format) {
     std::string out = formatted(short_input_format, name.c_str(), got, bytes, width, height);
-    if (format != nullptr) out.replace(out.size() - 4, 4, std::string(", ") + format);
+    if (format != nullptr) out.replace(out.size() - 5, 5, std::string(", ") + format + ")");  // " x 2)"
     return out;
 }
