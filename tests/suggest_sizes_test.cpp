@@ -170,6 +170,22 @@ TEST(suggest_sizes, names_that_cannot_be_the_frame_size_rank_below_those_that_ca
     EXPECT_EQ(rank_of(got, 720, 576), 0) << listing(got);
 }
 
+// Frames whose halves look alike (rows half a frame apart nearly as alike
+// as a frame apart): the name's size still comes first; and without a
+// name, whole frames alike a frame apart outrank the single frame of a
+// common size that the same bytes make (2560 x 1440).
+TEST(suggest_sizes, a_named_size_and_whole_frames_alike_outrank_a_repeating_half) {
+    std::string frames;
+    for (int f = 0; f < 3; ++f) {
+        const std::string half = landscape_scene(1280, 480, f, 3);
+        frames += half + half.substr(0, half.size() - 2 * 1280 * 8) + std::string(2 * 1280 * 8, '\x50');
+    }
+    std::vector<size_suggestion> got = suggest("take_1280x960.raw", frames);
+    EXPECT_EQ(rank_of(got, 1280, 960), 0) << listing(got);
+    got = suggest("take.raw", frames);
+    EXPECT_NE(rank_of(got, 2560, 1440), 0) << listing(got);
+}
+
 // One width, two common heights, the same number of bytes: 9 frames of
 // 1920 x 1200 or 10 of 1920 x 1080. Rows one frame apart tell them apart.
 TEST(suggest_sizes, tells_heights_of_one_width_apart_by_rows_one_frame_apart) {

@@ -528,9 +528,11 @@ size_ranking suggest_sizes(const std::string& name, long long file_size, const u
         }
     }
     // Several whole frames alike one frame apart are a capture of that size:
-    // they outweigh a single frame of a common size.
-    for (size_t i = 0; i < candidates.size(); ++i)
-        if (telling[i] && candidates[i].frames >= 2) candidates[i].points += common_points + 1;
+    // a single frame of a common size loses what its commonness gave it.
+    bool frames_alike = false;
+    for (size_t i = 0; i < candidates.size(); ++i) frames_alike = frames_alike || (telling[i] && candidates[i].frames >= 2);
+    for (candidate& c : candidates)
+        if (frames_alike && c.frames == 1 && !c.named) c.points -= std::min(c.points - c.evidence, common_points + 1);
 
     candidates.erase(std::remove_if(candidates.begin(), candidates.end(), [](const candidate& c) { return c.refused; }),
                      candidates.end());
