@@ -13,6 +13,8 @@ browser page's figures are taken from WORK/web.json, written by tests/web_test.p
 (replaces only the browser page's figures in this machine's section)
        bench/report.py --probe PROBE_JSON
 (replaces only uyvyprobe's figures, written by bench/probe.sh, in this machine's section)
+       bench/report.py --formats FORMATS_JSON
+(replaces only the capture family's figures, written by bench/formats.sh, in this machine's section)
 """
 import datetime
 import json
@@ -202,6 +204,33 @@ def probe_section(path):
     return out
 
 
+FORMATS_HEADING = "### The capture family (two 3840 x 2160 v210 captures of 20 frames, and one frame, in the page cache)"
+
+
+def formats_section(path):
+    p = json.load(open(path))
+    ms, kib = p["ms"], p["peak_kib"]
+    both = ms["ffmpeg psnr"] + ms["ffmpeg ssim"]
+    rows = [("uyvyprobe convert --format v210, one frame", ms["convert v210"], "ffmpeg decoding it to a PPM",
+             ms["ffmpeg decode"], ms["ffmpeg decode"] / ms["convert v210"], ">=", 8),
+            ("uyvyprobe convert --format v210, one frame", ms["convert v210"], "uyvyprobe convert of the same picture as UYVY",
+             ms["convert uyvy"], ms["convert v210"] / ms["convert uyvy"], "<=", 1.5),
+            ("uyvyprobe compare --format v210 --ssim", ms["compare v210 --ssim"], "ffmpeg's psnr and ssim filters on the same files",
+             both, both / ms["compare v210 --ssim"], ">=", 10),
+            ("uyvyprobe compare --format v210", ms["compare v210"], "cat of both", ms["cat"],
+             ms["compare v210"] / ms["cat"], "<=", 4)]
+    out = [FORMATS_HEADING, "", "Medians of hyperfine's runs (ffmpeg's two filters each run alone, their times added); "
+           "peak memory from GNU time:", "", "| command | time | beside | its time | ratio | target | |", "|---|---|---|---|---|---|---|"]
+    for name, value, other, base, ratio, op, target in rows:
+        met = ratio >= target if op == ">=" else ratio <= target
+        out.append(f"| {name} | {value:.0f} ms | {other} | {base:.0f} ms | {ratio:.2f} | {op} {target} | "
+                   f"{'met' if met else 'missed'} |")
+    most = max(kib.values())
+    out.append(f"\nPeak memory: {kib['compare v210 --ssim'] / 1024:.1f} MiB comparing with the SSIM, "
+               f"{kib['convert v210'] / 1024:.1f} MiB converting (target <= 64 MiB: {'met' if most <= 65536 else 'missed'}).")
+    return out
+
+
 def replace_subsection(heading, lines):
     """Puts new figures under `heading` into this machine's section, leaving the rest as it stands."""
     model = cpu_description()[0]
@@ -287,6 +316,9 @@ def main():
     probe = os.path.join(work, "probe.json")
     if os.path.exists(probe):
         out += [""] + probe_section(probe)
+    formats = os.path.join(work, "formats.json")
+    if os.path.exists(formats):
+        out += [""] + formats_section(formats)
     rss_ok = max(rss["uyvy2ppm"], rss["uyvy2ppm 3840 x 21600"]) <= 4096 and \
         abs(rss["uyvy2ppm"] - rss["uyvy2ppm 3840 x 21600"]) <= 0.05 * rss["uyvy2ppm"]
     out += ["", "### Targets", "", "| figure | measured | target | |", "|---|---|---|---|"]
@@ -331,5 +363,7 @@ if __name__ == "__main__":
         replace_subsection(WEB_HEADING, web_section(sys.argv[2]))
     elif sys.argv[1] == "--probe":
         replace_subsection(PROBE_HEADING, probe_section(sys.argv[2]))
+    elif sys.argv[1] == "--formats":
+        replace_subsection(FORMATS_HEADING, formats_section(sys.argv[2]))
     else:
         main()

@@ -97,6 +97,11 @@ make -s web >/dev/null
 cmake --build build/bench --target uyvyprobe >/dev/null
 ./bench/probe.sh "$root/build/bench/uyvyprobe" "$work/probe.json"
 
+# uyvyprobe on the capture family: v210 beside cat and ffmpeg.
+cmake -S . -B build/bench-tools -G Ninja -DCMAKE_BUILD_TYPE=Release -DUYVY2PPM_TESTS=ON >/dev/null
+cmake --build build/bench-tools --target pack_capture >/dev/null
+./bench/formats.sh "$root/build/bench/uyvyprobe" "$root/build/bench-tools/tests/pack_capture" "$work/formats.json"
+
 # Static throughput of every SIMD kernel's loop on CPUs this machine is not.
 python3 bench/mca.py > "$work/mca.md"
 

@@ -1,9 +1,10 @@
-// v210 into 16-bit rows with AVX2's 128-bit instructions: a group of six
-// pixels (four words, three samples each) a step. The words' three fields
-// are masked out as three vectors of four and packed into two of 16-bit
-// samples; byte shuffles then gather Y (six), Cb and Cr (three each), which
-// are stored a little past their end (the next step writes over that), so
-// the last steps and the tail go to the plain unpacker.
+// v210 into 16-bit rows with AVX2: two groups of six pixels (four words,
+// three samples each) a step, one to each 128-bit lane, every operation
+// within a lane. The words' three fields are masked out as three vectors of
+// four and packed into two of 16-bit samples; byte shuffles then gather Y
+// (six), Cb and Cr (three each) of each group, which are stored a little
+// past their end (the next store writes over that), so the last steps and
+// the tail go to the plain unpacker.
 #include "cpu_features.h"
 #if defined(PM_ARCH_X86_64)
 
@@ -25,28 +26,35 @@ inline __m128i words(int a, int b, int c, int d, int e, int f) {
 
 void unpack16_v210_avx2(const uint8_t* const planes[], int width, int shift, uint16_t* y, uint16_t* cb, uint16_t* cr) {
     const uint8_t* in = planes[0];
-    const __m128i field = _mm_set1_epi32(0x3FF), zero = _mm_setzero_si128();
+    const __m256i field = _mm256_set1_epi32(0x3FF), zero = _mm256_setzero_si256();
     // After the packs, a holds the first field of each word (words 0-3)
     // then the second (4-7), b the third (0-3): the group's samples in
     // order are a0 a4 b0 | a1 a5 b1 | a2 a6 b2 | a3 a7 b3, that is
     // Cb0 Y0 Cr0 | Y1 Cb2 Y2 | Cr2 Y3 Cb4 | Y4 Cr4 Y5.
-    const __m128i y_from_a = words(4, 1, -1, 6, 3, -1), y_from_b = words(-1, -1, 1, -1, -1, 3);
-    const __m128i cb_from_a = words(0, 5, -1, -1, -1, -1), cb_from_b = words(-1, -1, 2, -1, -1, -1);
-    const __m128i cr_from_a = words(-1, 2, 7, -1, -1, -1), cr_from_b = words(0, -1, -1, -1, -1, -1);
+    const __m256i y_from_a = _mm256_broadcastsi128_si256(words(4, 1, -1, 6, 3, -1));
+    const __m256i y_from_b = _mm256_broadcastsi128_si256(words(-1, -1, 1, -1, -1, 3));
+    const __m256i cb_from_a = _mm256_broadcastsi128_si256(words(0, 5, -1, -1, -1, -1));
+    const __m256i cb_from_b = _mm256_broadcastsi128_si256(words(-1, -1, 2, -1, -1, -1));
+    const __m256i cr_from_a = _mm256_broadcastsi128_si256(words(-1, 2, 7, -1, -1, -1));
+    const __m256i cr_from_b = _mm256_broadcastsi128_si256(words(0, -1, -1, -1, -1, -1));
     const __m128i count = _mm_cvtsi32_si128(shift);
     int x = 0;
-    for (; x + 8 <= width; x += 6, in += 16) {
-        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-        const __m128i f0 = _mm_and_si128(w, field), f1 = _mm_and_si128(_mm_srli_epi32(w, 10), field);
-        const __m128i f2 = _mm_and_si128(_mm_srli_epi32(w, 20), field);
-        const __m128i a = _mm_sll_epi16(_mm_packus_epi32(f0, f1), count);
-        const __m128i b = _mm_sll_epi16(_mm_packus_epi32(f2, zero), count);
-        const __m128i ys = _mm_or_si128(_mm_shuffle_epi8(a, y_from_a), _mm_shuffle_epi8(b, y_from_b));
-        const __m128i cbs = _mm_or_si128(_mm_shuffle_epi8(a, cb_from_a), _mm_shuffle_epi8(b, cb_from_b));
-        const __m128i crs = _mm_or_si128(_mm_shuffle_epi8(a, cr_from_a), _mm_shuffle_epi8(b, cr_from_b));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(y + x), ys);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(cb + x / 2), cbs);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(cr + x / 2), crs);
+    for (; x + 14 <= width; x += 12, in += 32) {
+        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+        const __m256i f0 = _mm256_and_si256(w, field), f1 = _mm256_and_si256(_mm256_srli_epi32(w, 10), field);
+        const __m256i f2 = _mm256_and_si256(_mm256_srli_epi32(w, 20), field);
+        const __m256i a = _mm256_sll_epi16(_mm256_packus_epi32(f0, f1), count);
+        const __m256i b = _mm256_sll_epi16(_mm256_packus_epi32(f2, zero), count);
+        const __m256i ys = _mm256_or_si256(_mm256_shuffle_epi8(a, y_from_a), _mm256_shuffle_epi8(b, y_from_b));
+        const __m256i cbs = _mm256_or_si256(_mm256_shuffle_epi8(a, cb_from_a), _mm256_shuffle_epi8(b, cb_from_b));
+        const __m256i crs = _mm256_or_si256(_mm256_shuffle_epi8(a, cr_from_a), _mm256_shuffle_epi8(b, cr_from_b));
+        // The first group's samples, then the second's over the first's end.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(y + x), _mm256_castsi256_si128(ys));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(y + x + 6), _mm256_extracti128_si256(ys, 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(cb + x / 2), _mm256_castsi256_si128(cbs));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(cb + x / 2 + 3), _mm256_extracti128_si256(cbs, 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(cr + x / 2), _mm256_castsi256_si128(crs));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(cr + x / 2 + 3), _mm256_extracti128_si256(crs, 1));
     }
     if (x < width) {
         const uint8_t* rest[most_planes] = {in, nullptr, nullptr};
