@@ -170,3 +170,24 @@ unpack16_kernel plain_unpack16(pixel_format f) {
     }
     return nullptr;
 }
+
+unsigned luma_sample(pixel_format f, const uint8_t* row, size_t x) {
+    switch (f) {
+        case pixel_format::uyvy: case pixel_format::vyuy: return row[2 * x + 1];
+        case pixel_format::yuy2: case pixel_format::yvyu: return row[2 * x];
+        case pixel_format::nv16: case pixel_format::i422: return row[x];
+        case pixel_format::y210: return le16(row + 4 * x) >> 6;
+        case pixel_format::p210: return le16(row + 2 * x) >> 6;
+        case pixel_format::i422p10: return le16(row + 2 * x) & 0x3FF;
+        case pixel_format::uyvp: {
+            const uint8_t* pair = row + 5 * (x / 2);
+            return x % 2 == 0 ? ((pair[1] & 0x3Fu) << 4 | pair[2] >> 4) : ((pair[3] & 0x03u) << 8 | pair[4]);
+        }
+        case pixel_format::v210: {
+            // Y of pixel p of a group is sample 2 p + 1 of its twelve.
+            const size_t sample = 2 * (x % 6) + 1;
+            return le32(row + 16 * (x / 6) + 4 * (sample / 3)) >> (10 * (sample % 3)) & 0x3FF;
+        }
+    }
+    return 0;
+}

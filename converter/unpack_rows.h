@@ -23,6 +23,10 @@ using unpack8_kernel = void (*)(const uint8_t* const planes[], int width, uint8_
 using unpack16_kernel = void (*)(const uint8_t* const planes[], int width, int shift, uint16_t* y, uint16_t* cb,
                                  uint16_t* cr);
 
+// The Y sample of pixel x of a row of the first plane, at the format's
+// depth, read where it lies (for sampling a few pixels of many rows).
+unsigned luma_sample(pixel_format f, const uint8_t* row, size_t x);
+
 // The plain unpackers of a format, which the others are tested against;
 // unpack8 is null for a 10-bit format.
 unpack8_kernel plain_unpack8(pixel_format f);

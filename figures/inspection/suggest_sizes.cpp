@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "inspection/byte_order.h"
+#include "unpack_rows.h"
 
 namespace {
 
@@ -69,31 +70,9 @@ frame_layout layout_of(pixel_format f, int width, int height) {
 long long first_row_bytes(pixel_format f, int width) { return static_cast<long long>(layout_of(f, width, 1).stride[0]); }
 long long bytes_per_row(pixel_format f, int width) { return static_cast<long long>(layout_of(f, width, 1).frame_bytes); }
 
-inline unsigned le16(const uint8_t* p) { return static_cast<unsigned>(p[0]) | static_cast<unsigned>(p[1]) << 8; }
-
 // Y of pixel x of a first-plane row, scaled to 8 bits.
 int luma(pixel_format f, const uint8_t* row, size_t x) {
-    switch (f) {
-        case pixel_format::uyvy: case pixel_format::vyuy: return row[2 * x + 1];
-        case pixel_format::yuy2: case pixel_format::yvyu: return row[2 * x];
-        case pixel_format::nv16: case pixel_format::i422: return row[x];
-        case pixel_format::y210: return static_cast<int>(le16(row + 4 * x) >> 8);
-        case pixel_format::p210: return static_cast<int>(le16(row + 2 * x) >> 8);
-        case pixel_format::i422p10: return static_cast<int>((le16(row + 2 * x) & 0x3FF) >> 2);
-        case pixel_format::uyvp: {
-            const uint8_t* pair = row + 5 * (x / 2);
-            const unsigned y = x % 2 == 0 ? ((pair[1] & 0x3Fu) << 4 | pair[2] >> 4) : ((pair[3] & 0x03u) << 8 | pair[4]);
-            return static_cast<int>(y >> 2);
-        }
-        case pixel_format::v210: {
-            // Y of pixel p of a group is sample 2 p + 1 of its twelve.
-            const size_t group = x / 6, sample = 2 * (x % 6) + 1;
-            const uint8_t* word = row + 16 * group + 4 * (sample / 3);
-            const uint32_t w = le16(word) | static_cast<uint32_t>(le16(word + 2)) << 16;
-            return static_cast<int>((w >> (10 * (sample % 3)) & 0x3FF) >> 2);
-        }
-    }
-    return 0;
+    return static_cast<int>(luma_sample(f, row, x) >> (format_depth(f) - 8));
 }
 
 // The bytes of a first-plane row that hold pixels first .. first + columns
@@ -435,8 +414,12 @@ size_ranking suggest_sizes(const std::string& name, long long file_size, const u
             padding = padding && memcmp(row + 16 * group, head + 16 * group, 16) == 0;
             last_zero = last_zero && luma(c.format, row, width - 1) == 0;
             for (size_t sample = used; sample < 12; ++sample) {
+                // A v210 pixel p's Y is its group's sample 2 p + 1: sample s
+                // is pixel (s - 1) / 2's Y where s is odd, else chroma, all
+                // read as luma_sample reads a pixel's.
                 const uint8_t* word = row + 16 * group + 4 * (sample / 3);
-                const uint32_t w = le16(word) | static_cast<uint32_t>(le16(word + 2)) << 16;
+                const uint32_t w = static_cast<uint32_t>(word[0]) | static_cast<uint32_t>(word[1]) << 8 |
+                                   static_cast<uint32_t>(word[2]) << 16 | static_cast<uint32_t>(word[3]) << 24;
                 unused_zero = unused_zero && (w >> (10 * (sample % 3)) & 0x3FF) == 0;
             }
         }
