@@ -177,8 +177,9 @@ TEST(yuv16_differences, every_kernel_gives_the_plain_count) {
                                          std::vector<uint16_t>(pairs, 0)};
         yuv16_difference_sums got = {};
         k.add({low[0].data(), low[1].data(), low[2].data()}, {high[0].data(), high[1].data(), high[2].data()}, pairs, got);
-        EXPECT_EQ(got.squared[0], 2 * pairs * 1023 * 1023) << k.name;
-        EXPECT_EQ(got.squared[2], pairs * 1023 * 1023) << k.name;
+        const uint64_t most = 1023 * 1023;
+        EXPECT_EQ(got.squared[0], 2 * pairs * most) << k.name;
+        EXPECT_EQ(got.squared[2], pairs * most) << k.name;
         EXPECT_EQ(got.differing_pixels, 2 * pairs) << k.name;
     }
 }

@@ -23,8 +23,12 @@ namespace {
 // Wide enough that a frame is several bands.
 const int width = 2048, height = 100;
 
+// Named for the running case too: the cases of one test may run at once.
 std::string write_file(const std::string& name, const std::string& data) {
-    const std::string path = testing::TempDir() + name;
+    const testing::TestInfo* t = testing::UnitTest::GetInstance()->current_test_info();
+    std::string file = name + "_" + t->name();
+    std::replace(file.begin(), file.end(), '/', '_');
+    const std::string path = testing::TempDir() + file;
     std::ofstream(path, std::ios::binary) << data;
     return path;
 }
