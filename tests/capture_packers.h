@@ -7,11 +7,15 @@
 #define CAPTURE_PACKERS_H
 
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "frame_layout.h"
+
+// A format's name in a parameterised test's report, not its bytes.
+inline void PrintTo(pixel_format f, std::ostream* out) { *out << format_name(f); }
 
 // Samples of a frame, planar: Y width x height, Cb and Cr width / 2 x height.
 struct planar_frame {

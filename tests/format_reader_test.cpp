@@ -22,6 +22,7 @@ struct reader {
     pixel_format format;
     std::vector<std::string> input;  // how ffmpeg is told to read it
 };
+void PrintTo(const reader& r, std::ostream* out) { *out << format_name(r.format); }
 
 const reader readers[] = {
     {pixel_format::uyvy, {"-f", "rawvideo", "-pix_fmt", "uyvy422"}},
