@@ -709,6 +709,7 @@ class page(unittest.TestCase):
                 self.assertEqual(probed, '{"frame": 1, ' + driver.execute_script(
                     "return document.getElementById('stats').dataset.figures")[1:])
                 stats.pop("short")
+                self.assertEqual((stats.pop("format"), stats.pop("depth")), ("uyvy", 8))
                 self.assertEqual(stats, want_stats)
                 self.assertEqual(counts, want_counts)
         # Shift-drag from pixel (3, 4) to (20, 9) at zoom 4: the region those
@@ -1435,12 +1436,18 @@ class page(unittest.TestCase):
         driver.execute_script("document.getElementById('rate').value = 25;"
                               "document.getElementById('loop').checked = true;" + RECORD_FRAMES)
         driver.find_element(By.ID, "play").click()
-        time.sleep(4)
+        # Playback that falls behind keeps showing frames: a loop through the
+        # file's 12 comes, however slowly this machine reads (a stall would
+        # not end).
+        started = time.monotonic()
+        while time.monotonic() - started < 60 and driver.execute_script("return window.framesShown.length") < 12:
+            time.sleep(0.25)
         shown_count, dropped = driver.execute_script("return [window.framesShown.length, "
                                                      "Number(document.getElementById('image').dataset.dropped)]")
+        seconds = time.monotonic() - started
         driver.find_element(By.ID, "play").click()
         os.remove(path)
-        print(f"\n    4K at 25 fps: {shown_count} frames shown in 4 s, {dropped} dropped", file=sys.stderr)
+        print(f"\n    4K at 25 fps: {shown_count} frames shown in {seconds:.1f} s, {dropped} dropped", file=sys.stderr)
         self.assertGreaterEqual(shown_count, 12, "playback stopped showing frames")
         # A frame is dropped only to catch up with one already read, and the
         # clock starts again from the next: never a run of drops.
