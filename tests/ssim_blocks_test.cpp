@@ -46,9 +46,10 @@ void expect_same(const std::vector<ssim_block>& got, const std::vector<ssim_bloc
 
 TEST_P(blocks_kernel, gives_the_plain_sums_at_every_width_and_alignment) {
     std::mt19937 rng(5);
-    const size_t stride = 4 * 40 + 24;
+    // A's rows and B's lie apart by strides of their own.
+    const size_t stride = 4 * 40 + 24, b_stride = stride + 36;
     for (const bool white : {false, true}) {
-        std::vector<uint8_t> a(4 * stride + 8), b(4 * stride + 8);
+        std::vector<uint8_t> a(4 * stride + 8), b(4 * b_stride + 8);
         for (size_t i = 0; i < a.size(); ++i) {
             a[i] = white ? 255 : static_cast<uint8_t>(rng());
             b[i] = white ? 255 : static_cast<uint8_t>(rng());
@@ -61,8 +62,10 @@ TEST_P(blocks_kernel, gives_the_plain_sums_at_every_width_and_alignment) {
                 // One more block than asked for in each: a kernel must not write it.
                 std::vector<ssim_block> y(ny + 1, {7, 7, 7, 7}), cb(nc + 1, {7, 7, 7, 7}), cr(nc + 1, {7, 7, 7, 7});
                 std::vector<ssim_block> wy = y, wcb = cb, wcr = cr;
-                GetParam().blocks(a.data() + shift, b.data() + 3 - shift, stride, pairs, y.data(), cb.data(), cr.data());
-                ssim_blocks_c(a.data() + shift, b.data() + 3 - shift, stride, pairs, wy.data(), wcb.data(), wcr.data());
+                GetParam().blocks(a.data() + shift, stride, b.data() + 3 - shift, b_stride, pairs, y.data(), cb.data(),
+                                  cr.data());
+                ssim_blocks_c(a.data() + shift, stride, b.data() + 3 - shift, b_stride, pairs, wy.data(), wcb.data(),
+                              wcr.data());
                 expect_same(y, wy, "Y");
                 expect_same(cb, wcb, "Cb");
                 expect_same(cr, wcr, "Cr");
@@ -70,19 +73,18 @@ TEST_P(blocks_kernel, gives_the_plain_sums_at_every_width_and_alignment) {
     }
 }
 
-// The plain sums themselves, for one block of each plane.
+// The plain sums themselves, for one block of each plane, B's rows at a
+// stride of their own.
 TEST(ssim_blocks_c, sums_each_planes_samples_of_four_rows) {
-    std::vector<uint8_t> a(4 * 16), b(4 * 16);
-    for (size_t i = 0; i < a.size(); ++i) {
-        a[i] = static_cast<uint8_t>(i);
-        b[i] = static_cast<uint8_t>(2 * i + 1);
-    }
+    std::vector<uint8_t> a(4 * 16), b(4 * 20);
+    for (size_t i = 0; i < a.size(); ++i) a[i] = static_cast<uint8_t>(i);
+    for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<uint8_t>(2 * i + 1);
     ssim_block y[2], cb[1], cr[1];
-    ssim_blocks_c(a.data(), b.data(), 16, 4, y, cb, cr);
+    ssim_blocks_c(a.data(), 16, b.data(), 20, 4, y, cb, cr);
     uint32_t sa = 0, sb = 0, ss = 0, sp = 0;
     for (size_t r = 0; r < 4; ++r)
         for (size_t i : {size_t{1}, size_t{3}, size_t{5}, size_t{7}}) {  // the first block of Y
-            const uint32_t p = a[16 * r + i], q = b[16 * r + i];
+            const uint32_t p = a[16 * r + i], q = b[20 * r + i];
             sa += p;
             sb += q;
             ss += p * p + q * q;
@@ -130,7 +132,7 @@ TEST(ssim_blocks16, are_the_eight_bit_blocks_of_widened_samples_and_every_kernel
                 ssim_blocks16_c({ay.data(), acb.data(), acr.data()}, {by.data(), bcb.data(), bcr.data()}, y_stride,
                                 c_stride, pairs, wy.data(), wcb.data(), wcr.data());
             } else {
-                ssim_blocks_c(a8.data(), b8.data(), 4 * most, pairs, wy.data(), wcb.data(), wcr.data());
+                ssim_blocks_c(a8.data(), 4 * most, b8.data(), 4 * most, pairs, wy.data(), wcb.data(), wcr.data());
             }
             for (const ssim_blocks16_kernel k : kernels16) {
                 SCOPED_TRACE("pairs " + std::to_string(pairs) + (ten_bits ? " 10-bit" : " 8-bit"));

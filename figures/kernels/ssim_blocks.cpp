@@ -2,8 +2,8 @@
 #include "kernels/ssim_blocks.h"
 
 
-void ssim_blocks_c(const uint8_t* a, const uint8_t* b, size_t stride, int pairs, ssim_block* y, ssim_block* cb,
-                   ssim_block* cr) {
+void ssim_blocks_c(const uint8_t* a, size_t a_stride, const uint8_t* b, size_t b_stride, int pairs, ssim_block* y,
+                   ssim_block* cb, ssim_block* cr) {
     const auto add = [](ssim_block& k, uint32_t p, uint32_t q) {
         k.a += p;
         k.b += q;
@@ -13,7 +13,7 @@ void ssim_blocks_c(const uint8_t* a, const uint8_t* b, size_t stride, int pairs,
     for (int k = 0; k < pairs / 2; ++k) y[k] = {};
     for (int k = 0; k < pairs / 4; ++k) cb[k] = cr[k] = {};
     for (size_t r = 0; r < 4; ++r) {
-        const uint8_t *ra = a + r * stride, *rb = b + r * stride;
+        const uint8_t *ra = a + r * a_stride, *rb = b + r * b_stride;
         for (int i = 0; i < pairs / 4 * 4; ++i) {  // the pairs of whole chroma blocks
             const size_t at = 4 * static_cast<size_t>(i);
             add(cb[i / 4], ra[at], rb[at]);

@@ -13,21 +13,21 @@ struct ssim_block {
     uint32_t a, b, squares, product;
 };
 
-// The blocks of four rows (a and b at their first row's first pair, the
-// rows `stride` bytes apart) over `pairs` pixel pairs: pairs / 2 blocks of
+// The blocks of four rows (a and b at their first row's first pair, each
+// one's rows a_stride or b_stride bytes apart) over `pairs` pixel pairs: pairs / 2 blocks of
 // Y, pairs / 4 of Cb and of Cr. The kernels: the plain one, which the
 // others are tested against, AVX2 on x86-64, NEON on AArch64, and the
 // SIMD128 one where the module is built with it.
-using ssim_blocks_kernel = void (*)(const uint8_t* a, const uint8_t* b, size_t stride, int pairs, ssim_block* y,
-                                    ssim_block* cb, ssim_block* cr);
-void ssim_blocks_c(const uint8_t* a, const uint8_t* b, size_t stride, int pairs, ssim_block* y, ssim_block* cb,
-                   ssim_block* cr);
-void ssim_blocks_avx2(const uint8_t* a, const uint8_t* b, size_t stride, int pairs, ssim_block* y, ssim_block* cb,
-                      ssim_block* cr);
-void ssim_blocks_neon(const uint8_t* a, const uint8_t* b, size_t stride, int pairs, ssim_block* y, ssim_block* cb,
-                      ssim_block* cr);
-void ssim_blocks_wasm_simd128(const uint8_t* a, const uint8_t* b, size_t stride, int pairs, ssim_block* y,
-                              ssim_block* cb, ssim_block* cr);
+using ssim_blocks_kernel = void (*)(const uint8_t* a, size_t a_stride, const uint8_t* b, size_t b_stride, int pairs,
+                                    ssim_block* y, ssim_block* cb, ssim_block* cr);
+void ssim_blocks_c(const uint8_t* a, size_t a_stride, const uint8_t* b, size_t b_stride, int pairs, ssim_block* y,
+                   ssim_block* cb, ssim_block* cr);
+void ssim_blocks_avx2(const uint8_t* a, size_t a_stride, const uint8_t* b, size_t b_stride, int pairs, ssim_block* y,
+                      ssim_block* cb, ssim_block* cr);
+void ssim_blocks_neon(const uint8_t* a, size_t a_stride, const uint8_t* b, size_t b_stride, int pairs, ssim_block* y,
+                      ssim_block* cb, ssim_block* cr);
+void ssim_blocks_wasm_simd128(const uint8_t* a, size_t a_stride, const uint8_t* b, size_t b_stride, int pairs,
+                              ssim_block* y, ssim_block* cb, ssim_block* cr);
 
 // The same blocks of 16-bit rows (a and b at their first row, rows
 // y_stride samples apart for Y, c_stride for Cb and Cr).

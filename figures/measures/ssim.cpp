@@ -54,8 +54,8 @@ void blocks_of(const yuv_band& a, const yuv_band& b, frame_region region, int ro
     const int pairs = region.width / 2;
     if (a.depth == 8) {
         const size_t left = 2 * static_cast<size_t>(region.x);
-        k.ssim_blocks(uyvy_row(a, row) + left, uyvy_row(b, row) + left, a.uyvy_stride, pairs, out, out + counts[0],
-                      out + counts[0] + counts[1]);
+        k.ssim_blocks(uyvy_row(a, row) + left, a.uyvy_stride, uyvy_row(b, row) + left, b.uyvy_stride, pairs, out,
+                      out + counts[0], out + counts[0] + counts[1]);
         return;
     }
     const size_t x = static_cast<size_t>(region.x), width = static_cast<size_t>(a.layout->width);

@@ -48,14 +48,14 @@ void store_fours(const sums& s, ssim_block* out) {
 
 }  // namespace
 
-void ssim_blocks_neon(const uint8_t* a, const uint8_t* b, size_t stride, int pairs, ssim_block* y, ssim_block* cb,
-                      ssim_block* cr) {
+void ssim_blocks_neon(const uint8_t* a, size_t a_stride, const uint8_t* b, size_t b_stride, int pairs, ssim_block* y,
+                      ssim_block* cb, ssim_block* cr) {
     const int steps = pairs / 16;
     for (int k = 0; k < steps; ++k) {
         sums blue = no_sums(), red = no_sums(), luma = no_sums();
         for (size_t r = 0; r < 4; ++r) {
-            const size_t at = r * stride + 64 * static_cast<size_t>(k);
-            const uint8x16x4_t x = vld4q_u8(a + at), z = vld4q_u8(b + at);
+            const size_t at = 64 * static_cast<size_t>(k);
+            const uint8x16x4_t x = vld4q_u8(a + r * a_stride + at), z = vld4q_u8(b + r * b_stride + at);
             add_squares(blue, x.val[0], z.val[0]);
             add_squares(red, x.val[2], z.val[2]);
             // Y: pair i's two samples are columns 2 i and 2 i + 1, so each
@@ -77,8 +77,8 @@ void ssim_blocks_neon(const uint8_t* a, const uint8_t* b, size_t stride, int pai
         }
     }
     if (16 * steps < pairs)
-        ssim_blocks_c(a + 64 * steps, b + 64 * steps, stride, pairs - 16 * steps, y + 8 * steps, cb + 4 * steps,
-                      cr + 4 * steps);
+        ssim_blocks_c(a + 64 * steps, a_stride, b + 64 * steps, b_stride, pairs - 16 * steps, y + 8 * steps,
+                      cb + 4 * steps, cr + 4 * steps);
 }
 
 #endif

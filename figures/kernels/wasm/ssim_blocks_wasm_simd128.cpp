@@ -27,16 +27,16 @@ inline void add(sums& s, v128_t pa, v128_t pb, v128_t one) {
 
 }  // namespace
 
-void ssim_blocks_wasm_simd128(const uint8_t* a, const uint8_t* b, size_t stride, int pairs, ssim_block* y,
-                              ssim_block* cb, ssim_block* cr) {
+void ssim_blocks_wasm_simd128(const uint8_t* a, size_t a_stride, const uint8_t* b, size_t b_stride, int pairs,
+                              ssim_block* y, ssim_block* cb, ssim_block* cr) {
     const v128_t low_byte = wasm_i16x8_splat(0xFF), low_half = wasm_i32x4_splat(0xFFFF), ones = wasm_i16x8_splat(1);
     const int steps = pairs / 4;
     for (int k = 0; k < steps; ++k) {
         const v128_t zero = wasm_i32x4_splat(0);
         sums luma = {zero, zero, zero, zero}, blue = luma, red = luma;
         for (size_t r = 0; r < 4; ++r) {
-            const v128_t x = wasm_v128_load(a + r * stride + 16 * static_cast<size_t>(k));
-            const v128_t z = wasm_v128_load(b + r * stride + 16 * static_cast<size_t>(k));
+            const v128_t x = wasm_v128_load(a + r * a_stride + 16 * static_cast<size_t>(k));
+            const v128_t z = wasm_v128_load(b + r * b_stride + 16 * static_cast<size_t>(k));
             add(luma, wasm_u16x8_shr(x, 8), wasm_u16x8_shr(z, 8), ones);
             const v128_t cx = wasm_v128_and(x, low_byte), cz = wasm_v128_and(z, low_byte);
             add(blue, wasm_v128_and(cx, low_half), wasm_v128_and(cz, low_half), ones);
@@ -63,7 +63,8 @@ void ssim_blocks_wasm_simd128(const uint8_t* a, const uint8_t* b, size_t stride,
         }
     }
     if (4 * steps < pairs)
-        ssim_blocks_c(a + 16 * steps, b + 16 * steps, stride, pairs - 4 * steps, y + 2 * steps, cb + steps, cr + steps);
+        ssim_blocks_c(a + 16 * steps, a_stride, b + 16 * steps, b_stride, pairs - 4 * steps, y + 2 * steps, cb + steps,
+                      cr + steps);
 }
 
 #endif

@@ -30,8 +30,8 @@ inline void add(sums& s, __m256i pa, __m256i pb, __m256i one) {
 
 }  // namespace
 
-void ssim_blocks_avx2(const uint8_t* a, const uint8_t* b, size_t stride, int pairs, ssim_block* y, ssim_block* cb,
-                      ssim_block* cr) {
+void ssim_blocks_avx2(const uint8_t* a, size_t a_stride, const uint8_t* b, size_t b_stride, int pairs, ssim_block* y,
+                      ssim_block* cb, ssim_block* cr) {
     const __m256i low_byte = _mm256_set1_epi16(0xFF), low_half = _mm256_set1_epi32(0xFFFF);
     const __m256i ones = _mm256_set1_epi16(1);
     const int steps = pairs / 8;
@@ -39,8 +39,9 @@ void ssim_blocks_avx2(const uint8_t* a, const uint8_t* b, size_t stride, int pai
         const __m256i zero = _mm256_setzero_si256();
         sums luma = {zero, zero, zero, zero}, blue = luma, red = luma;
         for (size_t r = 0; r < 4; ++r) {
-            const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + r * stride + 32 * static_cast<size_t>(k)));
-            const __m256i z = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + r * stride + 32 * static_cast<size_t>(k)));
+            const size_t at = 32 * static_cast<size_t>(k);
+            const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + r * a_stride + at));
+            const __m256i z = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + r * b_stride + at));
             add(luma, _mm256_srli_epi16(x, 8), _mm256_srli_epi16(z, 8), ones);
             const __m256i cx = _mm256_and_si256(x, low_byte), cz = _mm256_and_si256(z, low_byte);
             add(blue, _mm256_and_si256(cx, low_half), _mm256_and_si256(cz, low_half), ones);
@@ -67,8 +68,8 @@ void ssim_blocks_avx2(const uint8_t* a, const uint8_t* b, size_t stride, int pai
         }
     }
     if (8 * steps < pairs)
-        ssim_blocks_c(a + 32 * steps, b + 32 * steps, stride, pairs - 8 * steps, y + 4 * steps, cb + 2 * steps,
-                      cr + 2 * steps);
+        ssim_blocks_c(a + 32 * steps, a_stride, b + 32 * steps, b_stride, pairs - 8 * steps, y + 4 * steps,
+                      cb + 2 * steps, cr + 2 * steps);
 }
 
 namespace {
