@@ -24,6 +24,8 @@ const char probe_usage[] =
     "  --frame-header N     bytes before each frame\n"
     "  --file-header N      bytes once, at the start of the file\n"
     "  --format-b NAME      (compare) B's format, if not A's; B then has its own layout\n"
+    "  --stride-b N, --frame-header-b N, --file-header-b N\n"
+    "                       (compare) B's, where they are not A's\n"
     "  --matrix 601|709     (compare, stats, convert) BT.601 (the default) or BT.709\n"
     "  --depth 8|16         (convert) PPM samples of 8 bits (the default) or 16\n"
     "  -o PATTERN           (convert) a file a frame, named by a printf-style pattern\n"
@@ -123,7 +125,8 @@ bool parse_probe_arguments(const std::vector<std::string>& args, probe_options& 
         } else if (arg == "--ssim") {
             o.ssim = true;
         } else if (arg == "--format" || arg == "--format-b" || arg == "--matrix" || arg == "--depth" || arg == "-o" ||
-                   arg == "--stride" || arg == "--frame-header" || arg == "--file-header") {
+                   arg == "--stride" || arg == "--frame-header" || arg == "--file-header" || arg == "--stride-b" ||
+                   arg == "--frame-header-b" || arg == "--file-header-b") {
             if (!take_value()) return wrong(arg + " needs a value");
             if (arg == "--format" || arg == "--format-b") {
                 layout_options& l = arg == "--format" ? o.layout : o.layout_b;
@@ -146,8 +149,11 @@ bool parse_probe_arguments(const std::vector<std::string>& args, probe_options& 
                 long long bytes = 0;
                 if (!whole_number(value.c_str(), bytes) || bytes < 0 || bytes > (INT64_C(1) << 53))
                     return wrong(arg + " takes a whole number of bytes: not '" + value + "'");
-                (arg == "--stride" ? o.layout.stride : arg == "--frame-header" ? o.layout.frame_header
-                                                                              : o.layout.file_header) = bytes;
+                const bool of_b = arg.back() == 'b';
+                layout_options& l = of_b ? o.b_own : o.layout;
+                const std::string name = of_b ? arg.substr(0, arg.size() - 2) : arg;
+                (name == "--stride" ? l.stride : name == "--frame-header" ? l.frame_header : l.file_header) = bytes;
+                if (of_b) o.b_own_given[name == "--stride" ? 0 : name == "--frame-header" ? 1 : 2] = true;
             }
         } else if (arg == "--stats-file" || arg == "--ssim-stats-file" || arg == "--min-psnr" || arg == "--max-diff" ||
                    arg == "--min-ssim" || arg == "--region" || arg == "--frames" || arg == "--offset") {
@@ -220,7 +226,9 @@ bool parse_probe_arguments(const std::vector<std::string>& args, probe_options& 
     }
     if (!known) return wrong("unknown command " + o.command);
     const bool frames_option = o.first != 1 || o.last != 0;
-    if (o.format_b_given && o.command != "compare") return wrong("--format-b is compare's");
+    const bool b_layout_given = o.b_own_given[0] || o.b_own_given[1] || o.b_own_given[2];
+    if ((o.format_b_given || b_layout_given) && o.command != "compare")
+        return wrong("--format-b, --stride-b, --frame-header-b and --file-header-b are compare's");
     if (o.matrix != &bt601_matrix && o.command != "compare" && o.command != "stats" && o.command != "convert")
         return wrong("--matrix is for compare, stats and convert");
     if ((o.deep || !o.output_pattern.empty()) && o.command != "convert") return wrong("--depth and -o are convert's");
@@ -228,13 +236,17 @@ bool parse_probe_arguments(const std::vector<std::string>& args, probe_options& 
     if (o.command == "sizes" && (o.layout.stride != 0 || o.layout.frame_header != 0 || o.layout.file_header != 0))
         return wrong("--stride, --frame-header and --file-header are not for sizes");
     if (o.command == "sizes" && frames_option) return wrong("--frames is not for sizes");
-    // B's layout: A's, unless its format is another (then that format's own).
+    // B's layout: A's, unless its format is another (then that format's own),
+    // and then what is given for B alone.
     if (!o.format_b_given) o.layout_b = o.layout;
     else if (o.layout_b.format == o.layout.format) {
         const pixel_format f = o.layout_b.format;
         o.layout_b = o.layout;
         o.layout_b.format = f;
     }
+    if (o.b_own_given[0]) o.layout_b.stride = o.b_own.stride;
+    if (o.b_own_given[1]) o.layout_b.frame_header = o.b_own.frame_header;
+    if (o.b_own_given[2]) o.layout_b.file_header = o.b_own.file_header;
     if (o.command != "compare" && (!o.stats_file.empty() || !o.thresholds.empty() || o.ssim || o.offset != 0))
         return wrong("--stats-file, --ssim-stats-file, --min-psnr, --max-diff, --min-ssim, --ssim and --offset are "
                      "compare's");

@@ -35,9 +35,11 @@ struct probe_options {
     long long first = 1, last = 0;  // last 0: to the end
     // How the captures lie: A's (and every capture's but B's) and B's,
     // whose format and layout are A's unless --format-b says otherwise (then
-    // its format's own). Width and height come from the operands.
-    layout_options layout, layout_b;
-    bool format_b_given = false;
+    // its format's own), and whose stride and headers given alone (b_own,
+    // those given marked in stride, frame header, file header order) stand
+    // over either. Width and height come from the operands.
+    layout_options layout, layout_b, b_own;
+    bool format_b_given = false, b_own_given[3] = {false, false, false};
     const yuv_matrix* matrix = &bt601_matrix;
     bool deep = false;           // convert --depth 16
     std::string output_pattern;  // convert -o PATTERN

@@ -174,6 +174,17 @@ TEST(probe_formats, every_layout_of_the_same_frames_gives_the_same_figures) {
                                                 "--file-header", "100"},
                                                stride, 12, 100);
             EXPECT_EQ(padded, natural);
+            // B laid out otherwise than A: its own stride and headers.
+            {
+                const std::string ca = write("l_a", capture_of(f, a, 0, 0, 0));
+                const std::string cb = write("l_b", capture_of(f, b, stride, 12, 100));
+                const process_result r =
+                    run_process(probe, {"compare", "--json", "--ssim", "--matrix", "709", "--format", name,
+                                        "--stride-b", std::to_string(stride), "--frame-header-b", "12",
+                                        "--file-header-b", "100", std::to_string(w), std::to_string(h), ca, cb});
+                EXPECT_EQ(r.status, 0) << r.err;
+                EXPECT_EQ(r.out, natural);
+            }
             // Every format's lines of the frames alike but for the format's name.
             std::string lines = natural;
             for (size_t at; (at = lines.find("\"" + name + "\"")) != std::string::npos;)
@@ -297,12 +308,14 @@ TEST(probe_formats, refuses_a_wrong_layout_with_the_reason) {
         {{"convert", "-o", "out_%d_%d.ppm", "64", "4", small}, "-o takes a name with one %d"},
         {{"convert", "-o", "out_%s.ppm", "64", "4", small}, "-o takes a name with one %d"},
         {{"convert", "--frames", "1:2", "64", "4", small}, "give -o PATTERN for more"},
-        {{"stats", "--format-b", "v210", "64", "4", small}, "--format-b is compare's"},
+        {{"stats", "--format-b", "v210", "64", "4", small}, "--format-b, --stride-b, --frame-header-b and --file-header-b are compare's"},
+        {{"convert", "--stride-b", "256", "64", "4", small}, "--format-b, --stride-b, --frame-header-b and --file-header-b are compare's"},
         {{"stats", y420}, "is a YUV4MPEG2 stream of colour space C420mpeg2: only C422 and C422p10 are read"},
         {{"stats", "32", "4", y422}, "is a YUV4MPEG2 stream of 64 x 4, not 32 x 4"},
         {{"stats", "--format", "v210", y422}, "is a YUV4MPEG2 stream of i422, not v210"},
         {{"stats", small}, "the width and height must be given"},
         {{"compare", "--format-b", "v210", "64", "4", small, y422}, "is a YUV4MPEG2 stream of i422, not v210"},
+        {{"compare", "--stride-b", "100", "64", "4", small, small}, "a stride of 100 bytes is less than the 128 bytes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.said);
