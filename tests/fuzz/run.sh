@@ -39,26 +39,19 @@ grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units|stat::peak_rss_mb|Done|I
 [ $status -eq 0 ] || failed $status "$work/log"
 echo "fuzz: no failure"
 
-# uyvyprobe's command line: its kept inputs, then a quarter of the session.
-probe=$root/build/fuzz/fuzz_uyvyprobe_arguments
-mkdir -p "$work/probe_corpus"
-cp -n "$here"/probe_corpus/* "$work/probe_corpus/" 2>/dev/null || true
-status=0
-"$probe" "$work/probe_corpus" "$here/probe_corpus" -dict="$here/probe.dict" -max_total_time=$((seconds / 4 + 1)) \
-    -max_len=512 -timeout=10 -print_final_stats=1 -artifact_prefix="$work/artifacts/" >"$work/probe.log" 2>&1 ||
-    status=$?
-grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units|==[0-9]+==ERROR|broken promise|SUMMARY)' "$work/probe.log" || true
-[ $status -eq 0 ] || failed $status "$work/probe.log"
-echo "fuzz: uyvyprobe's command line, no failure"
-
-# YUV4MPEG2 headers: their kept inputs, then a quarter of the session.
-y4m=$root/build/fuzz/fuzz_y4m_header
-mkdir -p "$work/y4m_corpus"
-cp -n "$here"/y4m_corpus/* "$work/y4m_corpus/" 2>/dev/null || true
-status=0
-"$y4m" "$work/y4m_corpus" "$here/y4m_corpus" -dict="$here/y4m.dict" -max_total_time=$((seconds / 4 + 1)) \
-    -max_len=1024 -timeout=10 -print_final_stats=1 -artifact_prefix="$work/artifacts/" >"$work/y4m.log" 2>&1 ||
-    status=$?
-grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units|==[0-9]+==ERROR|broken promise|SUMMARY)' "$work/y4m.log" || true
-[ $status -eq 0 ] || failed $status "$work/y4m.log"
-echo "fuzz: YUV4MPEG2 headers, no failure"
+# A smaller harness: its kept inputs, then a quarter of the session.
+#   side_harness NAME CORPUS DICT MAX_LEN WHAT
+side_harness() {
+    local name=$1 corpus=$2 dict=$3 max_len=$4 what=$5 status=0
+    mkdir -p "$work/$corpus"
+    cp -n "$here/$corpus"/* "$work/$corpus/" 2>/dev/null || true
+    "$root/build/fuzz/$name" "$work/$corpus" "$here/$corpus" -dict="$here/$dict" \
+        -max_total_time=$((seconds / 4 + 1)) -max_len="$max_len" -timeout=10 -print_final_stats=1 \
+        -artifact_prefix="$work/artifacts/" >"$work/$name.log" 2>&1 || status=$?
+    grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units|==[0-9]+==ERROR|broken promise|SUMMARY)' \
+        "$work/$name.log" || true
+    [ $status -eq 0 ] || failed $status "$work/$name.log"
+    echo "fuzz: $what, no failure"
+}
+side_harness fuzz_uyvyprobe_arguments probe_corpus probe.dict 512 "uyvyprobe's command line"
+side_harness fuzz_y4m_header y4m_corpus y4m.dict 1024 "YUV4MPEG2 headers"
