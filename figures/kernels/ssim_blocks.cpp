@@ -1,15 +1,19 @@
 // The plain SSIM blocks and the choice of kernel.
 #include "kernels/ssim_blocks.h"
 
+namespace {
+
+inline void add(ssim_block& k, uint32_t p, uint32_t q) {
+    k.a += p;
+    k.b += q;
+    k.squares += p * p + q * q;
+    k.product += p * q;
+}
+
+}  // namespace
 
 void ssim_blocks_c(const uint8_t* a, size_t a_stride, const uint8_t* b, size_t b_stride, int pairs, ssim_block* y,
                    ssim_block* cb, ssim_block* cr) {
-    const auto add = [](ssim_block& k, uint32_t p, uint32_t q) {
-        k.a += p;
-        k.b += q;
-        k.squares += p * p + q * q;
-        k.product += p * q;
-    };
     for (int k = 0; k < pairs / 2; ++k) y[k] = {};
     for (int k = 0; k < pairs / 4; ++k) cb[k] = cr[k] = {};
     for (size_t r = 0; r < 4; ++r) {
@@ -29,12 +33,6 @@ void ssim_blocks_c(const uint8_t* a, size_t a_stride, const uint8_t* b, size_t b
 
 void ssim_blocks16_c(const yuv16_row& a, const yuv16_row& b, size_t y_stride, size_t c_stride, int pairs,
                      ssim_block* y, ssim_block* cb, ssim_block* cr) {
-    const auto add = [](ssim_block& k, uint32_t p, uint32_t q) {
-        k.a += p;
-        k.b += q;
-        k.squares += p * p + q * q;
-        k.product += p * q;
-    };
     for (int k = 0; k < pairs / 2; ++k) y[k] = {};
     for (int k = 0; k < pairs / 4; ++k) cb[k] = cr[k] = {};
     for (size_t r = 0; r < 4; ++r) {
