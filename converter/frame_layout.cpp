@@ -17,20 +17,23 @@ struct format_row {
     int depth, planes;
     // Each plane's share of the first plane's stride: 1 the same, 2 half.
     int divisor[most_planes];
+    // The format of the same bytes with each byte pair swapped, as dd
+    // conv=swab makes them; the format itself where no format is.
+    pixel_format swab;
 };
 
 const format_row formats[pixel_format_count] = {
-    {pixel_format::uyvy, "uyvy", "uyvy422 2vuy hdyc", 8, 1, {1}},
-    {pixel_format::yuy2, "yuy2", "yuyv422 yuyv", 8, 1, {1}},
-    {pixel_format::yvyu, "yvyu", "yvyu422", 8, 1, {1}},
-    {pixel_format::vyuy, "vyuy", "", 8, 1, {1}},
-    {pixel_format::nv16, "nv16", "", 8, 2, {1, 1}},
-    {pixel_format::i422, "i422", "yuv422p", 8, 3, {1, 2, 2}},
-    {pixel_format::v210, "v210", "", 10, 1, {1}},
-    {pixel_format::y210, "y210", "y210le", 10, 1, {1}},
-    {pixel_format::p210, "p210", "p210le", 10, 2, {1, 1}},
-    {pixel_format::i422p10, "i422p10", "yuv422p10le yuv422p10", 10, 3, {1, 2, 2}},
-    {pixel_format::uyvp, "uyvp", "", 10, 1, {1}},
+    {pixel_format::uyvy, "uyvy", "uyvy422 2vuy hdyc", 8, 1, {1}, pixel_format::yuy2},
+    {pixel_format::yuy2, "yuy2", "yuyv422 yuyv", 8, 1, {1}, pixel_format::uyvy},
+    {pixel_format::yvyu, "yvyu", "yvyu422", 8, 1, {1}, pixel_format::vyuy},
+    {pixel_format::vyuy, "vyuy", "", 8, 1, {1}, pixel_format::yvyu},
+    {pixel_format::nv16, "nv16", "", 8, 2, {1, 1}, pixel_format::nv16},
+    {pixel_format::i422, "i422", "yuv422p", 8, 3, {1, 2, 2}, pixel_format::i422},
+    {pixel_format::v210, "v210", "", 10, 1, {1}, pixel_format::v210},
+    {pixel_format::y210, "y210", "y210le", 10, 1, {1}, pixel_format::y210},
+    {pixel_format::p210, "p210", "p210le", 10, 2, {1, 1}, pixel_format::p210},
+    {pixel_format::i422p10, "i422p10", "yuv422p10le yuv422p10", 10, 3, {1, 2, 2}, pixel_format::i422p10},
+    {pixel_format::uyvp, "uyvp", "", 10, 1, {1}, pixel_format::uyvp},
 };
 
 const format_row& row_of(pixel_format f) { return formats[static_cast<int>(f)]; }
@@ -91,6 +94,11 @@ const char* format_name(pixel_format f) { return row_of(f).name; }
 const char* format_aliases(pixel_format f) { return row_of(f).aliases; }
 int format_depth(pixel_format f) { return row_of(f).depth; }
 int format_planes(pixel_format f) { return row_of(f).planes; }
+
+bool byte_swapped_format(pixel_format f, pixel_format& out) {
+    out = row_of(f).swab;
+    return out != f;
+}
 
 bool format_named(const std::string& name, pixel_format& out) {
     for (const format_row& r : formats) {

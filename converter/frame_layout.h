@@ -22,6 +22,10 @@ const char* format_aliases(pixel_format f);
 int format_depth(pixel_format f);
 // The planes a frame of the format has, 1 to 3.
 int format_planes(pixel_format f);
+// The format of the same bytes with each byte pair swapped (as dd
+// conv=swab makes them): UYVY's is YUY2, YVYU's VYUY and back; false for a
+// format that has none.
+bool byte_swapped_format(pixel_format f, pixel_format& out);
 
 // The format of a name or alias, taken case-insensitively; false for none.
 bool format_named(const std::string& name, pixel_format& out);

@@ -75,13 +75,15 @@ void check_read(const capture& c) {
     if (c.error != 0) trouble(read_failure(c));
 }
 
-void report_part_frame(const capture& c, const frame_layout& l, std::string& extra, const char* key) {
+// Whether a capture holds whole frames; where it does not, the converter's
+// warning.
+bool whole_frames(const capture& c, const frame_layout& l) {
     bool whole = true;
     if (c.size >= 0) frames_in_file(l, c.size, &whole);
     if (!whole)
         fprintf(stderr, "uyvyprobe: %s\n",
                 frame_size_warning(c.name, c.size, static_cast<long long>(l.frame_bytes)).c_str());
-    extra += std::string(", \"whole_frames_") + key + "\": " + (whole ? "true" : "false");
+    return whole;
 }
 
 // Opens a stats file for writing; null when none is asked for.
@@ -172,15 +174,13 @@ int compare_command(const probe_options& o) {
     // What the frames left uncompared say: each capture's length, and the
     // frames in the range asked for that had no partner.
     const long long frames_a = frames_of(a.c, la), frames_b = frames_of(b.c, lb);
-    std::string extra;
-    report_part_frame(a.c, la, extra, "a");
-    report_part_frame(b.c, lb, extra, "b");
+    const bool whole_a = whole_frames(a.c, la), whole_b = whole_frames(b.c, lb);
     if (o.offset == 0 && frames_a >= 0 && frames_b >= 0 && frames_a != frames_b)
         fprintf(stderr, "uyvyprobe: %s has %lld frames, %s %lld: only the frames both have are compared\n",
                 a.c.name.c_str(), frames_a, b.c.name.c_str(), frames_b);
     const unpaired_frames unpaired = frames_without_partner(frames_a, frames_b, o.first, o.last, o.offset,
                                                             summary.frames);
-    extra += ", \"offset\": " + std::to_string(o.offset) + ", \"without_partner\": " + unpaired_json(unpaired);
+    const std::string extra = captures_json(whole_a, whole_b, o.offset, unpaired);
     if (o.offset != 0 && unpaired.a > 0)
         fprintf(stderr, "uyvyprobe: %lld of %s's frames have no partner in %s at offset %lld\n", unpaired.a,
                 a.c.name.c_str(), b.c.name.c_str(), o.offset);
@@ -238,13 +238,13 @@ int stats_command(const probe_options& o) {
         check_read(in.c);
         trouble("out of memory");
     }
-    std::string extra;
-    report_part_frame(in.c, l, extra, "file");
+    const bool whole = whole_frames(in.c, l);
     const long long in_file = frames_of(in.c, l);
     if (o.format == output::json)
-        printf("{\"summary\": {\"frames\": %lld, \"frames_in_file\": %s%s, \"format\": \"%s\", \"depth\": %d}}\n",
-               frames, in_file < 0 ? "null" : std::to_string(in_file).c_str(), extra.c_str(), format_name(l.format),
-               l.depth);
+        printf("{\"summary\": {\"frames\": %lld, \"frames_in_file\": %s, \"whole_frames_file\": %s, \"format\": "
+               "\"%s\", \"depth\": %d}}\n",
+               frames, in_file < 0 ? "null" : std::to_string(in_file).c_str(), whole ? "true" : "false",
+               format_name(l.format), l.depth);
     close_capture(in.c);
     finish_output();
     return 0;

@@ -318,9 +318,12 @@ TEST(difference_frame, is_each_sample_of_a_less_b_about_128) {
     const uint8_t a[] = {10, 200, 0, 255, 90, 90, 90, 90}, b[] = {12, 100, 255, 0, 90, 91, 89, 90};
     const uint8_t a_rgba[] = {0, 255, 128, 255, 1, 2, 3, 255, 9, 9, 9, 255, 0, 0, 0, 255};
     const uint8_t b_rgba[] = {255, 0, 130, 255, 1, 2, 4, 255, 9, 9, 9, 255, 0, 0, 0, 255};
-    uint8_t out[8], out_rgba[16];
-    difference_frame(a, b, 8, a_rgba, b_rgba, out, out_rgba);
-    EXPECT_EQ(std::vector<int>(out, out + 8), std::vector<int>({126, 228, 0, 255, 128, 127, 129, 128}));
+    uint8_t memory[8], out_rgba[16];
+    const held_frame fa = canonical_uyvy(a, 8, 4, 1), fb = canonical_uyvy(b, 8, 4, 1);
+    canonical_frame out;
+    difference_frame(fa.frame, fb.frame, a_rgba, b_rgba, memory, out_rgba, out);
+    EXPECT_EQ(out.pairs, 2u);
+    EXPECT_EQ(std::vector<int>(out.uyvy, out.uyvy + 8), std::vector<int>({126, 228, 0, 255, 128, 127, 129, 128}));
     EXPECT_EQ(std::vector<int>(out_rgba, out_rgba + 8), std::vector<int>({0, 255, 126, 255, 128, 128, 127, 255}));
 }
 
@@ -350,9 +353,9 @@ TEST(inspect_difference, every_figure_is_the_plain_signed_difference) {
     const auto u = [](const std::string& s, size_t i) { return static_cast<int>(static_cast<uint8_t>(s[i])); };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const difference_statistics got = inspect_difference(
-            reinterpret_cast<const uint8_t*>(a.data()), reinterpret_cast<const uint8_t*>(b.data()), c.delivered,
-            a_rgba.data(), b_rgba.data(), width, c.region);
+        const held_frame fa = canonical_uyvy(reinterpret_cast<const uint8_t*>(a.data()), c.delivered, width, height);
+        const held_frame fb = canonical_uyvy(reinterpret_cast<const uint8_t*>(b.data()), c.delivered, width, height);
+        const difference_statistics got = inspect_difference(fa.frame, fb.frame, a_rgba.data(), b_rgba.data(), c.region);
         std::vector<std::vector<int>> want(6);
         long long differing = 0;
         const frame_region& g = c.region;
@@ -383,14 +386,14 @@ TEST(inspect_difference, every_figure_is_the_plain_signed_difference) {
         EXPECT_GT(differing, 0);
         EXPECT_EQ(got.cut_short, c.delivered < frame_bytes);
     }
-    const difference_statistics one = inspect_difference(reinterpret_cast<const uint8_t*>(a.data()),
-                                                         reinterpret_cast<const uint8_t*>(a.data()), 4, a_rgba.data(),
-                                                         a_rgba.data(), width, {0, 0, 2, 1});
+    const held_frame fa = canonical_uyvy(reinterpret_cast<const uint8_t*>(a.data()), 4, width, height);
+    const difference_statistics one = inspect_difference(fa.frame, fa.frame, a_rgba.data(), a_rgba.data(), {0, 0, 2, 1});
     EXPECT_EQ(difference_statistics_json(one),
               "{\"region\": [0, 0, 2, 1], \"difference\": {\"y\": {\"min\": 0, \"max\": 0, \"mean\": 0.00}, "
               "\"cb\": {\"min\": 0, \"max\": 0, \"mean\": 0.00}, \"cr\": {\"min\": 0, \"max\": 0, \"mean\": 0.00}, "
               "\"r\": {\"min\": 0, \"max\": 0, \"mean\": 0.00}, \"g\": {\"min\": 0, \"max\": 0, \"mean\": 0.00}, "
-              "\"b\": {\"min\": 0, \"max\": 0, \"mean\": 0.00}}, \"differing_pixels\": 0, \"short\": false}");
+              "\"b\": {\"min\": 0, \"max\": 0, \"mean\": 0.00}}, \"differing_pixels\": 0, \"short\": false, "
+              "\"depth\": 8}");
 }
 
 }  // namespace

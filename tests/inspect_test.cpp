@@ -158,7 +158,8 @@ TEST(inspect_frame, every_figure_is_the_plain_count) {
         EXPECT_EQ(s.out_of_gamut_pixels, want.out_of_gamut);
         EXPECT_EQ(s.cut_short, c.delivered < frame.size() && c.region.y + c.region.height > 30);
         frame_histograms h;
-        histograms_of(frame.data(), c.delivered, rgba.data(), width, c.region, h);
+        histograms_of(canonical_uyvy(frame.data(), c.delivered, width, height).frame, rgba.data(), c.region, h);
+        EXPECT_EQ(h.levels, 256);
         for (int channel = 0; channel < 6; ++channel)
             for (int level = 0; level < 256; ++level)
                 ASSERT_EQ(h.counts[channel][level], want.histogram[channel][level])
@@ -185,7 +186,8 @@ TEST(inspect_frame, the_clip_map_marks_each_pixel_by_its_limits) {
     for (const auto& c : checks) {
         SCOPED_TRACE(c.check == gamut_check::exact ? "exact" : "r103");
         std::vector<uint8_t> map(4 * width * height);
-        ASSERT_TRUE(clip_map(frame.data(), frame.size(), rgba.data(), width, height, c.check, map.data()));
+        clip_map(canonical_uyvy(frame.data(), frame.size(), width, height).frame, rgba.data(), bt601_matrix, c.check,
+                 map.data());
         size_t seen[4] = {};
         for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
             const size_t pair = 4 * (i / 2);
@@ -235,7 +237,7 @@ TEST(inspect_frame, the_json_carries_the_figures) {
     const frame_statistics none = inspect_uyvy(frame.data(), 0, 4, 1, region_in_frame({}, 4, 1));
     EXPECT_NE(statistics_json(none).find("\"y\": {\"min\": null, \"max\": null, \"mean\": null}"), std::string::npos);
     frame_histograms h;
-    histograms_of(frame.data(), 4, rgba.data(), 4, region_in_frame({}, 4, 1), h);
+    histograms_of(canonical_uyvy(frame.data(), 4, 4, 1).frame, rgba.data(), region_in_frame({}, 4, 1), h);
     const std::string json = histograms_json(h);
     EXPECT_EQ(json.substr(0, 13), "{\"y\": [0,0,0,");
     EXPECT_EQ(std::count(json.begin(), json.end(), ','), 6 * 255 + 5);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "inspection/planes.h"
+#include "uyvy_frames.h"
 
 namespace {
 
@@ -42,7 +43,8 @@ TEST(planes, views_of_each_channel_and_field_read_rows_as_the_converter_does) {
             const int rows = field_rows(field, height);
             EXPECT_EQ(rows, field == frame_field::both ? 5 : field == frame_field::top ? 3 : 2);
             std::vector<uint8_t> got(4 * width * static_cast<size_t>(rows));
-            ASSERT_TRUE(plane_view(frame.data(), frame.size(), rgba.data(), width, height, channel, field, got.data()));
+            plane_view(canonical_uyvy(frame.data(), frame.size(), width, height).frame, rgba.data(), channel, field,
+                       got.data());
             for (size_t k = 0; k < static_cast<size_t>(rows); ++k) {
                 const size_t r = field == frame_field::both ? k : 2 * k + (field == frame_field::bottom ? 1 : 0);
                 for (size_t x = 0; x < cols; ++x) {
@@ -65,8 +67,8 @@ TEST(planes, views_of_each_channel_and_field_read_rows_as_the_converter_does) {
 TEST(planes, the_pgm_of_each_plane_is_its_samples) {
     const std::vector<uint8_t> frame = short_frame(), read = as_read(frame);
     for (plane_channel channel : {plane_channel::y, plane_channel::cb, plane_channel::cr}) {
-        std::vector<uint8_t> pgm(plane_pgm_bytes(width, height, channel));
-        ASSERT_TRUE(plane_pgm(frame.data(), frame.size(), width, height, channel, pgm.data()));
+        std::vector<uint8_t> pgm(plane_pgm_bytes(width, height, 8, channel));
+        plane_pgm(canonical_uyvy(frame.data(), frame.size(), width, height).frame, channel, pgm.data());
         const bool y = channel == plane_channel::y;
         std::string want = y ? "P5\n6 5\n255\n" : "P5\n3 5\n255\n";
         for (size_t i = 0; i < read.size(); ++i)

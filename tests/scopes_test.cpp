@@ -44,7 +44,8 @@ TEST(scopes, count_each_sample_of_the_region_at_its_level_and_column) {
             const size_t columns = vectorscope ? 256 : scope_columns;
             std::vector<uint32_t> counts(columns * 256), want(columns * 256, 0);
             std::vector<uint8_t> image(4 * columns * 256);
-            draw_scope(kind, frame.data(), t.delivered, rgba.data(), t.width, g, counts.data(), image.data());
+            draw_scope(kind, canonical_uyvy(frame.data(), t.delivered, t.width, t.height).frame, rgba.data(), g,
+                       counts.data(), image.data());
             const size_t left = static_cast<size_t>(g.x), top = static_cast<size_t>(g.y);
             const size_t across = static_cast<size_t>(g.width), down = static_cast<size_t>(g.height);
             for (size_t r = top; r < top + down; ++r)

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "inspection/inspect.h"
 #include "kernels/figure_kernels.h"
@@ -20,6 +21,20 @@ inline frame_statistics inspect_uyvy(const uint8_t* frame, size_t delivered, int
                                      frame_region region) {
     const frame_layout l = uyvy_layout(width, height);
     return inspect_frame({&l, frame, delivered}, region, bt601_matrix);
+}
+
+// A UYVY frame of which `delivered` bytes arrived, in its canonical form
+// (rows cut short filled as the converter fills them), with the memory it
+// may take.
+struct held_frame {
+    std::vector<uint8_t> memory;
+    canonical_frame frame;
+};
+inline held_frame canonical_uyvy(const uint8_t* bytes, size_t delivered, int width, int height) {
+    const frame_layout l = uyvy_layout(width, height);
+    held_frame h{std::vector<uint8_t>(canonical_frame_bytes(width, height, 8)), {}};
+    make_canonical_frame({&l, bytes, delivered}, 8, h.memory.data(), h.frame);
+    return h;
 }
 
 inline void uyvy_to_rgba(const uint8_t* yuv, int width, uint8_t* rgba) {

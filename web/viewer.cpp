@@ -1,11 +1,13 @@
-// The browser page's WebAssembly module: a frame's bytes in, its pixels out,
-// through the converter's own row conversion and the library's packing, so
-// that every sample is what uyvy2ppm writes. The page owns the file and the
-// canvas; this module owns the buffers that it keeps from frame to frame
-// (the frame's bytes, its RGBA pixels, a PPM while one is saved, the file's
-// sample while sizes are suggested), each sized to the last frame, with a
-// record of each frame it holds. Every export checks its arguments against
-// those records and one size guard, and answers null to what it cannot do.
+// The browser page's WebAssembly module: a frame's bytes in, its pixels and
+// figures out, through the converter's own row conversion and the
+// library's reading of every format, so that every sample is what
+// uyvy2ppm and uyvyprobe write. The page's worker owns the files; this
+// module owns the buffers that it keeps from frame to frame (each slot's
+// frame as read, in its canonical form, and its RGBA pixels; a saved image
+// while one is taken; the file's start while sizes are suggested), each
+// sized to the last frame, with a record of each frame it holds. Every
+// export checks its arguments against those records and one size guard,
+// and answers null to what it cannot do.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -14,19 +16,23 @@
 #include <string>
 #include <vector>
 
-#include "measures/compare.h"
 #include "inspection/byte_order.h"
-#include "kernels/figure_kernels.h"
-#include "layout/canonical.h"
-#include "reports/images.h"
 #include "inspection/inspect.h"
 #include "inspection/planes.h"
-#include "reports/reports.h"
 #include "inspection/scopes.h"
-#include "measures/ssim.h"
-#include "read_dimension.h"
 #include "inspection/suggest_sizes.h"
+#include "kernels/figure_kernels.h"
 #include "kernels/rgba_rows.h"
+#include "layout/canonical.h"
+#include "layout/captures.h"
+#include "measures/compare.h"
+#include "measures/pairing.h"
+#include "measures/ssim.h"
+#include "messages.h"
+#include "read_dimension.h"
+#include "reports/images.h"
+#include "reports/reports.h"
+#include "y4m.h"
 
 #if defined(__wasm__)
 #define EXPORT(name) extern "C" __attribute__((export_name(#name)))
@@ -47,20 +53,21 @@ struct buffer {
     size_t size;
 };
 
-// What a slot holds: the frame's bytes, its RGBA pixels once converted, and
-// the record of what was put there. Every export but frame_buffer and
-// frame_record takes a slot and works from its record, so that no export
+// What a slot holds: the frame's bytes as read, its canonical form (or
+// none, where the bytes are that form), its RGBA pixels once converted,
+// and the record of what was put there. Every export but frame_buffer and
+// record_frame takes a slot and works from its record, so that no export
 // trusts a size the page gives it twice.
 struct frame_record {
-    frame_layout layout;  // how its bytes lie
-    int width, height;
-    size_t delivered;  // bytes of the frame that arrived
-    bool swapped;      // its byte pairs swapped, as dd conv=swab makes them
-    bool converted;    // rgba holds its pixels
-    int order;         // its byte order as the file holds it, or -1 until looked at
+    frame_layout layout;       // how its bytes lie (after its header)
+    const yuv_matrix* matrix;  // of its conversion
+    size_t delivered;          // bytes of the frame that arrived
+    bool converted;            // canonical and rgba hold its form and pixels
+    canonical_frame canonical;
+    int order;  // its packed order (packed_order), or -1 until looked at
 };
 struct slot_buffers {
-    buffer bytes, rgba;
+    buffer bytes, canonical, rgba;
     bool recorded;
     frame_record record;
 };
@@ -70,12 +77,18 @@ struct slot_buffers {
 enum slot_name { slot_a, slot_b, slot_walk_a, slot_walk_b, slot_difference, slot_count };
 slot_buffers slots[slot_count] = {};
 
-buffer ppm = {}, text = {}, head = {}, probes = {}, difference = {}, plane = {}, scope = {}, scope_counts = {};
-size_t ppm_length = 0;             // of the image in the PPM buffer
+// The start of each capture (A's, then B's): a YUV4MPEG2 stream's header is
+// read from it.
+buffer starts[2] = {};
+size_t start_bytes[2] = {};
+
+buffer image = {}, text = {}, head = {}, probes = {}, view = {}, scope = {}, scope_counts = {};
+buffer same_depth[2] = {};         // A's and B's canonical forms at the depth of both, where theirs is lower
+size_t image_length = 0;           // of the image in the image buffer
 frame_difference last_comparison;  // of the last call of compare
 comparison_summary walk;           // of the walk's comparisons since walk_begin
 ssim_map shown_map = {};           // of A's and B's frames on screen, since ssim_image
-std::string answer;                // the last text an export returned: JSON, or a CSV row
+std::string answer;                // the last text an export returned: JSON, a CSV row or a message
 
 // A buffer of `size` bytes or more. The one held is kept while it is large
 // enough and not four times too large; otherwise it is given back before a
@@ -95,13 +108,20 @@ void release(buffer& b) {
     b = {};
 }
 
+// What a canvas, and the module's memory beside it, can hold: browsers draw
+// at most 32767 pixels a side and 2^28 pixels in all; a frame's buffers
+// here take up to 16 bytes a pixel (its bytes as read, up to 4, its
+// canonical form, 4, RGBA, 4, and the views and the difference beside
+// them), which wasm32's 4 GiB must hold.
+const int largest_side = 16384;
+const uint64_t most_pixels = uint64_t{1} << 27;
+
 // The one size guard: a frame size whose every buffer fits in memory and in
-// size_t. The largest, per pixel, is 16 bytes (RGBA is 4, a row of the
-// converter's pixel records 12, two rows of RGBA 8), so that nothing made of
-// a frame of this size wraps, on wasm32 too.
+// size_t, so that nothing made of a frame of this size wraps, on wasm32 too.
 bool holdable(int width, int height) {
-    if (width <= 0 || width % 2 != 0 || height <= 0) return false;
-    return static_cast<uint64_t>(width) * static_cast<uint64_t>(height) <= static_cast<uint64_t>(VIEWER_MOST_BYTES) / 16;
+    if (width <= 0 || width % 2 != 0 || height <= 0 || width > largest_side || height > largest_side) return false;
+    const uint64_t pixels = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+    return pixels <= most_pixels && pixels <= static_cast<uint64_t>(VIEWER_MOST_BYTES) / 16;
 }
 
 void forget(int slot) {
@@ -124,12 +144,30 @@ const frame_record* converted(int slot) {
     return r != nullptr && r->converted ? r : nullptr;
 }
 
-void swap_pairs(uint8_t* b, size_t delivered) {
-    for (size_t i = 0; i + 1 < delivered; i += 2) {
-        const uint8_t first = b[i];
-        b[i] = b[i + 1];
-        b[i + 1] = first;
-    }
+const yuv_matrix* matrix_of(int number) {
+    return number == 601 ? &bt601_matrix : number == 709 ? &bt709_matrix : nullptr;
+}
+
+bool format_of(int number, pixel_format& out) {
+    if (number < 0 || number >= pixel_format_count) return false;
+    out = static_cast<pixel_format>(number);
+    return true;
+}
+
+std::string too_large(int width, int height) {
+    return std::to_string(width) + " x " + std::to_string(height) + " is too large to show here: at most " +
+           std::to_string(largest_side) + " pixels a side and " + std::to_string(most_pixels) +
+           " pixels in all (uyvy2ppm itself converts it)";
+}
+
+std::string text_of(size_t bytes) {
+    return text.data != nullptr && bytes < text.size ? std::string(reinterpret_cast<const char*>(text.data), bytes)
+                                                     : std::string();
+}
+
+const char* answered(const std::string& s) {
+    answer = s;
+    return answer.c_str();
 }
 
 }  // namespace
@@ -137,6 +175,91 @@ void swap_pairs(uint8_t* b, size_t delivered) {
 // The slots' names and numbers, as JSON, for the page.
 EXPORT(slot_names) const char* slot_names() {
     return "{\"a\": 0, \"b\": 1, \"walk_a\": 2, \"walk_b\": 3, \"difference\": 4}";
+}
+
+// The formats, in the order of their numbers, as JSON: [{"name", "depth",
+// "swab"}], "swab" the format whose bytes are these with each byte pair
+// swapped (as dd conv=swab makes them), or null.
+EXPORT(formats) const char* formats() {
+    std::string out = "[";
+    for (int f = 0; f < pixel_format_count; ++f) {
+        const pixel_format format = static_cast<pixel_format>(f);
+        pixel_format swab;
+        const bool has_swab = byte_swapped_format(format, swab);
+        out += std::string(f ? ", " : "") + "{\"name\": \"" + format_name(format) + "\", \"depth\": " +
+               std::to_string(format_depth(format)) + ", \"swab\": " +
+               (has_swab ? "\"" + std::string(format_name(swab)) + "\"" : std::string("null")) + "}";
+    }
+    return answered(out + "]");
+}
+
+// The format a file's name gives (its extension or words: "cap.v210",
+// "cam_yuy2.raw"), name_bytes of it in the text buffer: its number, or -1.
+EXPORT(format_in_name) int format_in_file_name(size_t name_bytes) {
+    pixel_format f;
+    return format_in_name(text_of(name_bytes), f) ? static_cast<int>(f) : -1;
+}
+
+// Room for the first bytes of capture `file` (0 A, 1 B), `size` of them,
+// which the page fills: a YUV4MPEG2 stream's header is read from them.
+EXPORT(start_buffer) uint8_t* start_buffer(int file, size_t size) {
+    if (file < 0 || file > 1 || size > y4m_most_header_bytes + y4m_most_frame_line_bytes) return nullptr;
+    start_bytes[file] = 0;
+    uint8_t* out = sized(starts[file], size);
+    if (out != nullptr) start_bytes[file] = size;
+    return out;
+}
+EXPORT(start_size) size_t start_size() { return y4m_most_header_bytes + y4m_most_frame_line_bytes; }
+
+// How the frames of capture `file` lie, read as format (its number) at
+// width x height, with the stride and headers given (0 for none), for a
+// file of file_size bytes named by the text buffer's name_bytes: as JSON,
+// {"format", "depth", "width", "height", "frame_bytes", "first" (where
+// frame 1's bytes start), "step" (from one frame's bytes to the next's),
+// "frames", "whole" (whether the file holds whole frames)}; or
+// {"refusal": the converter's or the library's message}. A YUV4MPEG2
+// stream's layout is its header's, which the size and format must match.
+EXPORT(frame_plan)
+const char* frame_plan(int file, int format, int width, int height, double stride, double frame_header,
+                       double file_header, double file_size, size_t name_bytes) {
+    pixel_format f;
+    if (file < 0 || file > 1 || !format_of(format, f)) return nullptr;
+    const std::string name = text_of(name_bytes);
+    const auto refused = [](const std::string& why) { return answered("{\"refusal\": " + json_string(why) + "}"); };
+    const bool y4m = is_y4m(starts[file].data, start_bytes[file]);
+    if (!y4m && (width <= 0 || height <= 0)) return refused("uyvy2ppm: usage: uyvy2ppm <width> <height> [yuvfile]");
+    if (!y4m && width % 2 != 0) return refused("uyvy2ppm: " + odd_width_message(width));
+    if (!y4m && !holdable(width, height)) return refused(too_large(width, height));
+    layout_options o;
+    o.format_given = true;
+    o.format = f;
+    o.width = width;
+    o.height = height;
+    o.stride = static_cast<long long>(stride);
+    o.frame_header = static_cast<long long>(frame_header);
+    o.file_header = static_cast<long long>(file_header);
+    const long long size = static_cast<long long>(file_size);
+    frame_layout l;
+    bool is_stream = false;
+    std::string why;
+    if (!layout_from_start(name, size, starts[file].data, start_bytes[file], o, is_stream, l, why))
+        return refused("uyvy2ppm: " + why);
+    if (!holdable(l.width, l.height)) return refused(too_large(l.width, l.height));
+    if (size <= static_cast<long long>(l.file_header + l.frame_header)) {
+        const std::string x = l.format == pixel_format::uyvy ? "" : format_name(l.format);
+        return refused("uyvy2ppm: " + short_input_message(name, 0, static_cast<long long>(l.frame_bytes), l.width,
+                                                           l.height, x.empty() ? nullptr : x.c_str()));
+    }
+    bool whole = true;
+    const long long frames = frames_in_file(l, size, &whole);
+    char plan[384];
+    snprintf(plan, sizeof plan,
+             "{\"format\": \"%s\", \"depth\": %d, \"width\": %d, \"height\": %d, \"frame_bytes\": %.0f, "
+             "\"first\": %.0f, \"step\": %.0f, \"frames\": %lld, \"whole\": %s}",
+             format_name(l.format), l.depth, l.width, l.height, static_cast<double>(l.frame_bytes),
+             static_cast<double>(l.file_header + l.frame_header), static_cast<double>(l.frame_header + l.frame_bytes),
+             frames, whole ? "true" : "false");
+    return answered(plan);
 }
 
 // Room for a frame of `size` bytes in slot `slot` (A, B or a walk's), which
@@ -153,66 +276,82 @@ EXPORT(release_frame) void release_frame(int slot) {
     if (slot < 0 || slot >= slot_difference) return;
     forget(slot);
     release(slots[slot].bytes);
+    release(slots[slot].canonical);
     release(slots[slot].rgba);
     if (slot == slot_a || slot == slot_b) {
-        release(slots[slot_difference].bytes);
+        release(slots[slot_difference].canonical);
         release(slots[slot_difference].rgba);
+        for (buffer& b : same_depth) release(b);
     }
 }
 
-// Records the frame in slot `slot`: width x height, of which the first
-// `delivered` bytes of its buffer arrived; with `swap`, each byte pair
-// swapped first (its byte order is looked at before). False for a size
+// Records the frame in slot `slot`: of format (its number), width x height
+// at the stride given (0 for the format's own), of which the first
+// `delivered` bytes of its buffer arrived (its header not among them), to
+// be converted under the matrix (601 or 709). False for a layout or size
 // this module cannot hold, or more bytes than the frame has or the buffer
 // holds.
-EXPORT(frame_record) int record_frame(int slot, int width, int height, size_t delivered, int swap) {
+EXPORT(record_frame)
+int record_frame(int slot, int format, int width, int height, double stride, size_t delivered, int matrix) {
     if (slot < 0 || slot >= slot_difference) return 0;
     slot_buffers& s = slots[slot];
     forget(slot);
-    if (!holdable(width, height) || delivered > 2 * static_cast<size_t>(width) * static_cast<size_t>(height) || delivered > s.bytes.size) return 0;
-    s.record = {uyvy_layout(width, height), width, height, delivered, swap != 0, false, -1};
-    if (swap != 0) {
-        s.record.order = static_cast<int>(diagnose_byte_order(s.bytes.data, delivered, 2 * static_cast<size_t>(width)));
-        swap_pairs(s.bytes.data, delivered);
-    }
+    pixel_format f;
+    const yuv_matrix* m = matrix_of(matrix);
+    frame_layout l;
+    std::string why;
+    if (!format_of(format, f) || m == nullptr || !holdable(width, height) ||
+        !make_layout(f, width, height, static_cast<long long>(stride), 0, 0, l, why) || delivered > l.frame_bytes ||
+        delivered > s.bytes.size)
+        return 0;
+    s.record = {l, m, delivered, false, {}, -1};
     s.recorded = true;
     return 1;
 }
 
-// Records the frame (as frame_record) and converts it: its pixels as RGBA
-// (alpha 255), width x height of them; null for a frame it cannot record or
-// when memory cannot grow so far.
-EXPORT(convert_frame) uint8_t* convert_frame(int slot, int width, int height, size_t delivered, int swap) {
-    if (!record_frame(slot, width, height, delivered, swap)) return nullptr;
+// Records the frame (as record_frame) and converts it: its pixels as RGBA
+// (alpha 255), width x height of them, its canonical form made beside them;
+// null for a frame it cannot record or when memory cannot grow so far.
+EXPORT(convert_frame)
+uint8_t* convert_frame(int slot, int format, int width, int height, double stride, size_t delivered, int matrix) {
+    if (!record_frame(slot, format, width, height, stride, delivered, matrix)) return nullptr;
     slot_buffers& s = slots[slot];
+    frame_record& f = s.record;
     const size_t line = 4 * static_cast<size_t>(width);
     uint8_t* out = sized(s.rgba, line * static_cast<size_t>(height));
-    if (out == nullptr) return nullptr;
-    const whole_frame frame = {&s.record.layout, s.bytes.data, delivered};
-    const rgba_row_kernel rgba = figure_kernels_of_cpu().uyvy_to_rgba;
-    const bool done = for_each_band(&frame, 1, 8, 0, [&](const yuv_band bands[]) {
-        for (int r = bands[0].first_row; r < bands[0].first_row + bands[0].rows; ++r)
-            rgba(uyvy_row(bands[0], r), width, out + line * static_cast<size_t>(r), bt601_matrix);
-        return true;
-    });
-    s.record.converted = done;
-    return done ? out : nullptr;
+    uint8_t* form = sized(s.canonical, canonical_frame_bytes(width, height, f.layout.depth));
+    if (out == nullptr || form == nullptr) return nullptr;
+    const whole_frame frame = {&f.layout, s.bytes.data, delivered};
+    if (!make_canonical_frame(frame, f.layout.depth, form, f.canonical)) return nullptr;
+    // The conversion, row by row from the canonical form.
+    const figure_kernels& k = figure_kernels_of_cpu();
+    const canonical_frame& c = f.canonical;
+    for (int r = 0; r < height; ++r) {
+        uint8_t* row = out + line * static_cast<size_t>(r);
+        const size_t at = static_cast<size_t>(r) * static_cast<size_t>(width);
+        if (c.depth == 8) k.uyvy_to_rgba(c.uyvy + 2 * at, width, row, *f.matrix);
+        else k.yuv16_to_rgba({c.y + at, c.cb + at / 2, c.cr + at / 2}, width, c.depth, row, *f.matrix);
+    }
+    f.converted = true;
+    return out;
 }
 
-// The binary PPM image that `uyvy2ppm width height` writes for the frame
-// recorded in slot `slot` (ppm_size() bytes of it); null for a slot without
-// one or when memory cannot grow so far.
-EXPORT(frame_ppm) uint8_t* frame_ppm(int slot) {
+// The binary PPM image that uyvyprobe convert writes for the frame
+// recorded in slot `slot` (image_size() bytes of it): maxval 255, or 65535
+// with `deep` (two bytes a sample, big-endian); for UYVY and BT.601 at 8
+// bits, uyvy2ppm's. Null for a slot without one or when memory cannot grow
+// so far.
+EXPORT(frame_ppm) uint8_t* frame_ppm(int slot, int deep) {
     const frame_record* f = slot < slot_difference ? record_of(slot) : nullptr;
     if (f == nullptr) return nullptr;
-    const std::string header = netpbm_header('6', f->width, f->height, 255);
-    const size_t line = ppm_row_bytes(f->width, false);
-    const size_t size = header.size() + line * static_cast<size_t>(f->height);
-    uint8_t* out = sized(ppm, size);
+    const std::string header = netpbm_header('6', f->layout.width, f->layout.height, deep ? 65535 : 255);
+    const size_t line = ppm_row_bytes(f->layout.width, deep != 0);
+    const size_t size = header.size() + line * static_cast<size_t>(f->layout.height);
+    uint8_t* out = sized(image, size);
     if (out == nullptr) return nullptr;
-    ppm_length = size;
+    image_length = size;
     memcpy(out, header.data(), header.size());
-    const bool done = ppm_rows({&f->layout, slots[slot].bytes.data, f->delivered}, bt601_matrix, false,
+    const bool done = ppm_rows({&f->layout, slots[slot].bytes.data, f->delivered}, *f->matrix, deep != 0,
                                [&](int r, const uint8_t* rgb) {
                                    memcpy(out + header.size() + line * static_cast<size_t>(r), rgb, line);
                                    return true;
@@ -220,23 +359,69 @@ EXPORT(frame_ppm) uint8_t* frame_ppm(int slot) {
     return done ? out : nullptr;
 }
 
+// The binary PGM of the Y (1), Cb (2) or Cr (3) plane of the converted
+// frame in slot A or B, in its codes (see plane_pgm in planes.h;
+// image_size() bytes of it); null for what it cannot make.
+EXPORT(frame_pgm) uint8_t* frame_pgm(int slot, int channel) {
+    const frame_record* f = slot == slot_a || slot == slot_b ? converted(slot) : nullptr;
+    if (f == nullptr || channel < 1 || channel > 3) return nullptr;
+    const plane_channel which = static_cast<plane_channel>(channel);
+    const size_t size = plane_pgm_bytes(f->layout.width, f->layout.height, f->canonical.depth, which);
+    uint8_t* out = sized(image, size);
+    if (out == nullptr) return nullptr;
+    plane_pgm(f->canonical, which, out);
+    image_length = size;
+    return out;
+}
+
+EXPORT(image_size) size_t image_size() { return image_length; }
+
+// Gives the saved image's memory back once the page has taken its copy.
+EXPORT(release_image) void release_image() { release(image); }
+
+// The converter's reports of the frame recorded in slot `slot`, of a file
+// of file_size bytes named by the text buffer's name_bytes that holds
+// whole frames or not: that the file is not a whole number of frames, then
+// that the frame is cut short, each on a line of its own; empty for
+// neither, null for a slot without a frame.
+EXPORT(frame_reports) const char* frame_reports(int slot, double file_size, int whole, size_t name_bytes) {
+    const frame_record* f = slot < slot_difference ? record_of(slot) : nullptr;
+    if (f == nullptr) return nullptr;
+    const std::string name = text_of(name_bytes);
+    const frame_layout& l = f->layout;
+    std::string out;
+    if (!whole)
+        out += "uyvy2ppm: " +
+               frame_size_warning(name, static_cast<long long>(file_size), static_cast<long long>(l.frame_bytes)) + "\n";
+    if (f->delivered < l.frame_bytes)
+        out += "uyvy2ppm: " + short_input_message(name, static_cast<long long>(f->delivered),
+                                                  static_cast<long long>(l.frame_bytes), l.width, l.height,
+                                                  l.format == pixel_format::uyvy ? nullptr : format_name(l.format)) +
+               "\n";
+    return answered(out);
+}
+
 // The figures of A's frame (slot `a`: slot_a or slot_walk_a) against B's
-// (the slot after it), both recorded at one size, for frame `frame`: as
-// JSON (see compare.h); comparison_row() then gives them as a CSV row. Null
-// for other slots, frames not recorded or of other sizes, or when memory
-// cannot be had.
-// With `ssim` 0 the SSIM is left out (the benchmark's measure of its
-// cost). A walk's comparison adds to the walk's summary (see walk_begin).
+// (the slot after it), both recorded at one size (their formats may
+// differ: they are compared at the higher depth), for frame `frame`: as
+// JSON (see compare.h); comparison_row() then gives them as a CSV row.
+// Null for other slots, frames not recorded or of other sizes, or when
+// memory cannot be had. With `ssim` 0 the SSIM is left out (the
+// benchmark's measure of its cost). A walk's comparison adds to the
+// walk's summary (see walk_begin). Under A's matrix.
 EXPORT(compare) const char* compare(int a, double frame, int ssim) {
     if (a != slot_a && a != slot_walk_a) return nullptr;
     const frame_record *fa = record_of(a), *fb = record_of(a + 1);
-    if (fa == nullptr || fb == nullptr || fa->width != fb->width || fa->height != fb->height) return nullptr;
-    if (!compare_frames({&fa->layout, slots[a].bytes.data, fa->delivered}, {&fb->layout, slots[a + 1].bytes.data, fb->delivered},
-                        region_in_frame({}, fa->width, fa->height), ssim != 0, bt601_matrix, last_comparison))
+    if (fa == nullptr || fb == nullptr || fa->layout.width != fb->layout.width ||
+        fa->layout.height != fb->layout.height)
+        return nullptr;
+    if (!compare_frames({&fa->layout, slots[a].bytes.data, fa->delivered},
+                        {&fb->layout, slots[a + 1].bytes.data, fb->delivered},
+                        region_in_frame({}, fa->layout.width, fa->layout.height), ssim != 0, *fa->matrix,
+                        last_comparison))
         return nullptr;
     if (a == slot_walk_a) add_to_summary(walk, static_cast<long long>(frame), last_comparison);
-    answer = comparison_json(static_cast<long long>(frame), last_comparison);
-    return answer.c_str();
+    return answered(comparison_json(static_cast<long long>(frame), last_comparison));
 }
 
 // The last comparison as a row of the CSV, after its header where `header`
@@ -247,21 +432,39 @@ EXPORT(comparison_row) const char* comparison_row(double frame, int header) {
     return answer.c_str();
 }
 
+// A's frames with a partner in B at the offset, of captures of frames_a
+// and frames_b frames: {"first", "last", "count"}.
+EXPORT(frames_in_common) const char* frames_in_common_json(double frames_a, double frames_b, double offset) {
+    const common_frames c = frames_in_common(static_cast<long long>(frames_a), static_cast<long long>(frames_b),
+                                             static_cast<long long>(offset));
+    return answered("{\"first\": " + std::to_string(c.first) + ", \"last\": " + std::to_string(c.last) +
+                    ", \"count\": " + std::to_string(c.count) + "}");
+}
+
 // A walk through every frame in common: walk_begin() starts its summary,
-// and walk_summary() gives it as JSON (see summary_json in reports.h), with
-// the frames of A and B and the offset of B's frames against A's.
+// and walk_summary() gives it as JSON, as uyvyprobe compare --json's last
+// line for the same captures (see summary_json and captures_json in
+// reports.h): of A and B's frames, whether each holds whole frames, and B's
+// offset.
 EXPORT(walk_begin) void walk_begin() { walk = comparison_summary(); }
-EXPORT(walk_summary) const char* walk_summary(double frames_a, double frames_b, double offset) {
-    answer = summary_json(walk, static_cast<long long>(frames_a), static_cast<long long>(frames_b),
-                          ", \"offset\": " + std::to_string(static_cast<long long>(offset)));
-    return answer.c_str();
+EXPORT(walk_summary)
+const char* walk_summary(double frames_a, double frames_b, int whole_a, int whole_b, double offset) {
+    const long long fa = static_cast<long long>(frames_a), fb = static_cast<long long>(frames_b);
+    const long long by = static_cast<long long>(offset);
+    const unpaired_frames unpaired = frames_without_partner(fa, fb, 1, 0, by, walk.frames);
+    return answered(summary_json(walk, fa, fb, captures_json(whole_a != 0, whole_b != 0, by, unpaired)));
 }
 
 namespace {
 // A's and B's frames on screen, both converted at one size; false otherwise.
 bool pair_converted() {
     const frame_record *a = converted(slot_a), *b = converted(slot_b);
-    return a != nullptr && b != nullptr && a->width == b->width && a->height == b->height;
+    return a != nullptr && b != nullptr && a->layout.width == b->layout.width &&
+           a->layout.height == b->layout.height;
+}
+
+size_t pixels_of(const frame_record& f) {
+    return static_cast<size_t>(f.layout.width) * static_cast<size_t>(f.layout.height);
 }
 }  // namespace
 
@@ -271,9 +474,8 @@ bool pair_converted() {
 // when memory cannot grow so far.
 EXPORT(difference_image) uint8_t* difference_image(int gain) {
     if (!pair_converted() || gain < 1 || gain > 255) return nullptr;
-    const frame_record& a = slots[slot_a].record;
-    const size_t pixels = static_cast<size_t>(a.width) * static_cast<size_t>(a.height);
-    uint8_t* out = sized(difference, 4 * pixels);
+    const size_t pixels = pixels_of(slots[slot_a].record);
+    uint8_t* out = sized(view, 4 * pixels);
     if (out != nullptr) difference_rgba(slots[slot_a].rgba.data, slots[slot_b].rgba.data, pixels, gain, out);
     return out;
 }
@@ -288,8 +490,8 @@ EXPORT(ssim_image) uint8_t* ssim_image() {
     if (!map_ssim({&a.layout, slots[slot_a].bytes.data, a.delivered}, {&b.layout, slots[slot_b].bytes.data, b.delivered},
                   shown_map))
         return nullptr;
-    uint8_t* out = sized(difference, 4 * static_cast<size_t>(a.width) * static_cast<size_t>(a.height));
-    if (out != nullptr) ssim_map_rgba(shown_map, a.width, a.height, out);
+    uint8_t* out = sized(view, 4 * pixels_of(a));
+    if (out != nullptr) ssim_map_rgba(shown_map, a.layout.width, a.layout.height, out);
     return out;
 }
 
@@ -298,36 +500,49 @@ EXPORT(ssim_image) uint8_t* ssim_image() {
 // null without a map, or off the frame.
 EXPORT(ssim_window) const char* ssim_window(int x, int y) {
     const frame_record* a = converted(slot_a);
-    if (shown_map.windows == nullptr || a == nullptr || x < 0 || y < 0 || x >= a->width || y >= a->height)
+    if (shown_map.windows == nullptr || a == nullptr || x < 0 || y < 0 || x >= a->layout.width ||
+        y >= a->layout.height)
         return nullptr;
     const int column = map_column(shown_map, x), row = map_row(shown_map, y);
     char window[96];
     snprintf(window, sizeof window, "{\"x\": %d, \"y\": %d, \"ssim\": %.6f}", 4 * column, 4 * row,
              static_cast<double>(shown_map.windows[static_cast<size_t>(row) * static_cast<size_t>(shown_map.columns) +
                                                     static_cast<size_t>(column)]));
-    answer = window;
-    return answer.c_str();
+    return answered(window);
 }
 
-// Makes the difference of A and B, both converted at one size, over the
-// pairs both hold, into the difference slot, for the exports below: the
-// bytes of it made, or -1 for frames not converted at one size or when
-// memory cannot grow so far.
+namespace {
+// A converted frame's canonical form at `depth` (its own or higher): its
+// own, or one made anew in `memory`. False when memory cannot be had.
+bool at_depth(int slot, int depth, buffer& memory, canonical_frame& out) {
+    const frame_record& f = slots[slot].record;
+    if (f.canonical.depth == depth) return out = f.canonical, true;
+    uint8_t* form = sized(memory, canonical_frame_bytes(f.layout.width, f.layout.height, depth));
+    return form != nullptr &&
+           make_canonical_frame({&f.layout, slots[slot].bytes.data, f.delivered}, depth, form, out);
+}
+}  // namespace
+
+// Makes the difference of A and B, both converted at one size, at the
+// higher of their depths, over the pairs both hold, into the difference
+// slot, for the exports below: the pairs of it made, or -1 for frames not
+// converted at one size or when memory cannot grow so far.
 EXPORT(difference_capture) double difference_capture() {
     slots[slot_difference].recorded = false;
     if (!pair_converted()) return -1;
     const frame_record &a = slots[slot_a].record, &b = slots[slot_b].record;
-    const size_t pixels = static_cast<size_t>(a.width) * static_cast<size_t>(a.height);
+    const int depth = common_depth(a.layout, b.layout);
+    canonical_frame ca, cb;
+    if (!at_depth(slot_a, depth, same_depth[0], ca) || !at_depth(slot_b, depth, same_depth[1], cb)) return -1;
     slot_buffers& d = slots[slot_difference];
-    uint8_t* bytes = sized(d.bytes, 2 * pixels);
-    uint8_t* rgba = sized(d.rgba, 4 * pixels);
-    if (bytes == nullptr || rgba == nullptr) return -1;
-    const size_t delivered = std::min(a.delivered, b.delivered) / 4 * 4;
-    difference_frame(slots[slot_a].bytes.data, slots[slot_b].bytes.data, delivered, slots[slot_a].rgba.data,
-                     slots[slot_b].rgba.data, bytes, rgba);
-    d.record = {uyvy_layout(a.width, a.height), a.width, a.height, delivered, false, true, -1};
+    uint8_t* form = sized(d.canonical, canonical_frame_bytes(a.layout.width, a.layout.height, depth));
+    uint8_t* rgba = sized(d.rgba, 4 * pixels_of(a));
+    if (form == nullptr || rgba == nullptr) return -1;
+    d.record = a;
+    difference_frame(ca, cb, slots[slot_a].rgba.data, slots[slot_b].rgba.data, form, rgba, d.record.canonical);
+    d.record.converted = true;
     d.recorded = true;
-    return static_cast<double>(delivered);
+    return static_cast<double>(d.record.canonical.pairs);
 }
 
 // The inspector's figures of the converted frame in slot `slot` (A, B or
@@ -340,33 +555,36 @@ namespace {
 const frame_record* inspected(int slot) {
     return slot == slot_a || slot == slot_b || slot == slot_difference ? converted(slot) : nullptr;
 }
+frame_region region_of(const frame_record& f, int x, int y, int w, int h) {
+    return region_in_frame({x, y, w, h}, f.layout.width, f.layout.height);
+}
 }  // namespace
 
 EXPORT(statistics) const char* statistics(int slot, int x, int y, int w, int h) {
     const frame_record* f = inspected(slot);
     if (f == nullptr) return nullptr;
-    const frame_region region = region_in_frame({x, y, w, h}, f->width, f->height);
+    const frame_region region = region_of(*f, x, y, w, h);
     if (region.width == 0) return nullptr;
     if (slot == slot_difference) {
         // Recorded only while A and B are the frames it was made of.
-        const slot_buffers &a = slots[slot_a], &b = slots[slot_b];
-        answer = difference_statistics_json(inspect_difference(a.bytes.data, b.bytes.data, f->delivered, a.rgba.data,
-                                                               b.rgba.data, f->width, region));
-    } else {
-        answer = statistics_json(inspect_frame({&f->layout, slots[slot].bytes.data, f->delivered}, region, bt601_matrix));
+        const int depth = f->canonical.depth;
+        canonical_frame ca, cb;
+        if (!at_depth(slot_a, depth, same_depth[0], ca) || !at_depth(slot_b, depth, same_depth[1], cb)) return nullptr;
+        return answered(difference_statistics_json(
+            inspect_difference(ca, cb, slots[slot_a].rgba.data, slots[slot_b].rgba.data, region)));
     }
-    return answer.c_str();
+    return answered(
+        statistics_json(inspect_frame({&f->layout, slots[slot].bytes.data, f->delivered}, region, *f->matrix)));
 }
 
 EXPORT(histograms) const char* histograms(int slot, int x, int y, int w, int h) {
     static frame_histograms counts;
     const frame_record* f = inspected(slot);
     if (f == nullptr) return nullptr;
-    const frame_region region = region_in_frame({x, y, w, h}, f->width, f->height);
+    const frame_region region = region_of(*f, x, y, w, h);
     if (region.width == 0) return nullptr;
-    histograms_of(slots[slot].bytes.data, f->delivered, slots[slot].rgba.data, f->width, region, counts);
-    answer = histograms_json(counts);
-    return answer.c_str();
+    histograms_of(f->canonical, slots[slot].rgba.data, region, counts);
+    return answered(histograms_json(counts));
 }
 
 // A scope of the converted frame in slot `slot` over the region (as
@@ -376,14 +594,14 @@ EXPORT(histograms) const char* histograms(int slot, int x, int y, int w, int h) 
 EXPORT(scope_image) uint8_t* scope_image(int slot, int x, int y, int w, int h, int kind) {
     const frame_record* f = inspected(slot);
     if (f == nullptr || kind < 0 || kind > 2) return nullptr;
-    const frame_region region = region_in_frame({x, y, w, h}, f->width, f->height);
+    const frame_region region = region_of(*f, x, y, w, h);
     if (region.width == 0) return nullptr;
     const size_t pixels = static_cast<size_t>(scope_columns) * scope_levels;  // the largest
     uint8_t* out = sized(scope, 4 * pixels);
     uint8_t* counts = sized(scope_counts, 4 * pixels);
     if (out == nullptr || counts == nullptr) return nullptr;
-    draw_scope(static_cast<scope_kind>(kind), slots[slot].bytes.data, f->delivered, slots[slot].rgba.data, f->width,
-               region, reinterpret_cast<uint32_t*>(counts), out);
+    draw_scope(static_cast<scope_kind>(kind), f->canonical, slots[slot].rgba.data, region,
+               reinterpret_cast<uint32_t*>(counts), out);
     return out;
 }
 
@@ -394,12 +612,10 @@ EXPORT(scope_image) uint8_t* scope_image(int slot, int x, int y, int w, int h, i
 EXPORT(clip_overlay) uint8_t* clip_overlay(int slot, int gamut) {
     const frame_record* f = slot == slot_a || slot == slot_b ? converted(slot) : nullptr;
     if (f == nullptr || gamut < 0 || gamut > 1) return nullptr;
-    uint8_t* out = sized(plane, 4 * static_cast<size_t>(f->width) * static_cast<size_t>(f->height));
+    uint8_t* out = sized(view, 4 * pixels_of(*f));
     if (out == nullptr) return nullptr;
-    return clip_map(slots[slot].bytes.data, f->delivered, slots[slot].rgba.data, f->width, f->height,
-                    gamut == 0 ? gamut_check::r103 : gamut_check::exact, out)
-               ? out
-               : nullptr;
+    clip_map(f->canonical, slots[slot].rgba.data, *f->matrix, gamut == 0 ? gamut_check::r103 : gamut_check::exact, out);
+    return out;
 }
 
 EXPORT(scope_width) int scope_width(int kind) { return kind == 2 ? 256 : scope_columns; }
@@ -408,8 +624,7 @@ EXPORT(scope_width) int scope_width(int kind) { return kind == 2 ? 256 : scope_c
 // (standard 601) or BT.709 (709), as JSON (see scopes.h); null for another.
 EXPORT(vectorscope_targets) const char* vectorscope_targets(int standard) {
     if (standard != 601 && standard != 709) return nullptr;
-    answer = vectorscope_targets_json(standard == 709 ? colour_standard::bt709 : colour_standard::bt601);
-    return answer.c_str();
+    return answered(vectorscope_targets_json(standard == 709 ? colour_standard::bt709 : colour_standard::bt601));
 }
 
 // A plane or field of the converted frame in slot A or B (see planes.h):
@@ -420,46 +635,55 @@ EXPORT(plane_image) uint8_t* plane_image(int slot, int channel, int field) {
     const frame_record* f = slot == slot_a || slot == slot_b ? converted(slot) : nullptr;
     if (f == nullptr || channel < 0 || channel > 3 || field < 0 || field > 2) return nullptr;
     const frame_field which = static_cast<frame_field>(field);
-    const size_t line = 4 * static_cast<size_t>(f->width);
-    uint8_t* out = sized(plane, line * static_cast<size_t>(field_rows(which, f->height)));
+    const size_t line = 4 * static_cast<size_t>(f->layout.width);
+    uint8_t* out = sized(view, line * static_cast<size_t>(field_rows(which, f->layout.height)));
     if (out == nullptr) return nullptr;
-    return plane_view(slots[slot].bytes.data, f->delivered, slots[slot].rgba.data, f->width, f->height,
-                      static_cast<plane_channel>(channel), which, out)
-               ? out
-               : nullptr;
-}
-
-// The binary PGM of the Y (1), Cb (2) or Cr (3) plane of the frame recorded
-// in slot `slot` (ppm_size() bytes of it); null for what it cannot make.
-EXPORT(frame_pgm) uint8_t* frame_pgm(int slot, int channel) {
-    const frame_record* f = slot < slot_difference ? record_of(slot) : nullptr;
-    if (f == nullptr || channel < 1 || channel > 3) return nullptr;
-    const plane_channel which = static_cast<plane_channel>(channel);
-    const size_t size = plane_pgm_bytes(f->width, f->height, which);
-    uint8_t* out = sized(ppm, size);
-    if (out == nullptr || !plane_pgm(slots[slot].bytes.data, f->delivered, f->width, f->height, which, out)) return nullptr;
-    ppm_length = size;
+    plane_view(f->canonical, slots[slot].rgba.data, static_cast<plane_channel>(channel), which, out);
     return out;
 }
 
-// The byte order of the frame recorded in slot `slot`, as the file holds it
-// (before any swap): "cb-y-cr-y", "y-first" or "unknown" (see
-// byte_order.h), looked at once a frame; null for a slot without a frame.
-EXPORT(byte_order_of) const char* byte_order_of(int slot) {
-    if (slot < 0 || slot >= slot_difference || record_of(slot) == nullptr) return nullptr;
-    frame_record& f = slots[slot].record;
-    if (f.order < 0)
-        f.order = static_cast<int>(diagnose_byte_order(slots[slot].bytes.data, f.delivered, 2 * static_cast<size_t>(f.width)));
-    return byte_order_name(static_cast<byte_order>(f.order));
+// The pixel at (x, y) of the converted frame in slot A or B: {"cb", "y",
+// "cr" (its codes at the frame's depth; null where its pair did not
+// arrive), "r", "g", "b" (as converted), "depth"}; null for a slot without
+// a converted frame, or off the frame.
+EXPORT(pixel_at) const char* pixel_at(int slot, int x, int y) {
+    const frame_record* f = slot == slot_a || slot == slot_b ? converted(slot) : nullptr;
+    if (f == nullptr || x < 0 || y < 0 || x >= f->layout.width || y >= f->layout.height) return nullptr;
+    const canonical_frame& c = f->canonical;
+    std::string samples = "\"cb\": null, \"y\": null, \"cr\": null";
+    if (x / 2 < canonical_pairs_arrived(c, y)) {
+        with_canonical_rows(c, [&](auto row_of) {
+            const auto row = row_of(y);
+            const size_t k = static_cast<size_t>(x / 2);
+            samples = "\"cb\": " + std::to_string(row.cb(k)) + ", \"y\": " + std::to_string(row.y(static_cast<size_t>(x))) +
+                      ", \"cr\": " + std::to_string(row.cr(k));
+        });
+    }
+    const uint8_t* p = slots[slot].rgba.data + 4 * (static_cast<size_t>(y) * static_cast<size_t>(f->layout.width) +
+                                                    static_cast<size_t>(x));
+    return answered("{" + samples + ", \"r\": " + std::to_string(p[0]) + ", \"g\": " + std::to_string(p[1]) +
+                    ", \"b\": " + std::to_string(p[2]) + ", \"depth\": " + std::to_string(c.depth) + "}");
 }
 
-EXPORT(ppm_size) size_t ppm_size() { return ppm_length; }
-
-// Gives the PPM's memory back once the page has taken its copy.
-EXPORT(release_ppm) void release_ppm() { release(ppm); }
+// The packed order of the bytes of the frame recorded in slot A or B, as
+// the file holds them, and what mends it for a capture read as it is, of
+// the path given by the text buffer's name_bytes: {"order", "fix",
+// "rewrite"} (see packed_order_json in reports.h), looked at once a frame;
+// null for a slot without a frame or of a format other than the 8-bit
+// packed ones.
+EXPORT(packed_order_of) const char* packed_order_of(int slot, size_t name_bytes) {
+    if (slot != slot_a && slot != slot_b) return nullptr;
+    if (record_of(slot) == nullptr) return nullptr;
+    frame_record& f = slots[slot].record;
+    if (f.layout.planes != 1 || f.layout.depth != 8) return nullptr;
+    if (f.order < 0)
+        f.order = static_cast<int>(
+            diagnose_packed_order(slots[slot].bytes.data, f.delivered, f.layout.stride[0], f.layout.width));
+    return answered(packed_order_json(static_cast<packed_order>(f.order), f.layout.format, text_of(name_bytes)));
+}
 
 // Room for a text of `size` bytes (UTF-8), and its closing NUL: a file
-// name for the suggestions, a typed number for read_dimension.
+// name, a typed number for read_dimension.
 EXPORT(text_buffer) char* text_buffer(size_t size) {
     if (size >= VIEWER_MOST_BYTES / 2) return nullptr;
     char* data = reinterpret_cast<char*>(sized(text, size + 1));
@@ -481,13 +705,15 @@ EXPORT(head_bytes) size_t head_bytes() { return suggest_head_bytes; }
 // The ranges to read for a file of this name (name_bytes of it in the text
 // buffer) and size, whose first head_size bytes are in the head buffer: the
 // count, then offset and length of each, as doubles (offsets pass 4 GiB).
+// None for a YUV4MPEG2 stream, whose header says its size.
 EXPORT(probes) const double* probe_ranges(size_t name_bytes, double file_size, size_t head_size) {
     static std::vector<double> listed;
     if (head_size > head.size || name_bytes >= text.size) return nullptr;
+    listed.assign(1, 0);
+    if (is_y4m(head.data, head_size)) return listed.data();
     const std::vector<byte_range> ranges =
-        size_probes(std::string(reinterpret_cast<const char*>(text.data), name_bytes), static_cast<long long>(file_size),
-                    head.data, head_size);
-    listed.assign(1, static_cast<double>(ranges.size()));
+        size_probes(text_of(name_bytes), static_cast<long long>(file_size), head.data, head_size);
+    listed[0] = static_cast<double>(ranges.size());
     for (const byte_range& r : ranges) {
         listed.push_back(static_cast<double>(r.offset));
         listed.push_back(static_cast<double>(r.bytes));
@@ -495,23 +721,40 @@ EXPORT(probes) const double* probe_ranges(size_t name_bytes, double file_size, s
     return listed.data();
 }
 
-// Ranks frame sizes from the name, the size, the head and the probes' bytes
-// (probe_size of them, in the order probes() listed). Returns the count,
-// whether the first is a guess, then width and height of each, best first.
-EXPORT(suggest) const int32_t* suggest(size_t name_bytes, double file_size, size_t head_size, size_t probe_size) {
-    enum { most = 8 };
-    static int32_t ranked[2 + 2 * most];
+// Ranks (format, width, height) from the name, the size, the head and the
+// probes' bytes (probe_size of them, in the order probes() listed): as
+// JSON, {"sizes": [{"format", "width", "height", "frames", "named"}],
+// "guess"}, best first ("named": the file's name gives that size; "guess":
+// nothing in the file told the first from the next). A YUV4MPEG2 stream's
+// is its header's, named; or {"refusal": why} where it cannot be read.
+EXPORT(suggest) const char* suggest(size_t name_bytes, double file_size, size_t head_size, size_t probe_size) {
     if (head_size > head.size || probe_size > probes.size || name_bytes >= text.size) return nullptr;
-    const size_ranking sizes = suggest_sizes(std::string(reinterpret_cast<const char*>(text.data), name_bytes),
-                                             static_cast<long long>(file_size), head.data, head_size, probes.data,
-                                             probe_size, most);
-    ranked[0] = static_cast<int32_t>(sizes.sizes.size());
-    ranked[1] = sizes.guess;
-    for (size_t i = 0; i < sizes.sizes.size(); ++i) {
-        ranked[2 + 2 * i] = sizes.sizes[i].width;
-        ranked[3 + 2 * i] = sizes.sizes[i].height;
+    const std::string name = text_of(name_bytes);
+    const long long size = static_cast<long long>(file_size);
+    if (is_y4m(head.data, head_size)) {
+        y4m_stream s;
+        std::string why;
+        if (!read_y4m_header(head.data, head_size, s, why))
+            return answered("{\"refusal\": " + json_string("uyvy2ppm: " + name + " is " + why) + "}");
+        frame_layout l;
+        if (!make_layout(s.format, s.width, s.height, 0, static_cast<long long>(s.frame_line_bytes),
+                         static_cast<long long>(s.header_bytes), l, why))
+            return answered("{\"refusal\": " + json_string("uyvy2ppm: " + name + ": " + why) + "}");
+        return answered("{\"sizes\": [{\"format\": \"" + std::string(format_name(s.format)) + "\", \"width\": " +
+                        std::to_string(s.width) + ", \"height\": " + std::to_string(s.height) + ", \"frames\": " +
+                        std::to_string(frames_in_file(l, size)) + ", \"named\": true}], \"guess\": false}");
     }
-    return ranked;
+    enum { most = 8 };
+    const size_ranking ranking = suggest_sizes(name, size, head.data, head_size, probes.data, probe_size, most);
+    std::string out = "{\"sizes\": [";
+    for (size_t i = 0; i < ranking.sizes.size(); ++i) {
+        const size_suggestion& s = ranking.sizes[i];
+        out += std::string(i ? ", " : "") + "{\"format\": \"" + format_name(s.format) + "\", \"width\": " +
+               std::to_string(s.width) + ", \"height\": " + std::to_string(s.height) +
+               ", \"frames\": " + std::to_string(suggestion_frames(s, size)) +
+               ", \"named\": " + (s.named ? "true" : "false") + "}";
+    }
+    return answered(out + "], \"guess\": " + (ranking.guess ? "true" : "false") + "}");
 }
 
 // Gives the sample's memory back once the suggestions are made.
@@ -523,8 +766,9 @@ EXPORT(release_samples) void release_samples() {
 // The bytes the module holds in buffers of its own, for the page to show.
 EXPORT(held_bytes) double held_bytes() {
     double held = 0;
-    for (const slot_buffers& s : slots) held += static_cast<double>(s.bytes.size + s.rgba.size);
-    for (const buffer* b : {&ppm, &text, &head, &probes, &difference, &plane, &scope, &scope_counts})
+    for (const slot_buffers& s : slots) held += static_cast<double>(s.bytes.size + s.canonical.size + s.rgba.size);
+    for (const buffer* b : {&image, &text, &head, &probes, &view, &scope, &scope_counts, &starts[0], &starts[1],
+                            &same_depth[0], &same_depth[1]})
         held += static_cast<double>(b->size);
     return held;
 }

@@ -8,19 +8,6 @@
 
 #include "kernels/figure_kernels.h"
 
-namespace {
-
-// The region's pairs that arrived whole, row by row: visit(pair, pixel)
-// with pair pointing at its four bytes and pixel the index of its first.
-template <typename Visit>
-void for_each_pair(const uint8_t* frame, size_t delivered, int width, frame_region region, Visit visit) {
-    for (int r = region.y; r < region.y + region.height; ++r) {
-        const region_row row = row_of_region(region, r, width, delivered);
-        for (size_t i = 0; i < row.arrived; i += 4) visit(frame + row.start + i, (row.start + i) / 2);
-    }
-}
-
-}  // namespace
 
 statistics_sums no_statistics_sums(const frame_layout& l) {
     statistics_sums s = {};
@@ -99,61 +86,64 @@ frame_statistics inspect_frame(const whole_frame& frame, frame_region region, co
 const uint8_t clip_low_colour[4] = {40, 120, 255, 255}, clip_high_colour[4] = {255, 60, 40, 255},
               clip_both_colour[4] = {255, 220, 0, 255}, clip_none_colour[4] = {0, 0, 0, 160};
 
-bool clip_map(const uint8_t* frame, size_t delivered, const uint8_t* rgba, int width, int height, gamut_check check,
-              uint8_t* out) {
+void clip_map(const canonical_frame& f, const uint8_t* rgba, const yuv_matrix& m, gamut_check check, uint8_t* out) {
     const int64_t least = check == gamut_check::exact ? 0 : gamut_low_sum;
     const int64_t most = check == gamut_check::exact ? 0xFFFFFF : gamut_high_sum;
-    const frame_layout l = uyvy_layout(width, height);
-    const size_t cols = static_cast<size_t>(width);
-    uint8_t* scratch = static_cast<uint8_t*>(malloc(l.row_bytes[0]));
-    const bool done = scratch != nullptr;
-    for (size_t r = 0; done && r < static_cast<size_t>(height); ++r) {
-        const uint8_t* row = plane_row(l, frame, delivered, 0, static_cast<int>(r), scratch);
-        for (size_t x = 0; x < cols; ++x) {
-            const uint8_t* p = rgba + 4 * (r * cols + x);
-            bool low = false, high = false;
-            // Only a sum that was limited can lie outside either range.
-            if (p[0] == 0 || p[0] == 255 || p[1] == 0 || p[1] == 255 || p[2] == 0 || p[2] == 255) {
-                const uint8_t* pair = row + 4 * (x / 2);
-                const yuv_chroma_terms chroma = yuv_chroma(pair[0], pair[2], 8, bt601_matrix);
-                const int64_t luma = yuv_luma_term(pair[1 + 2 * (x % 2)], 8, bt601_matrix);
-                for (int32_t term : {chroma.red, chroma.green, chroma.blue}) {
-                    low = low || luma + term < least;
-                    high = high || luma + term > most;
+    const int shift = f.depth - 8;
+    const size_t cols = static_cast<size_t>(f.width);
+    with_canonical_rows(f, [&](auto row_of) {
+        for (size_t r = 0; r < static_cast<size_t>(f.height); ++r) {
+            const auto row = row_of(static_cast<int>(r));
+            for (size_t x = 0; x < cols; ++x) {
+                const uint8_t* p = rgba + 4 * (r * cols + x);
+                bool low = false, high = false;
+                // Only a sum that was limited can lie outside either range.
+                if (p[0] == 0 || p[0] == 255 || p[1] == 0 || p[1] == 255 || p[2] == 0 || p[2] == 255) {
+                    const yuv_chroma_terms chroma = yuv_chroma(row.cb(x / 2), row.cr(x / 2), f.depth, m);
+                    const int64_t luma = yuv_luma_term(row.y(x), f.depth, m);
+                    for (int32_t term : {chroma.red, chroma.green, chroma.blue}) {
+                        const int64_t sum = (luma + term) >> shift;
+                        low = low || sum < least;
+                        high = high || sum > most;
+                    }
                 }
+                const uint8_t* colour = low && high ? clip_both_colour : low ? clip_low_colour
+                                        : high      ? clip_high_colour
+                                                    : clip_none_colour;
+                memcpy(out + 4 * (r * cols + x), colour, 4);
             }
-            const uint8_t* colour = low && high ? clip_both_colour : low ? clip_low_colour
-                                    : high      ? clip_high_colour
-                                                : clip_none_colour;
-            memcpy(out + 4 * (r * cols + x), colour, 4);
         }
-    }
-    free(scratch);
-    return done;
+    });
 }
 
-void histograms_of(const uint8_t* frame, size_t delivered, const uint8_t* rgba, int width, frame_region region,
-                   frame_histograms& out) {
+void histograms_of(const canonical_frame& f, const uint8_t* rgba, frame_region region, frame_histograms& out) {
     out = {};
+    out.levels = 1 << f.depth;
     // The right pixel of each pair is counted apart from the left, and the
     // two added after: neighbours often share a level, and one count would
     // then wait on the one before.
-    frame_histograms right = {};
-    uint32_t(&y)[256] = out.counts[y_channel];
-    uint32_t(&y_right)[256] = right.counts[y_channel];
-    for_each_pair(frame, delivered, width, region, [&](const uint8_t* pair, size_t pixel) {
-        ++out.counts[cb_channel][pair[0]];
-        ++y[pair[1]];
-        ++out.counts[cr_channel][pair[2]];
-        ++y_right[pair[3]];
-        const uint8_t* p = rgba + 4 * pixel;
-        for (int c = 0; c < 3; ++c) {
-            ++out.counts[3 + c][p[c]];
-            ++right.counts[3 + c][p[4 + c]];
+    uint32_t y_right[most_histogram_levels] = {}, rgb_right[3][256] = {};
+    const size_t cols = static_cast<size_t>(f.width), x0 = static_cast<size_t>(region.x);
+    with_canonical_rows(f, [&](auto row_of) {
+        for (int r = region.y; r < region.y + region.height; ++r) {
+            const int arrived = std::min(canonical_pairs_arrived(f, r) - region.x / 2, region.width / 2);
+            const auto row = row_of(r);
+            const uint8_t* p = rgba + 4 * (static_cast<size_t>(r) * cols + x0);
+            for (size_t k = x0 / 2; k < x0 / 2 + static_cast<size_t>(std::max(arrived, 0)); ++k, p += 8) {
+                ++out.counts[cb_channel][row.cb(k)];
+                ++out.counts[y_channel][row.y(2 * k)];
+                ++out.counts[cr_channel][row.cr(k)];
+                ++y_right[row.y(2 * k + 1)];
+                for (int c = 0; c < 3; ++c) {
+                    ++out.counts[3 + c][p[c]];
+                    ++rgb_right[c][p[4 + c]];
+                }
+            }
         }
     });
-    for (int c = 0; c < 6; ++c)
-        for (int level = 0; level < 256; ++level) out.counts[c][level] += right.counts[c][level];
+    for (int level = 0; level < out.levels; ++level) out.counts[y_channel][level] += y_right[level];
+    for (int c = 0; c < 3; ++c)
+        for (int level = 0; level < 256; ++level) out.counts[3 + c][level] += rgb_right[c][level];
 }
 
 namespace {
@@ -201,7 +191,8 @@ std::string histograms_json(const frame_histograms& h) {
     std::string out = "{";
     for (int c = 0; c < 6; ++c) {
         out += std::string(c ? ", " : "") + "\"" + names[c] + "\": [";
-        for (int level = 0; level < 256; ++level) out += (level ? "," : "") + std::to_string(h.counts[c][level]);
+        const int levels = c < 3 ? h.levels : 256;
+        for (int level = 0; level < levels; ++level) out += (level ? "," : "") + std::to_string(h.counts[c][level]);
         out += "]";
     }
     return out + "}";

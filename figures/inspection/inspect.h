@@ -1,6 +1,7 @@
 // The signal of one frame, as the page's inspector shows it: the levels of
 // Y, Cb and Cr over a region, the samples outside video range, the pixels
-// whose R, G or B the conversion had to limit, and the histograms.
+// whose R, G or B the conversion had to limit, and the histograms, at the
+// frame's depth.
 #ifndef INSPECT_H
 #define INSPECT_H
 
@@ -65,24 +66,26 @@ std::string statistics_json(const frame_statistics& s);
 // exactly those that the conversion limited (below 0, above 0xFFFFFF).
 enum class gamut_check { r103, exact };
 
-// The map of such pixels over a UYVY frame (its rows read as the converter
-// reads them; `rgba` its converted pixels, by BT.601), width x height RGBA
-// for an overlay: a channel below the range only in clip_low_colour, above it
+// The map of such pixels over a frame in its canonical form (`rgba` its
+// pixels converted under the matrix m), width x height RGBA for an
+// overlay: a channel below the range only in clip_low_colour, above it
 // only in clip_high_colour, both in clip_both_colour, all opaque; the rest
-// translucent black, which dims the picture under it. False when memory
-// for a row cannot be had.
+// translucent black, which dims the picture under it. The sums are the
+// conversion's at the frame's depth, scaled to 8 bits as the statistics
+// scale them.
 extern const uint8_t clip_low_colour[4], clip_high_colour[4], clip_both_colour[4], clip_none_colour[4];
-bool clip_map(const uint8_t* frame, size_t delivered, const uint8_t* rgba, int width, int height, gamut_check check,
-              uint8_t* out);
+void clip_map(const canonical_frame& f, const uint8_t* rgba, const yuv_matrix& m, gamut_check check, uint8_t* out);
 
-// 256 counts of each level of Y, Cb, Cr (the bytes of a UYVY frame) and
-// R, G, B (the converter's samples) over the region's pairs that arrived
-// whole.
+// The counts of each code of Y, Cb and Cr (2^depth of them: 256, or 1024
+// at 10 bits) and of each level of R, G and B (the 8-bit conversion, 256)
+// over the region's pairs that arrived.
+const int most_histogram_levels = 1024;
 struct frame_histograms {
-    uint32_t counts[6][256];  // y, cb, cr (as y_channel...), then r, g, b (3 + r_channel...)
+    int levels;  // of Y, Cb and Cr
+    uint32_t counts[6][most_histogram_levels];  // y, cb, cr (as y_channel...), then r, g, b (3 + r_channel...)
 };
-void histograms_of(const uint8_t* frame, size_t delivered, const uint8_t* rgba, int width, frame_region region,
-                   frame_histograms& out);
+void histograms_of(const canonical_frame& f, const uint8_t* rgba, frame_region region, frame_histograms& out);
+// {"y": [...], "cb", "cr" (levels counts each), "r", "g", "b" (256 each)}.
 std::string histograms_json(const frame_histograms& h);
 
 #endif

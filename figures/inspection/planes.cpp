@@ -1,11 +1,8 @@
 // Planes and fields of a frame (see planes.h).
 #include "inspection/planes.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
-#include "frame_layout.h"
 #include "reports/images.h"
 
 int field_rows(frame_field field, int height) {
@@ -15,61 +12,61 @@ int field_rows(frame_field field, int height) {
 
 namespace {
 
-// Byte offset of the channel's sample in a pair, and how many a pair has.
-size_t offset_of(plane_channel channel) { return channel == plane_channel::cb ? 0 : channel == plane_channel::cr ? 2 : 1; }
-
-}  // namespace
-
-bool plane_view(const uint8_t* frame, size_t delivered, const uint8_t* rgba, int width, int height,
-                plane_channel channel, frame_field field, uint8_t* out) {
-    const size_t cols = static_cast<size_t>(width), line = 4 * cols;
-    const int first = field == frame_field::bottom ? 1 : 0, every = field == frame_field::both ? 1 : 2;
-    const frame_layout l = uyvy_layout(width, height);
-    uint8_t* scratch = static_cast<uint8_t*>(malloc(l.row_bytes[0]));
-    const bool done = scratch != nullptr;
-    size_t shown = 0;
-    for (int r = 0; done && r < height; ++r) {
-        const uint8_t* row = plane_row(l, frame, delivered, 0, r, scratch);
-        if (r < first || (r - first) % every != 0) continue;
-        uint8_t* to = out + line * shown++;
-        if (channel == plane_channel::rgb) {
-            memcpy(to, rgba + line * static_cast<size_t>(r), line);
-            continue;
-        }
-        for (size_t x = 0; x < cols; ++x) {
-            const uint8_t level = channel == plane_channel::y ? row[2 * x + 1] : row[4 * (x / 2) + offset_of(channel)];
-            to[4 * x] = to[4 * x + 1] = to[4 * x + 2] = level;
-            to[4 * x + 3] = 255;
-        }
-    }
-    free(scratch);
-    return done;
+// Sample k of a row's plane: Y of pixel k, or Cb or Cr of pair k.
+template <typename Row>
+int sample_of(const Row& row, plane_channel channel, size_t k) {
+    return channel == plane_channel::y ? row.y(k) : channel == plane_channel::cb ? row.cb(k) : row.cr(k);
 }
 
-namespace {
 size_t plane_columns(int width, plane_channel channel) {
     return channel == plane_channel::y ? static_cast<size_t>(width) : static_cast<size_t>(width) / 2;
 }
+
 }  // namespace
 
-size_t plane_pgm_bytes(int width, int height, plane_channel channel) {
-    const size_t cols = plane_columns(width, channel);
-    return netpbm_header('5', static_cast<int>(cols), height, 255).size() + cols * static_cast<size_t>(height);
+void plane_view(const canonical_frame& f, const uint8_t* rgba, plane_channel channel, frame_field field,
+                uint8_t* out) {
+    const size_t cols = static_cast<size_t>(f.width), line = 4 * cols;
+    const int first = field == frame_field::bottom ? 1 : 0, every = field == frame_field::both ? 1 : 2;
+    const int shift = f.depth - 8;
+    with_canonical_rows(f, [&](auto row_of) {
+        size_t shown = 0;
+        for (int r = first; r < f.height; r += every) {
+            uint8_t* to = out + line * shown++;
+            if (channel == plane_channel::rgb) {
+                memcpy(to, rgba + line * static_cast<size_t>(r), line);
+                continue;
+            }
+            const auto row = row_of(r);
+            for (size_t x = 0; x < cols; ++x) {
+                const size_t k = channel == plane_channel::y ? x : x / 2;
+                const uint8_t level = static_cast<uint8_t>(sample_of(row, channel, k) >> shift);
+                to[4 * x] = to[4 * x + 1] = to[4 * x + 2] = level;
+                to[4 * x + 3] = 255;
+            }
+        }
+    });
 }
 
-bool plane_pgm(const uint8_t* frame, size_t delivered, int width, int height, plane_channel channel, uint8_t* out) {
+size_t plane_pgm_bytes(int width, int height, int depth, plane_channel channel) {
     const size_t cols = plane_columns(width, channel);
-    const std::string header = netpbm_header('5', static_cast<int>(cols), height, 255);
-    const frame_layout l = uyvy_layout(width, height);
-    uint8_t* scratch = static_cast<uint8_t*>(malloc(l.row_bytes[0]));
-    if (scratch == nullptr) return false;
+    return netpbm_header('5', static_cast<int>(cols), height, (1 << depth) - 1).size() +
+           (depth == 8 ? 1 : 2) * cols * static_cast<size_t>(height);
+}
+
+void plane_pgm(const canonical_frame& f, plane_channel channel, uint8_t* out) {
+    const size_t cols = plane_columns(f.width, channel);
+    const std::string header = netpbm_header('5', static_cast<int>(cols), f.height, (1 << f.depth) - 1);
     memcpy(out, header.data(), header.size());
     out += header.size();
-    const size_t step = channel == plane_channel::y ? 2 : 4, offset = offset_of(channel);
-    for (int r = 0; r < height; ++r) {
-        const uint8_t* row = plane_row(l, frame, delivered, 0, r, scratch);
-        for (size_t i = 0; i < cols; ++i) *out++ = row[step * i + offset];
-    }
-    free(scratch);
-    return true;
+    with_canonical_rows(f, [&](auto row_of) {
+        for (int r = 0; r < f.height; ++r) {
+            const auto row = row_of(r);
+            for (size_t k = 0; k < cols; ++k) {
+                const int v = sample_of(row, channel, k);
+                if (f.depth > 8) *out++ = static_cast<uint8_t>(v >> 8);  // big-endian, as netpbm has it
+                *out++ = static_cast<uint8_t>(v);
+            }
+        }
+    });
 }

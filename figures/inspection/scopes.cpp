@@ -39,67 +39,70 @@ void counts_to_rgba(const uint32_t* counts, size_t pixels, size_t columns, const
 
 }  // namespace
 
-void draw_scope(scope_kind kind, const uint8_t* frame, size_t delivered, const uint8_t* rgba, int width,
-                frame_region region, uint32_t* counts, uint8_t* out) {
+void draw_scope(scope_kind kind, const canonical_frame& f, const uint8_t* rgba, frame_region region, uint32_t* counts,
+                uint8_t* out) {
     const bool vectorscope = kind == scope_kind::vectorscope;
     const size_t columns = vectorscope ? 256 : static_cast<size_t>(scope_columns);
     const size_t pixels = columns * scope_levels;
     std::fill(counts, counts + pixels, 0u);
-    const size_t panel = static_cast<size_t>(scope_columns) / 3;
-    if (vectorscope) {
-        // Cb picks the column, Cr the row from the top (level 255 first).
-        // Every other pair is counted apart, as below.
-        std::vector<uint32_t> odd_counts(pixels, 0);
-        uint32_t* odd = odd_counts.data();
-        for (int r = region.y; r < region.y + region.height; ++r) {
-            const region_row part = row_of_region(region, r, width, delivered);
-            const uint8_t* row = frame + part.start;
-            size_t i = 0;
-            for (; i + 8 <= part.arrived; i += 8) {
-                ++counts[256 * (255 - row[i + 2]) + row[i]];
-                ++odd[256 * (255 - row[i + 6]) + row[i + 4]];
+    const size_t panel = static_cast<size_t>(scope_columns) / 3, cols = static_cast<size_t>(f.width);
+    const int shift = f.depth - 8;  // codes scaled to the scope's 256 levels
+    const size_t x0 = static_cast<size_t>(region.x);
+    // The pairs of row r in the region that arrived.
+    const auto arrived = [&](int r) {
+        return static_cast<size_t>(std::max(0, std::min(canonical_pairs_arrived(f, r) - region.x / 2, region.width / 2)));
+    };
+    // Every other pair, or the right pixel of each pair, is counted apart
+    // and the two added after: neighbours often share a level, and one
+    // count would then wait on the one before.
+    std::vector<uint32_t> apart(pixels, 0);
+    uint32_t* other = apart.data();
+    with_canonical_rows(f, [&](auto row_of) {
+        if (vectorscope) {
+            // Cb picks the column, Cr the row from the top (level 255 first).
+            for (int r = region.y; r < region.y + region.height; ++r) {
+                const auto row = row_of(r);
+                const size_t end = x0 / 2 + arrived(r);
+                size_t k = x0 / 2;
+                for (; k + 2 <= end; k += 2) {
+                    ++counts[256 * (255 - (row.cr(k) >> shift)) + (row.cb(k) >> shift)];
+                    ++other[256 * (255 - (row.cr(k + 1) >> shift)) + (row.cb(k + 1) >> shift)];
+                }
+                if (k < end) ++counts[256 * (255 - (row.cr(k) >> shift)) + (row.cb(k) >> shift)];
             }
-            if (i < part.arrived) ++counts[256 * (255 - row[i + 2]) + row[i]];
+            return;
         }
-        for (size_t i = 0; i < pixels; ++i) counts[i] += odd[i];
-    } else {
         // Counted column by column (256 levels each, from the top), in
-        // strips of the region a few scope columns wide, so that the
-        // counts being added to stay in the first-level cache; the scope
-        // is turned the right way round as it is drawn.
+        // strips of the region a few scope columns wide, so that the counts
+        // being added to stay in the first-level cache; the scope is turned
+        // the right way round as it is drawn.
         const size_t across = kind == scope_kind::parade ? panel : columns;
         const size_t region_width = static_cast<size_t>(region.width);
         std::vector<uint32_t> top_of(region_width);  // where each region column's level 0 is counted
         for (size_t x = 0; x < region_width; ++x)  // in 64 bits: x * across passes 32 bits on wide frames
             top_of[x] = static_cast<uint32_t>(256 * (uint64_t{x} * across / region_width) + 255);
-        // The right pixel of each pair is counted apart from the left, and
-        // the two added after: neighbours often share a level, and one
-        // count would then wait on the one before.
-        std::vector<uint32_t> right_counts(pixels, 0);
-        uint32_t* right = right_counts.data();
         const size_t strip = kind == scope_kind::parade ? 64 : 128;
         for (size_t left = 0; left < region_width; left += strip) {
             for (int r = region.y; r < region.y + region.height; ++r) {
-                const region_row part = row_of_region(region, r, width, delivered);
-                const size_t end = std::min(left + strip, part.arrived / 2);  // even: strips and rows hold whole pairs
+                const size_t end = std::min(left + strip, 2 * arrived(r));  // even: strips and rows hold whole pairs
                 if (kind == scope_kind::waveform) {
-                    const uint8_t* luma = frame + part.start + 1;
+                    const auto row = row_of(r);
                     for (size_t x = left; x < end; x += 2) {
-                        ++counts[top_of[x] - luma[2 * x]];
-                        ++right[top_of[x + 1] - luma[2 * x + 2]];
+                        ++counts[top_of[x] - static_cast<uint32_t>(row.y(x0 + x) >> shift)];
+                        ++other[top_of[x + 1] - static_cast<uint32_t>(row.y(x0 + x + 1) >> shift)];
                     }
                 } else {
-                    const uint8_t* p = rgba + 2 * part.start;  // the row's first pixel, 4 bytes each
+                    const uint8_t* p = rgba + 4 * (static_cast<size_t>(r) * cols + x0);  // the row's first pixel
                     for (size_t x = left; x < end; x += 2)
                         for (size_t c = 0; c < 3; ++c) {
                             ++counts[256 * panel * c + top_of[x] - p[4 * x + c]];
-                            ++right[256 * panel * c + top_of[x + 1] - p[4 * x + 4 + c]];
+                            ++other[256 * panel * c + top_of[x + 1] - p[4 * x + 4 + c]];
                         }
                 }
             }
         }
-        for (size_t i = 0; i < pixels; ++i) counts[i] += right[i];
-    }
+    });
+    for (size_t i = 0; i < pixels; ++i) counts[i] += other[i];
     static const uint8_t green[3] = {120, 255, 140}, white[3] = {255, 255, 255};
     static const uint8_t rgb[3][3] = {{255, 70, 70}, {70, 255, 70}, {90, 130, 255}};
     if (vectorscope) {

@@ -17,15 +17,16 @@ const int scope_columns = 510, scope_levels = 256;
 
 enum class scope_kind { waveform, parade, vectorscope };
 
-// Counts the region's pairs that arrived whole (Y and Cb, Cr from the
-// bytes, R, G and B from `rgba`, the converted frame) and draws the scope
-// into `out`: RGBA, scope_columns x 256, or 256 x 256 for the vectorscope.
-// Each column of the region goes to the scope column its position scales
-// to. `counts` (as many as out has pixels) is room for the counts; it is
-// left holding them: the vectorscope's in the image's order, the others
-// column by column (counts[256 * column + 255 - level]).
-void draw_scope(scope_kind kind, const uint8_t* frame, size_t delivered, const uint8_t* rgba, int width,
-                frame_region region, uint32_t* counts, uint8_t* out);
+// Counts the region's pairs that arrived in a frame's canonical form (Y,
+// Cb and Cr its codes scaled to 256 levels, R, G and B from `rgba`, its
+// conversion) and draws the scope into `out`: RGBA, scope_columns x 256,
+// or 256 x 256 for the vectorscope. Each column of the region goes to the
+// scope column its position scales to. `counts` (as many as out has
+// pixels) is room for the counts; it is left holding them: the
+// vectorscope's in the image's order, the others column by column
+// (counts[256 * column + 255 - level]).
+void draw_scope(scope_kind kind, const canonical_frame& f, const uint8_t* rgba, frame_region region, uint32_t* counts,
+                uint8_t* out);
 
 // The standards whose colour bars the vectorscope's targets mark.
 enum class colour_standard { bt601, bt709 };

@@ -90,21 +90,6 @@ void span_of(pixel_format f, int first, int columns, size_t& offset, size_t& byt
     bytes = per_pair * static_cast<size_t>(columns / 2);
 }
 
-// The format a name's words or extension give ("cap.v210", "cam_yuy2.raw",
-// "2vuy_take"), if any.
-bool format_in_name(const std::string& name, pixel_format& out) {
-    std::string word;
-    for (size_t i = 0; i <= name.size(); ++i) {
-        const char c = i < name.size() ? name[i] : '.';
-        if (isalnum(static_cast<unsigned char>(c))) {
-            word += c;
-            continue;
-        }
-        if (!word.empty() && format_named(word, out)) return true;
-        word.clear();
-    }
-    return false;
-}
 
 // The formats the file's bytes can be, from what every sample of a format
 // leaves zero, and the order of 8-bit bytes. Flat data (a handful of byte
@@ -345,6 +330,20 @@ plan make_plan(const std::string& name, long long file_size, const uint8_t* head
 
 }  // namespace
 
+bool format_in_name(const std::string& name, pixel_format& out) {
+    std::string word;
+    for (size_t i = 0; i <= name.size(); ++i) {
+        const char c = i < name.size() ? name[i] : '.';
+        if (isalnum(static_cast<unsigned char>(c))) {
+            word += c;
+            continue;
+        }
+        if (!word.empty() && format_named(word, out)) return true;
+        word.clear();
+    }
+    return false;
+}
+
 std::vector<byte_range> size_probes(const std::string& name, long long file_size, const uint8_t* head,
                                     size_t head_bytes, const pixel_format* only) {
     return make_plan(name, file_size, head, head_bytes, only).ranges;
@@ -536,7 +535,7 @@ size_ranking suggest_sizes(const std::string& name, long long file_size, const u
     }
     for (size_t i = 0; i < candidates.size() && i < most; ++i)
         ranking.sizes.push_back({candidates[i].format, candidates[i].width, candidates[i].height, candidates[i].points,
-                                 candidates[i].fits});
+                                 candidates[i].fits, candidates[i].named});
     return ranking;
 }
 

@@ -17,6 +17,7 @@ struct size_suggestion {
     int height;
     double score;  // higher is likelier
     bool fits;     // can be the file's frame size: whole frames, then at most one short one
+    bool named;    // the file's name gives the size
 };
 
 struct size_ranking {
@@ -25,6 +26,10 @@ struct size_ranking {
     // because it is the more common size. The page says so.
     bool guess;
 };
+
+// The format a file name's words or extension give ("cap.v210",
+// "cam_yuy2.raw", "2vuy_take"), if any.
+bool format_in_name(const std::string& name, pixel_format& out);
 
 // A part of the file that the ranking wants to compare.
 struct byte_range {

@@ -129,3 +129,40 @@ bool for_each_band(const whole_frame frames[], int count, int depth, int before,
     }
     return done;
 }
+
+size_t canonical_frame_bytes(int width, int height, int depth) {
+    // 16-bit planes take 2 + 1 + 1 samples a pair of pixels' 2: 4 bytes a
+    // pixel; UYVY 2.
+    return (depth == 8 ? 2 : 4) * static_cast<size_t>(width) * static_cast<size_t>(height);
+}
+
+bool make_canonical_frame(const whole_frame& f, int depth, uint8_t* memory, canonical_frame& out) {
+    const frame_layout& l = *f.layout;
+    out = {l.width, l.height, depth, nullptr, nullptr, nullptr, nullptr, 0};
+    for (int r = 0; r < l.height; ++r) out.pairs += static_cast<size_t>(pairs_arrived(l, r, f.delivered));
+    const size_t width = static_cast<size_t>(l.width), pixels = width * static_cast<size_t>(l.height);
+    if (depth == 8 && l.format == pixel_format::uyvy && l.stride[0] == 2 * width && f.delivered >= l.frame_bytes) {
+        out.uyvy = f.bytes;
+        return true;
+    }
+    if (depth == 8) out.uyvy = memory;
+    uint16_t* y = reinterpret_cast<uint16_t*>(memory);
+    out.y = y;
+    out.cb = y + pixels;
+    out.cr = y + pixels + pixels / 2;
+    return for_each_band(&f, 1, depth, 0, [&](const yuv_band bands[]) {
+        const yuv_band& b = bands[0];
+        for (int r = b.first_row; r < b.first_row + b.rows; ++r) {
+            const size_t at = static_cast<size_t>(r) * width;
+            if (depth == 8) {
+                memcpy(memory + 2 * at, uyvy_row(b, r), 2 * width);
+            } else {
+                const yuv16_row row = row16_of(b, r);
+                memcpy(y + at, row.y, 2 * width);
+                memcpy(y + pixels + at / 2, row.cb, width);
+                memcpy(y + pixels + pixels / 2 + at / 2, row.cr, width);
+            }
+        }
+        return true;
+    });
+}

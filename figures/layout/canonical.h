@@ -77,4 +77,62 @@ using band_visit = std::function<bool(const yuv_band bands[])>;
 bool for_each_band(const whole_frame frames[], int count, int depth, int before, const band_visit& work,
                    bool one_band = false);
 
+// A whole frame held in the canonical form of a depth, every row whole (a
+// row cut short filled as the converter fills it): UYVY bytes at 8 bits,
+// 2 * width a row; 16-bit planes at 10, Y width a row, then Cb and Cr
+// width / 2 a row. `pairs` of its pixel pairs arrived, counted row by row
+// from the first: whole rows, then perhaps part of one (a file ends inside
+// a frame's last plane, and its planes come in order).
+struct canonical_frame {
+    int width, height, depth;
+    const uint8_t* uyvy;
+    const uint16_t *y, *cb, *cr;
+    size_t pairs;
+};
+
+// The bytes of a frame's canonical form at a depth.
+size_t canonical_frame_bytes(int width, int height, int depth);
+
+// The canonical form at `depth` (the frame's own or higher) of a frame, in
+// `memory` (canonical_frame_bytes of it), or the frame's own bytes where
+// they are that form already (a whole UYVY frame at 8 bits). False when
+// memory for a band cannot be had.
+bool make_canonical_frame(const whole_frame& f, int depth, uint8_t* memory, canonical_frame& out);
+
+// The pairs of row r that arrived.
+inline int canonical_pairs_arrived(const canonical_frame& f, int r) {
+    const size_t pairs = static_cast<size_t>(f.width / 2), before = static_cast<size_t>(r) * pairs;
+    return f.pairs <= before ? 0 : static_cast<int>(f.pairs - before < pairs ? f.pairs - before : pairs);
+}
+
+// A row of a canonical frame, its samples at the frame's depth: Y of pixel
+// x, Cb and Cr of pair k.
+struct canonical_row8 {
+    const uint8_t* p;
+    int y(size_t x) const { return p[2 * x + 1]; }
+    int cb(size_t k) const { return p[4 * k]; }
+    int cr(size_t k) const { return p[4 * k + 2]; }
+};
+struct canonical_row16 {
+    const uint16_t *py, *pcb, *pcr;
+    int y(size_t x) const { return py[x]; }
+    int cb(size_t k) const { return pcb[k]; }
+    int cr(size_t k) const { return pcr[k]; }
+};
+
+// Calls visit(row_of) once, row_of(r) giving row r as the row type of the
+// frame's depth, so that what visit does is compiled for each.
+template <typename Visit>
+void with_canonical_rows(const canonical_frame& f, Visit visit) {
+    const size_t width = static_cast<size_t>(f.width);
+    if (f.depth == 8) {
+        visit([&](int r) { return canonical_row8{f.uyvy + 2 * width * static_cast<size_t>(r)}; });
+    } else {
+        visit([&](int r) {
+            const size_t at = static_cast<size_t>(r) * width;
+            return canonical_row16{f.y + at, f.cb + at / 2, f.cr + at / 2};
+        });
+    }
+}
+
 #endif

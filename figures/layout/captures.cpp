@@ -86,35 +86,40 @@ bool capture_layout(capture& c, const layout_options& o, frame_layout& out, std:
     const size_t got = read_stream(c, start, sizeof start);
     c.ahead.assign(start, start + got);
     if (c.error != 0) return why = "cannot read " + c.name + ": " + strerror(c.error), false;
-    c.y4m = is_y4m(start, got);
-    if (!c.y4m) {
+    return layout_from_start(c.name, c.size, start, got, o, c.y4m, out, why);
+}
+
+bool layout_from_start(const std::string& name, long long size, const uint8_t* start, size_t got,
+                       const layout_options& o, bool& y4m, frame_layout& out, std::string& why) {
+    y4m = is_y4m(start, got);
+    if (!y4m) {
         if (o.width == 0 || o.height == 0) return why = "the width and height must be given", false;
         if (!make_layout(o.format, o.width, o.height, o.stride, o.frame_header, o.file_header, out, why))
             return false;
     } else {
         y4m_stream s;
-        if (!read_y4m_header(start, got, s, why)) return why = c.name + " is " + why, false;
-        const std::string size = std::to_string(s.width) + " x " + std::to_string(s.height);
+        if (!read_y4m_header(start, got, s, why)) return why = name + " is " + why, false;
+        const std::string frame_size = std::to_string(s.width) + " x " + std::to_string(s.height);
         if ((o.width != 0 && o.width != s.width) || (o.height != 0 && o.height != s.height))
-            return why = c.name + " is a YUV4MPEG2 stream of " + size + ", not " + std::to_string(o.width) + " x " +
-                         std::to_string(o.height),
+            return why = name + " is a YUV4MPEG2 stream of " + frame_size + ", not " + std::to_string(o.width) +
+                         " x " + std::to_string(o.height),
                    false;
         if (o.format_given && o.format != s.format)
-            return why = c.name + " is a YUV4MPEG2 stream of " + format_name(s.format) + ", not " +
+            return why = name + " is a YUV4MPEG2 stream of " + format_name(s.format) + ", not " +
                          format_name(o.format),
                    false;
         if (o.stride != 0 || o.frame_header != 0 || o.file_header != 0)
-            return why = c.name + " is a YUV4MPEG2 stream, whose header says how its frames lie: no stride or "
-                                  "header options",
+            return why = name + " is a YUV4MPEG2 stream, whose header says how its frames lie: no stride or "
+                                "header options",
                    false;
         if (!make_layout(s.format, s.width, s.height, 0, static_cast<long long>(s.frame_line_bytes),
                          static_cast<long long>(s.header_bytes), out, why))
-            return why = c.name + ": " + why, false;
+            return why = name + ": " + why, false;
     }
-    if (c.size >= 0 && static_cast<uint64_t>(c.size) < out.file_header + (c.size > 0 ? out.frame_header : 0))
+    if (size >= 0 && static_cast<uint64_t>(size) < out.file_header + (size > 0 ? out.frame_header : 0))
         return why = "the headers (" + std::to_string(out.file_header) + " bytes, and " +
-                     std::to_string(out.frame_header) + " before each frame) lie past the end of " + c.name + " (" +
-                     std::to_string(c.size) + " bytes)",
+                     std::to_string(out.frame_header) + " before each frame) lie past the end of " + name + " (" +
+                     std::to_string(size) + " bytes)",
                false;
     return true;
 }

@@ -49,6 +49,13 @@ struct layout_options {
 // the end of a file.
 bool capture_layout(capture& c, const layout_options& o, frame_layout& out, std::string& why);
 
+// The same of a capture of `size` bytes (-1 when not known) named `name`,
+// whose first `got` bytes are `start` (as much as there is of a YUV4MPEG2
+// header and its first FRAME line): `y4m` says whether it is such a
+// stream.
+bool layout_from_start(const std::string& name, long long size, const uint8_t* start, size_t got,
+                       const layout_options& o, bool& y4m, frame_layout& out, std::string& why);
+
 // Reads the next `bytes` bytes into `out`: how many arrived, `bytes` but at
 // the end, and 0 on a read error (see error). Counts no frame.
 size_t read_capture(capture& c, uint8_t* out, size_t bytes);

@@ -17,9 +17,3 @@ int region_pairs_arrived(const frame_layout& l, frame_region region, int r, size
     const int arrived = pairs_arrived(l, r, delivered) - region.x / 2;
     return std::min(std::max(arrived, 0), region.width / 2);
 }
-
-region_row row_of_region(frame_region region, int r, int width, size_t delivered) {
-    const size_t start = 2 * (static_cast<size_t>(r) * static_cast<size_t>(width) + static_cast<size_t>(region.x));
-    const size_t bytes = 2 * static_cast<size_t>(region.width);
-    return {start, start >= delivered ? 0 : std::min(bytes, (delivered - start) / 4 * 4)};
-}

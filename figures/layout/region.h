@@ -21,13 +21,4 @@ frame_region region_in_frame(frame_region asked, int width, int height);
 // laid out by l of which `delivered` bytes arrived.
 int region_pairs_arrived(const frame_layout& l, frame_region region, int r, size_t delivered);
 
-// Row r of a region of a UYVY frame `width` pixels wide (the canonical
-// 8-bit form), of which `delivered` bytes arrived: where its bytes start in
-// the frame, and how many of its 2 * region.width bytes arrived as whole
-// pairs.
-struct region_row {
-    size_t start, arrived;
-};
-region_row row_of_region(frame_region region, int r, int width, size_t delivered);
-
 #endif

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "kernels/figure_kernels.h"
 
@@ -228,8 +229,6 @@ std::string comparison_csv_row(long long frame, const frame_difference& d) {
 
 namespace {
 
-uint8_t centred(int difference) { return static_cast<uint8_t>(std::min(std::max(128 + difference, 0), 255)); }
-
 void add_signed(signed_figures& f, int value) {
     f.min = f.count == 0 ? value : std::min(f.min, value);
     f.max = f.count == 0 ? value : std::max(f.max, value);
@@ -237,32 +236,67 @@ void add_signed(signed_figures& f, int value) {
     ++f.count;
 }
 
-}  // namespace
-
-void difference_frame(const uint8_t* a, const uint8_t* b, size_t bytes, const uint8_t* a_rgba, const uint8_t* b_rgba,
-                      uint8_t* out, uint8_t* out_rgba) {
-    for (size_t i = 0; i < bytes; ++i) out[i] = centred(a[i] - b[i]);
-    for (size_t i = 0; i < 2 * bytes; ++i) out_rgba[i] = i % 4 == 3 ? 255 : centred(a_rgba[i] - b_rgba[i]);
+// 2^(depth - 1) + a - b, limited to the depth's codes.
+template <typename Sample>
+Sample centred(int a, int b, int depth) {
+    const int top = (1 << depth) - 1;
+    return static_cast<Sample>(std::min(std::max((1 << (depth - 1)) + a - b, 0), top));
 }
 
-difference_statistics inspect_difference(const uint8_t* a, const uint8_t* b, size_t delivered, const uint8_t* a_rgba,
-                                         const uint8_t* b_rgba, int width, frame_region region) {
-    difference_statistics s = {};
-    s.region = region;
-    for (int r = region.y; r < region.y + region.height; ++r) {
-        const region_row row = row_of_region(region, r, width, delivered);
-        s.cut_short = s.cut_short || row.arrived < 2 * static_cast<size_t>(region.width);
-        for (size_t i = row.start; i < row.start + row.arrived; i += 4) {
-            add_signed(s.channels[cb_channel], a[i] - b[i]);
-            add_signed(s.channels[y_channel], a[i + 1] - b[i + 1]);
-            add_signed(s.channels[cr_channel], a[i + 2] - b[i + 2]);
-            add_signed(s.channels[y_channel], a[i + 3] - b[i + 3]);
-            for (size_t p = 2 * i; p < 2 * i + 8; p += 4) {  // the pair's two pixels, RGBA
-                for (size_t c = 0; c < 3; ++c) add_signed(s.channels[3 + c], a_rgba[p + c] - b_rgba[p + c]);
-                s.differing_pixels += memcmp(a_rgba + p, b_rgba + p, 3) != 0;
-            }
+}  // namespace
+
+void difference_frame(const canonical_frame& a, const canonical_frame& b, const uint8_t* a_rgba,
+                      const uint8_t* b_rgba, uint8_t* memory, uint8_t* out_rgba, canonical_frame& out) {
+    const size_t width = static_cast<size_t>(a.width), pixels = width * static_cast<size_t>(a.height);
+    const size_t pairs = std::min(a.pairs, b.pairs);
+    out = {a.width, a.height, a.depth, nullptr, nullptr, nullptr, nullptr, pairs};
+    if (a.depth == 8) {
+        out.uyvy = memory;
+        for (size_t i = 0; i < 4 * pairs; ++i) memory[i] = centred<uint8_t>(a.uyvy[i], b.uyvy[i], 8);
+    } else {
+        uint16_t* y = reinterpret_cast<uint16_t*>(memory);
+        out.y = y;
+        out.cb = y + pixels;
+        out.cr = y + pixels + pixels / 2;
+        for (size_t i = 0; i < 2 * pairs; ++i) y[i] = centred<uint16_t>(a.y[i], b.y[i], a.depth);
+        for (size_t k = 0; k < pairs; ++k) {
+            y[pixels + k] = centred<uint16_t>(a.cb[k], b.cb[k], a.depth);
+            y[pixels + pixels / 2 + k] = centred<uint16_t>(a.cr[k], b.cr[k], a.depth);
         }
     }
+    for (size_t i = 0; i < 8 * pairs; ++i) out_rgba[i] = i % 4 == 3 ? 255 : centred<uint8_t>(a_rgba[i], b_rgba[i], 8);
+}
+
+difference_statistics inspect_difference(const canonical_frame& a, const canonical_frame& b, const uint8_t* a_rgba,
+                                         const uint8_t* b_rgba, frame_region region) {
+    difference_statistics s = {};
+    s.region = region;
+    s.depth = a.depth;
+    const size_t cols = static_cast<size_t>(a.width);
+    with_canonical_rows(a, [&](auto rows_a) {
+        with_canonical_rows(b, [&](auto rows_b) {
+            // Only rows of one type meet: both frames are at one depth.
+            if constexpr (std::is_same_v<decltype(rows_a(0)), decltype(rows_b(0))>) {
+                for (int r = region.y; r < region.y + region.height; ++r) {
+                    const int both = std::min(canonical_pairs_arrived(a, r), canonical_pairs_arrived(b, r));
+                    const int arrived = std::max(0, std::min(both - region.x / 2, region.width / 2));
+                    s.cut_short = s.cut_short || arrived < region.width / 2;
+                    const auto ra = rows_a(r);
+                    const auto rb = rows_b(r);
+                    for (size_t k = static_cast<size_t>(region.x / 2); k < static_cast<size_t>(region.x / 2 + arrived); ++k) {
+                        add_signed(s.channels[cb_channel], static_cast<int>(ra.cb(k)) - static_cast<int>(rb.cb(k)));
+                        add_signed(s.channels[cr_channel], static_cast<int>(ra.cr(k)) - static_cast<int>(rb.cr(k)));
+                        for (size_t x = 2 * k; x < 2 * k + 2; ++x) {
+                            add_signed(s.channels[y_channel], static_cast<int>(ra.y(x)) - static_cast<int>(rb.y(x)));
+                            const size_t p = 4 * (static_cast<size_t>(r) * cols + x);
+                            for (size_t c = 0; c < 3; ++c) add_signed(s.channels[3 + c], a_rgba[p + c] - b_rgba[p + c]);
+                            s.differing_pixels += memcmp(a_rgba + p, b_rgba + p, 3) != 0;
+                        }
+                    }
+                }
+            }
+        });
+    });
     return s;
 }
 
@@ -284,5 +318,5 @@ std::string difference_statistics_json(const difference_statistics& s) {
         out += text;
     }
     return out + "}, \"differing_pixels\": " + std::to_string(s.differing_pixels) +
-           ", \"short\": " + (s.cut_short ? "true" : "false") + "}";
+           ", \"short\": " + (s.cut_short ? "true" : "false") + ", \"depth\": " + std::to_string(s.depth) + "}";
 }

@@ -76,13 +76,15 @@ std::string comparison_json(long long frame, const frame_difference& d);
 // times gain, limited to 255; alpha 255. Equal pixels are black.
 void difference_rgba(const uint8_t* a, const uint8_t* b, size_t pixels, int gain, uint8_t* out);
 
-// The difference of frames A and B as the inspector takes it, a frame and
-// its pixels: each sample of the whole pairs both hold (`bytes` of each, a
-// multiple of 4) and each R, G and B of those pairs' pixels as converted
-// (`a_rgba`, `b_rgba`) as 128 + A - B, limited to 0..255; alpha 255. A
-// sample that did not change is at 128.
-void difference_frame(const uint8_t* a, const uint8_t* b, size_t bytes, const uint8_t* a_rgba, const uint8_t* b_rgba,
-                      uint8_t* out, uint8_t* out_rgba);
+// The difference of frames A and B, in their canonical forms at one depth
+// and size, as the inspector takes it: each sample of the pairs both hold
+// as 2^(depth - 1) + A - B (128 at 8 bits), limited to the depth's codes, a
+// frame in its canonical form in `memory` (canonical_frame_bytes of it);
+// and each R, G and B of those pairs' pixels as converted (`a_rgba`,
+// `b_rgba`) as 128 + A - B in `out_rgba`, alpha 255. A sample that did not
+// change is at the middle.
+void difference_frame(const canonical_frame& a, const canonical_frame& b, const uint8_t* a_rgba,
+                      const uint8_t* b_rgba, uint8_t* memory, uint8_t* out_rgba, canonical_frame& out);
 
 // A - B of one channel over a region: its least and greatest, the sum.
 struct signed_figures {
@@ -96,18 +98,20 @@ struct difference_statistics {
     signed_figures channels[6];  // y, cb, cr (as y_channel...), then r, g, b (3 + r_channel...)
     uint64_t differing_pixels;   // of those counted, with R, G or B not the same
     bool cut_short;              // the region holds pairs past the end of either file
+    int depth;                   // of Y, Cb and Cr
 };
 
 // The figures of A - B over `region` (as region_in_frame gives it, not
-// empty) of frames `width` pixels wide: Y over pixels, Cb and Cr over
-// pairs, R, G and B over pixels, of the whole pairs both hold (`delivered`
-// bytes of each), R, G and B as converted (`a_rgba`, `b_rgba`).
-difference_statistics inspect_difference(const uint8_t* a, const uint8_t* b, size_t delivered, const uint8_t* a_rgba,
-                                         const uint8_t* b_rgba, int width, frame_region region);
+// empty) of two frames in their canonical forms at one depth and size: Y
+// over pixels, Cb and Cr over pairs, in codes of the depth, R, G and B over
+// pixels, of the pairs both hold, R, G and B as converted (`a_rgba`,
+// `b_rgba`).
+difference_statistics inspect_difference(const canonical_frame& a, const canonical_frame& b, const uint8_t* a_rgba,
+                                         const uint8_t* b_rgba, frame_region region);
 
 // The figures as the page's JSON (see README): {"region": [x, y, w, h],
 // "difference": {"y": {"min", "max", "mean"}, "cb", "cr", "r", "g", "b"},
-// "differing_pixels", "short"}; the mean to two decimals, null where
+// "differing_pixels", "short", "depth"}; the mean to two decimals, null where
 // nothing was counted.
 std::string difference_statistics_json(const difference_statistics& s);
 

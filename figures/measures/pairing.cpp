@@ -32,3 +32,11 @@ unpaired_frames frames_without_partner(long long frames_a, long long frames_b, l
     const auto left = [&](long long in_range) { return in_range < 0 ? -1 : std::max(0LL, in_range - compared); };
     return {left(in_a), left(in_b)};
 }
+
+common_frames frames_in_common(long long frames_a, long long frames_b, long long offset) {
+    common_frames c;
+    c.first = std::max(1LL, 1 - offset);
+    c.last = std::min(frames_a, frames_b - offset);
+    c.count = std::max(0LL, c.last - c.first + 1);
+    return c;
+}

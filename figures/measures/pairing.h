@@ -23,4 +23,12 @@ struct unpaired_frames {
 unpaired_frames frames_without_partner(long long frames_a, long long frames_b, long long first, long long last,
                                        long long offset, long long compared);
 
+// A's frames that have a partner in B when B's are moved by `offset`, of
+// captures of frames_a and frames_b frames: first to last (from 1), and
+// how many (0, with last before first, when none).
+struct common_frames {
+    long long first, last, count;
+};
+common_frames frames_in_common(long long frames_a, long long frames_b, long long offset);
+
 #endif

@@ -193,6 +193,12 @@ std::string unpaired_json(const unpaired_frames& u) {
     return "{\"a\": " + count(u.a) + ", \"b\": " + count(u.b) + "}";
 }
 
+std::string captures_json(bool whole_a, bool whole_b, long long offset, const unpaired_frames& u) {
+    const auto flag = [](bool b) { return std::string(b ? "true" : "false"); };
+    return ", \"whole_frames_a\": " + flag(whole_a) + ", \"whole_frames_b\": " + flag(whole_b) +
+           ", \"offset\": " + std::to_string(offset) + ", \"without_partner\": " + unpaired_json(u);
+}
+
 namespace {
 
 std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -75,6 +75,12 @@ std::string summary_json(const comparison_summary& s, long long frames_a, long l
 // {"a": n, "b": n}, null for a count not known.
 std::string unpaired_json(const unpaired_frames& u);
 
+// What a comparison's summary says of the captures, as members to add to
+// it: whether each holds whole frames, B's offset, and the frames of each
+// without a partner: ', "whole_frames_a": true, "whole_frames_b": true,
+// "offset": 0, "without_partner": {"a": 0, "b": 0}'.
+std::string captures_json(bool whole_a, bool whole_b, long long offset, const unpaired_frames& u);
+
 // The command line's tables: a header line and a line a frame, for the
 // comparison (a frame that failed a threshold marked so) and the
 // statistics; the comparison's summary line.
