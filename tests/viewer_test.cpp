@@ -106,11 +106,11 @@ TEST(viewer, plans_the_frames_of_a_file_or_says_why_not) {
     const size_t name = put_text("cap.v210");
     const int v210 = static_cast<int>(pixel_format::v210);
     EXPECT_EQ(text(frame_plan(0, v210, 1280, 720, 0, 0, 0, 3 * 3456.0 * 720, name)),
-              "{\"format\": \"v210\", \"depth\": 10, \"width\": 1280, \"height\": 720, \"frame_bytes\": 2488320, "
-              "\"first\": 0, \"step\": 2488320, \"frames\": 3, \"whole\": true}");
+              "{\"format\": \"v210\", \"depth\": 10, \"width\": 1280, \"height\": 720, \"stride\": 3456, "
+              "\"frame_bytes\": 2488320, \"first\": 0, \"step\": 2488320, \"frames\": 3, \"whole\": true}");
     EXPECT_EQ(text(frame_plan(0, v210, 1280, 720, 3584, 16, 100, 100 + 2.5 * (16 + 3584 * 720), name)),
-              "{\"format\": \"v210\", \"depth\": 10, \"width\": 1280, \"height\": 720, \"frame_bytes\": 2580480, "
-              "\"first\": 116, \"step\": 2580496, \"frames\": 3, \"whole\": false}");
+              "{\"format\": \"v210\", \"depth\": 10, \"width\": 1280, \"height\": 720, \"stride\": 3584, "
+              "\"frame_bytes\": 2580480, \"first\": 116, \"step\": 2580496, \"frames\": 3, \"whole\": false}");
     struct {
         int format, width, height;
         double stride, frame_header, file_header, size;
@@ -143,8 +143,8 @@ TEST(viewer, plans_the_frames_of_a_file_or_says_why_not) {
     const double size = static_cast<double>(stream.size() - 6 + 2 * (2 * 64 * 4 * 2 + 6));
     const int i422p10 = static_cast<int>(pixel_format::i422p10);
     EXPECT_EQ(text(frame_plan(0, i422p10, 64, 4, 0, 0, 0, size, put_text("s.y4m"))),
-              "{\"format\": \"i422p10\", \"depth\": 10, \"width\": 64, \"height\": 4, \"frame_bytes\": 1024, "
-              "\"first\": 37, \"step\": 1030, \"frames\": 2, \"whole\": true}");
+              "{\"format\": \"i422p10\", \"depth\": 10, \"width\": 64, \"height\": 4, \"stride\": 128, "
+              "\"frame_bytes\": 1024, \"first\": 37, \"step\": 1030, \"frames\": 2, \"whole\": true}");
     EXPECT_EQ(text(frame_plan(0, i422p10, 32, 4, 0, 0, 0, size, put_text("s.y4m"))),
               "{\"refusal\": \"uyvy2ppm: s.y4m is a YUV4MPEG2 stream of 64 x 4, not 32 x 4\"}");
     start_buffer(0, 0);

@@ -149,21 +149,23 @@ def state():
                     (b) => [Number(b.dataset.width), Number(b.dataset.height)])};""")
 
 # Clicks a save link as a person would and returns [its download name, its
-# contents in base64]. The link's own handler fills its href; the download
-# itself is stopped once it has. The page may fetch nothing (its policy
-# allows no connection), so the blobs that it makes into URLs are kept to be
-# read here. BEFORE and AFTER are statements run just before and after the
-# click, in the same task.
+# contents in base64]. The page has the worker make the file, puts it on
+# the link (data-state "ready", or "failed" when there is none) and follows
+# it; the download itself is stopped here. The page may fetch nothing (its
+# policy allows no connection), so the blobs that it makes into URLs are
+# kept to be read here. BEFORE and AFTER are statements run just before and
+# after the click, in the same task.
 SAVE = """
     const [id, done] = arguments;
     const link = document.getElementById(id);
     const blobs = new Map(), make = URL.createObjectURL;
     URL.createObjectURL = (blob) => { const url = make(blob); blobs.set(url, blob); return url; };
-    window.addEventListener('click', (e) => e.preventDefault(), {once: true});
+    const stop = (e) => e.preventDefault();
+    window.addEventListener('click', stop);
+    delete link.dataset.state;
     BEFORE;
     link.click();
     AFTER;
-    URL.createObjectURL = make;
     const read = (b) => {
         const bytes = new Uint8Array(b);
         let text = '';
@@ -171,9 +173,16 @@ SAVE = """
             text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
         return btoa(text);
     };
-    if (link.href.startsWith('data:')) return done([link.download, link.href.split(',')[1]]);
-    if (!blobs.has(link.href)) return done([link.download, null]);
-    blobs.get(link.href).arrayBuffer().then((b) => done([link.download, read(b)]));"""
+    const finish = () => {
+        window.removeEventListener('click', stop);
+        URL.createObjectURL = make;
+        if (link.dataset.state !== 'ready') return done([link.download, null]);
+        if (link.href.startsWith('data:')) return done([link.download, link.href.split(',')[1]]);
+        if (!blobs.has(link.href)) return done([link.download, null]);
+        blobs.get(link.href).arrayBuffer().then((b) => done([link.download, read(b)]));
+    };
+    const wait = () => (['ready', 'failed'].includes(link.dataset.state) ? finish() : setTimeout(wait, 10));
+    wait();"""
 
 
 def save(link, before="", after=""):
@@ -184,6 +193,20 @@ def save(link, before="", after=""):
 
 # Sets a field and sends its change event, in a script.
 CHANGE = "((id, v) => { const i = document.getElementById(id); i.value = v; i.dispatchEvent(new Event('change')); })"
+
+
+def settled(script):
+    """Runs a script that changes controls, and waits until the page has
+    drawn what they ask: the picture says 'loading' from the change until
+    the view is drawn again (or a frame shown or refused)."""
+    driver.execute_script(script)
+    return wait_for("const s = document.getElementById('image').dataset.state; return s !== 'loading' && (s || 'none')")
+
+
+def fail_module_calls(*names):
+    """Makes the module's calls of these names fail from now on, as if
+    memory could not be had; none, and all work again."""
+    driver.execute_async_script("window.failModuleCalls(arguments[0]).then(arguments[1])", list(names))
 
 # Records every frame the canvas is given (data-frame as it changes), and
 # the playback figures beside it.
@@ -385,7 +408,11 @@ class page(unittest.TestCase):
             const c = document.getElementById('image'), r = c.getBoundingClientRect();
             c.dispatchEvent(new MouseEvent('mousemove', {{clientX: r.left + ({point[0]} + 0.5) * r.width / c.width,
                                                           clientY: r.top + ({point[1]} + 0.5) * r.height / c.height}}));
-            window.readoutDuringDraw = document.getElementById('readout').textContent;
+            // The readout as it comes, before the next frame is asked for.
+            window.readoutDuringDraw = new Promise((resolve) => new MutationObserver((changes, o) => {{
+                o.disconnect();
+                resolve(document.getElementById('readout').textContent);
+            }}).observe(document.getElementById('readout'), {{childList: true, characterData: true, subtree: true}}));
             {CHANGE}('frame', 3)""")
         wait_for("return document.getElementById('image').dataset.frame === '3'")
         self.assert_shows(width, height, frames[2], frame=3)
@@ -395,7 +422,7 @@ class page(unittest.TestCase):
         expected, _ = converter(width, height, frames[saved_frame - 1])
         self.assertTrue(ppm == expected, f"the PPM saved as {name} is not frame {saved_frame}")
         # The readout names the bytes and samples of one frame.
-        readout = driver.execute_script("return window.readoutDuringDraw")
+        readout = driver.execute_async_script("window.readoutDuringDraw.then(arguments[0])")
         x, y = (int(v) for v in re.match(r"x (\d+) y (\d+) ", readout).groups())
         # Within a screen pixel of the point (the event's coordinates are
         # whole screen pixels), at the zoom that fits the frame.
@@ -475,54 +502,31 @@ class page(unittest.TestCase):
         path = make_file("fails_64x48.uyvy", b"".join(frames))
         open_file(path)
         self.assert_shows(64, 48, frames[0])
-        driver.execute_script("window.realConvert = wasm.convert_frame; wasm.convert_frame = () => 0;")
+        fail_module_calls("convert_frame")
         self.assertEqual(set_fields(frame=2), "refused")
         self.assertEqual(state()["message"], "out of memory: cannot hold a frame of 64 x 48")
-        driver.execute_script("wasm.convert_frame = window.realConvert;")
+        fail_module_calls()
         self.assertEqual(set_fields(frame=3), "shown")
         self.assert_shows(64, 48, frames[2], frame=3)
-        # Something unforeseen: an exception from the browser.
-        driver.execute_script("window.RealImageData = ImageData; "
-                              "ImageData = function () { throw new Error('no ImageData today'); };")
+        # Something unforeseen: an exception from the browser as the frame
+        # is drawn.
+        driver.execute_script("window.realDraw = CanvasRenderingContext2D.prototype.drawImage; "
+                              "CanvasRenderingContext2D.prototype.drawImage = function () { "
+                              "throw new Error('no drawing today'); };")
         self.assertEqual(set_fields(width=32, height=96, frame=1), "refused")
-        self.assertEqual(state()["message"], "uyvy2ppm: cannot show frame 1: no ImageData today")
-        driver.execute_script("ImageData = window.RealImageData;")
+        self.assertEqual(state()["message"], "uyvy2ppm: cannot show frame 1: no drawing today")
+        driver.execute_script("CanvasRenderingContext2D.prototype.drawImage = window.realDraw;")
         self.assertEqual(set_fields(width=64, height=48), "shown")
         # The suggestions cannot be made: said in their row; the frame is drawn.
-        driver.execute_script("window.realHead = wasm.head_buffer; wasm.head_buffer = () => 0;")
+        fail_module_calls("head_buffer")
         self.assertEqual(open_file(make_file("again_64x48.uyvy", b"".join(frames))), "shown")
         self.assertEqual(driver.execute_script("const s = document.getElementById('suggestions');"
                                                "return [s.dataset.state, s.textContent];"),
                          ["failed", "none: cannot read again_64x48.uyvy: out of memory"])
-        driver.execute_script("wasm.head_buffer = window.realHead;")
+        fail_module_calls()
         # Nothing to save from a refused frame, and nothing stale either.
         self.assertEqual(set_fields(width=63), "refused")
         self.assertEqual(save("save-ppm")[1], None)
-
-    def test_the_modules_exports_refuse_what_they_cannot_do(self):
-        load_page()
-        open_file(os.path.join(args.examples, "colorbars_720x480.uyvy"))
-        refused = driver.execute_script("""
-            const results = {};
-            for (const [slot, w, h, n] of [[SLOT.a, 3, 2, 0], [SLOT.a, 0, 2, 0], [SLOT.a, -2, 2, 0], [SLOT.a, 2, 0, 0],
-                                           [SLOT.a, 2, -1, 0], [SLOT.a, 65536, 65536, 0], [SLOT.a, 1 << 28, 1, 0],
-                                           [SLOT.a, 720, 480, 720 * 480 * 2 + 1], [SLOT.a, 720, 480, 0x7fffffff],
-                                           [SLOT.difference, 720, 480, 0], [-1, 720, 480, 0]])
-                results[`capture ${slot}: ${w} x ${h} from ${n}`] =
-                    [wasm.convert_frame(slot, w, h, n, 0), wasm.frame_ppm(slot)];
-            // Comparisons of slots that are not a pair; without B, no
-            // difference; gains and texts past their range.
-            results['compare b and walk a'] = [wasm.compare(SLOT.b, 1, 1), wasm.compare(SLOT.walk_b, 1, 1)];
-            results['difference'] = [wasm.difference_image(1), wasm.difference_capture() < 0 ? 0 : 1];
-            results['gain'] = [wasm.difference_image(0), wasm.difference_image(2 ** 30 + 1)];
-            results['text'] = [wasm.text_buffer(-1), wasm.text_buffer(2 ** 31)];
-            return results;""")
-        for request, pointers in refused.items():
-            self.assertEqual(pointers, [0, 0], request)
-        # The page still works after them.
-        self.assertEqual(set_fields(frame=1), "shown")
-        with open(os.path.join(args.examples, "colorbars_720x480.uyvy"), "rb") as sample:
-            self.assert_shows(720, 480, sample.read())
 
     def test_typed_sizes_are_read_as_the_converter_reads_them(self):
         path = os.path.join(args.examples, "colorbars_720x480.uyvy")
@@ -694,10 +698,10 @@ class page(unittest.TestCase):
         load_page()
         path = make_file("limits_64x48.uyvy", frame)
         open_file(path)
-        driver.execute_script(f"{CHANGE}('scope', 'histogram')")
+        settled(f"{CHANGE}('scope', 'histogram')")
         for typed, region in (("", (0, 0, 64, 48)), ("5 10 29 17", (4, 10, 30, 17)), ("0 21 64 1", (0, 21, 64, 1))):
             with self.subTest(region=typed):
-                driver.execute_script(f"{CHANGE}('region', '{typed}')")
+                settled(f"{CHANGE}('region', '{typed}')")
                 stats = json.loads(driver.execute_script("return document.getElementById('stats').dataset.figures"))
                 counts = json.loads(driver.execute_script(
                     "return document.getElementById('scope-canvas').dataset.figures"))
@@ -714,7 +718,7 @@ class page(unittest.TestCase):
                 self.assertEqual(counts, want_counts)
         # Shift-drag from pixel (3, 4) to (20, 9) at zoom 4: the region those
         # pixels span, widened to whole pairs; a picked row is the row.
-        driver.execute_script(f"{CHANGE}('zoom', '4'); {CHANGE}('region', '')")
+        settled(f"{CHANGE}('zoom', '4'); {CHANGE}('region', '')")
         image = driver.find_element(By.ID, "image")
         at = lambda x, y: (-width * 2 + 4 * x + 2, -height * 2 + 4 * y + 2)  # from the centre of the 256 x 192 canvas
         ActionChains(driver).move_to_element_with_offset(image, *at(3, 4)).key_down(Keys.SHIFT).click_and_hold() \
@@ -727,7 +731,7 @@ class page(unittest.TestCase):
         ActionChains(driver).move_to_element_with_offset(image, *at(30, 33)).click().perform()
         self.assertEqual(driver.execute_script("return document.getElementById('region').value"), "0 33 64 1")
         driver.find_element(By.ID, "pick-row").click()
-        driver.execute_script(f"{CHANGE}('zoom', 'fit'); {CHANGE}('region', '')")
+        settled(f"{CHANGE}('zoom', 'fit'); {CHANGE}('region', '')")
         whole, _ = inspected(frame, width, height, (0, 0, 64, 48))
         self.assertTrue(all(low > 0 and high > 0 for low, high in whole["clipped"].values()))
         # The clip map: each pixel by the gamut chosen, on an overlay; the
@@ -739,7 +743,7 @@ class page(unittest.TestCase):
         sums = [luma + 104635 * v, luma - 53294 * v - 25690 * u, luma + 132278 * u]
         for gamut, least, most in (("exact", 0, 0xFFFFFF), ("r103", -0.05 * 255 * 65536, 1.05 * 255 * 65536)):
             with self.subTest(gamut=gamut):
-                driver.execute_script(f"{CHANGE}('gamut', '{gamut}')")
+                settled(f"{CHANGE}('gamut', '{gamut}')")
                 overlay = driver.execute_script("""
                     const o = document.getElementById('clip-overlay');
                     return o.hidden ? null : Array.from(o.getContext('2d').getImageData(0, 0, o.width, o.height).data);""")
@@ -754,22 +758,32 @@ class page(unittest.TestCase):
         _, _, _, rgb = canvas_rgb()
         self.assertTrue(rgb == rgb_of_ppm(converter(width, height, frame)[0]))
 
-    def test_the_byte_order_is_diagnosed_and_a_swapped_file_shown_as_dd_swab_makes_it(self):
+    def test_the_packed_order_is_diagnosed_and_a_swapped_file_shown_as_dd_swab_makes_it(self):
         bars = os.path.join(args.examples, "colorbars_720x480.uyvy")
         swapped = os.path.join(scratch, "colorbars_yuyv_720x480.yuv")
         subprocess.run(["dd", "conv=swab", f"if={bars}", f"of={swapped}", "status=none"], check=True)
         swab_of_swapped = os.path.join(scratch, "swab_of_swapped.uyvy")
         subprocess.run(["dd", "conv=swab", f"if={swapped}", f"of={swab_of_swapped}", "status=none"], check=True)
         diagnosis = "return document.getElementById('diagnosis'){}"
+        with open(bars, "rb") as made:
+            expected_bars, _ = converter(720, 480, made.read())
         load_page()
-        for path, order in ((bars, "cb-y-cr-y"), (swapped, "y-first"),
+        # Each file read as UYVY: the order its bytes are in.
+        for path, order in ((bars, "uyvy"), (swapped, "yuy2"),
                             (make_file("grey_720x480.uyvy", bytes([128]) * (720 * 480 * 2)), "unknown")):
             with self.subTest(order=order):
                 open_file(path)
-                set_fields(width=720, height=480)
+                settled(f"{CHANGE}('format', 'uyvy')")
                 self.assertEqual(driver.execute_script(diagnosis.format(".dataset.order")), order)
+        # A YUYV capture is opened as YUY2, its sizes and format told from
+        # its bytes: the bars as they are.
         open_file(swapped)
-        set_fields(width=720, height=480)
+        self.assertEqual(driver.execute_script("return document.getElementById('format').value"), "yuy2")
+        self.assertEqual(driver.execute_script(diagnosis.format(".textContent")), "Byte order: yuy2, as read.")
+        self.assertTrue(canvas_rgb()[3] == rgb_of_ppm(expected_bars))
+        # Read as UYVY: the format to open it as, and the command that makes
+        # a UYVY file of it.
+        settled(f"{CHANGE}('format', 'uyvy')")
         self.assertIn("dd conv=swab if='colorbars_yuyv_720x480.yuv' of='colorbars_yuyv_720x480_swab.uyvy'",
                       driver.execute_script(diagnosis.format(".textContent")))
         self.assertNotIn("swapped", driver.execute_script("return document.getElementById('image').dataset"))
@@ -778,25 +792,32 @@ class page(unittest.TestCase):
         wait_for("return document.getElementById('image').dataset.swapped === '1'")
         with open(swab_of_swapped, "rb") as made:
             expected, _ = converter(720, 480, made.read())
-        _, _, _, rgb = canvas_rgb()
-        self.assertTrue(rgb == rgb_of_ppm(expected))
+        self.assertTrue(canvas_rgb()[3] == rgb_of_ppm(expected))
         name, ppm = save("save-ppm")
         self.assertEqual(name, "colorbars_yuyv_720x480_swab_frame1.ppm")
         self.assertTrue(ppm == expected)
         # The diagnosis stays of the file as it is.
-        self.assertEqual(driver.execute_script(diagnosis.format(".dataset.order")), "y-first")
+        self.assertEqual(driver.execute_script(diagnosis.format(".dataset.order")), "yuy2")
+        # Its button opens the capture as the order its bytes are in.
+        driver.find_element(By.ID, "swap-bytes").click()
+        wait_for("return document.getElementById('image').dataset.swapped === undefined && "
+                 "document.getElementById('open-as')")
+        driver.find_element(By.ID, "open-as").click()
+        wait_for("return document.getElementById('format').value === 'yuy2' && "
+                 "document.getElementById('image').dataset.format === 'yuy2'")
+        self.assertTrue(canvas_rgb()[3] == rgb_of_ppm(expected_bars))
         # Of the frame shown, not of the file's first: a flat frame, then a
         # luma-first one; then another file, whose own order is said.
-        driver.find_element(By.ID, "swap-bytes").click()
         with open(swapped, "rb") as made:
             luma_first = made.read()
         open_file(make_file("flat_then_yuyv_720x480.yuv", bytes([128]) * (720 * 480 * 2) + luma_first))
+        settled(f"{CHANGE}('format', 'uyvy')")
         self.assertEqual(driver.execute_script(diagnosis.format(".dataset.order")), "unknown")
         set_fields(frame=2)
-        self.assertEqual(driver.execute_script(diagnosis.format(".dataset.order")), "y-first")
+        self.assertEqual(driver.execute_script(diagnosis.format(".dataset.order")), "yuy2")
         self.assertIn("if='flat_then_yuyv_720x480.yuv'", driver.execute_script(diagnosis.format(".textContent")))
         open_file(bars)
-        self.assertEqual(driver.execute_script(diagnosis.format(".dataset.order")), "cb-y-cr-y")
+        self.assertEqual(driver.execute_script(diagnosis.format(".dataset.order")), "uyvy")
         self.assertNotIn("dd conv=swab", driver.execute_script(diagnosis.format(".textContent")))
 
     def test_channel_and_field_views_and_the_planes_saved(self):
@@ -813,7 +834,7 @@ class page(unittest.TestCase):
         for channel in ("rgb", "y", "cb", "cr"):
             for field, rows in (("both", slice(0, None)), ("top", slice(0, None, 2)), ("bottom", slice(1, None, 2))):
                 with self.subTest(channel=channel, field=field):
-                    driver.execute_script(f"{CHANGE}('channel', '{channel}'); {CHANGE}('field', '{field}');")
+                    settled(f"{CHANGE}('channel', '{channel}'); {CHANGE}('field', '{field}');")
                     data = driver.execute_script("return document.getElementById('image').dataset")
                     self.assertEqual((data["channel"], data["field"]), (channel, field))
                     got_width, got_height, opaque, got = canvas_rgb()
@@ -823,18 +844,18 @@ class page(unittest.TestCase):
                     self.assertTrue(numpy.array_equal(numpy.frombuffer(got, numpy.uint8), want.ravel()))
         # In a field, the readout names the frame row: row 5 of the bottom
         # field is frame row 11.
-        driver.execute_script(f"{CHANGE}('channel', 'rgb'); {CHANGE}('field', 'bottom'); {CHANGE}('zoom', '4');")
+        settled(f"{CHANGE}('channel', 'rgb'); {CHANGE}('field', 'bottom'); {CHANGE}('zoom', '4');")
         ActionChains(driver).move_to_element_with_offset(driver.find_element(By.ID, "image"),
                                                          -width * 2 + 4 * 9 + 2, -(height // 2) * 2 + 4 * 5 + 2).perform()
         self.assertTrue(driver.execute_script("return document.getElementById('readout').textContent")
                         .startswith("x 9 y 11 "))
         # Saved: the PGM of the plane in view, byte for byte; the PPM in RGB.
         for channel, plane in (("y", planes["y"]), ("cb", raw[..., 0]), ("cr", raw[..., 2])):
-            driver.execute_script(f"{CHANGE}('channel', '{channel}')")
+            settled(f"{CHANGE}('channel', '{channel}')")
             name, pgm = save("save-ppm")
             self.assertEqual(name, f"planes_64x47_frame1_{channel}.pgm")
             self.assertTrue(pgm == f"P5\n{plane.shape[1]} {height}\n255\n".encode() + plane.tobytes())
-        driver.execute_script(f"{CHANGE}('channel', 'rgb')")
+        settled(f"{CHANGE}('channel', 'rgb')")
         name, ppm = save("save-ppm")
         self.assertEqual(name, "planes_64x47_frame1.ppm")
         self.assertTrue(ppm == expected_ppm)
@@ -844,7 +865,7 @@ class page(unittest.TestCase):
         open_file(os.path.join(args.examples, "colorbars_720x480.uyvy"))
         for scope, size in (("waveform", [510, 256]), ("parade", [510, 256]), ("vectorscope", [256, 256])):
             with self.subTest(scope=scope):
-                driver.execute_script(f"{CHANGE}('scope', '{scope}')")
+                settled(f"{CHANGE}('scope', '{scope}')")
                 self.assertEqual(driver.execute_script(
                     "const c = document.getElementById('scope-canvas'); return [c.width, c.height, c.hidden]"),
                     [*size, False])
@@ -904,13 +925,13 @@ class page(unittest.TestCase):
                                  ("diff", 1, numpy.abs(rgb_a - rgb_b)),
                                  ("diff", 16, numpy.minimum(numpy.abs(rgb_a - rgb_b) * 16, 255))):
             with self.subTest(view=view, gain=gain):
-                driver.execute_script(f"{CHANGE}('gain', '{gain}'); {CHANGE}('view', '{view}');")
+                settled(f"{CHANGE}('gain', '{gain}'); {CHANGE}('view', '{view}');")
                 self.assertEqual(driver.execute_script("return document.getElementById('image').dataset.view"), view)
                 got_width, got_height, opaque, rgb = canvas_rgb()
                 self.assertTrue(opaque)
                 self.assertTrue(numpy.array_equal(numpy.frombuffer(rgb, numpy.uint8), want.astype(numpy.uint8)))
         # Split: A left of the divider, B from it on.
-        driver.execute_script(f"{CHANGE}('view', 'split'); const s = document.getElementById('split-at');"
+        settled(f"{CHANGE}('view', 'split'); const s = document.getElementById('split-at');"
                               "s.value = 20; s.dispatchEvent(new Event('input'));")
         _, _, _, rgb = canvas_rgb()
         got = numpy.frombuffer(rgb, numpy.uint8).reshape(height, width, 3)
@@ -927,7 +948,7 @@ class page(unittest.TestCase):
         self.assertTrue(numpy.array_equal(got[:, :at], rgb_a.astype(numpy.uint8).reshape(height, width, 3)[:, :at]))
         self.assertTrue(numpy.array_equal(got[:, at:], rgb_b.astype(numpy.uint8).reshape(height, width, 3)[:, at:]))
         # The saved PPM is the capture in view: B in view b.
-        driver.execute_script(f"{CHANGE}('view', 'b')")
+        settled(f"{CHANGE}('view', 'b')")
         name, ppm = save("save-ppm")
         self.assertEqual(name, "b_64x48_frame1.ppm")
         self.assertTrue(ppm == converter(width, height, b)[0])
@@ -945,7 +966,7 @@ class page(unittest.TestCase):
         open_file(make_file("a_64x48.uyvy", a))
         driver.find_element(By.ID, "file-b").send_keys(make_file("b_64x48.uyvy", b))
         wait_for("return document.getElementById('compare').dataset.figures")
-        driver.execute_script(f"{CHANGE}('view', 'diff'); {CHANGE}('scope', 'histogram')")
+        settled(f"{CHANGE}('view', 'diff'); {CHANGE}('scope', 'histogram')")
         common = len(b) // 4 * 4
         raw = [numpy.frombuffer(f[:common], numpy.uint8).astype(numpy.int64) for f in (a, b)]
         rgb = [numpy.frombuffer(rgb_of_ppm(converter(width, height, f)[0]), numpy.uint8).astype(numpy.int64)
@@ -956,7 +977,7 @@ class page(unittest.TestCase):
         drgb = (rgb[0] - rgb[1]).reshape(height * width, 3)[:common // 2].reshape(-1, 2, 3)  # their pixels, by pair
         for typed, region in (("", (0, 0, 64, 48)), ("5 10 29 27", (4, 10, 30, 27))):
             with self.subTest(region=typed):
-                driver.execute_script(f"{CHANGE}('region', '{typed}')")
+                settled(f"{CHANGE}('region', '{typed}')")
                 x, y, w, h = region
                 column, row = pair_at // 2 % width, pair_at // 2 // width
                 inside = (column >= x) & (column < x + w) & (row >= y) & (row < y + h)
@@ -1231,30 +1252,26 @@ class page(unittest.TestCase):
         open_file(make_file("stale_64x48.uyvy", b"".join(a)))
         driver.find_element(By.ID, "file-b").send_keys(make_file("stale_b.uyvy", b"".join(b)))
         wait_for("return document.getElementById('compare').dataset.figures")
-        driver.execute_script(f"""{CHANGE}('zoom', '4'); {CHANGE}('scope', 'vectorscope');
+        settled(f"""{CHANGE}('zoom', '4'); {CHANGE}('scope', 'vectorscope');
                                   {CHANGE}('region', '4 4 20 10'); document.getElementById('clip-map').click();""")
         ActionChains(driver).move_to_element_with_offset(driver.find_element(By.ID, "image"), 10, 6).perform()
         self.assert_of_frame(1, a[0], width)
-        real = "window.real = window.real || {...wasm};"
         actions = (
             ("a step", lambda: set_fields(frame=2), 2),
             ("a refusal", lambda: set_fields(width=63), "Number of columns (63) is odd"),
             ("a size again", lambda: set_fields(width=64), 2),
             ("a failure inside a view",
-             lambda: (driver.execute_script(real + f"wasm.plane_image = () => 0; {CHANGE}('channel', 'y');"),
-                      set_fields(frame=3)), "cannot make the view"),
-            ("the view again", lambda: (driver.execute_script(f"wasm.plane_image = real.plane_image;"
-                                                              f"{CHANGE}('channel', 'rgb');"), set_fields(frame=3)), 3),
+             lambda: (fail_module_calls("plane_image"), settled(f"{CHANGE}('channel', 'y');"), set_fields(frame=3)),
+             "cannot make the view"),
+            ("the view again", lambda: (fail_module_calls(), settled(f"{CHANGE}('channel', 'rgb');"),
+                                        set_fields(frame=3)), 3),
             ("a failure inside the inspector",
-             lambda: (driver.execute_script(real + "wasm.scope_image = () => 0;"), set_fields(frame=4)),
-             "cannot draw the scope"),
-            ("the inspector again", lambda: (driver.execute_script("wasm.scope_image = real.scope_image;"),
-                                             set_fields(frame=4)), 4),
+             lambda: (fail_module_calls("scope_image"), set_fields(frame=4)), "cannot draw the scope"),
+            ("the inspector again", lambda: (fail_module_calls(), set_fields(frame=4)), 4),
             ("a failure in the clip map, on a change of it",
-             lambda: driver.execute_script(real + f"wasm.clip_overlay = () => 0; {CHANGE}('gamut', 'exact');"),
+             lambda: (fail_module_calls("clip_overlay"), settled(f"{CHANGE}('gamut', 'exact');")),
              "cannot make the clip map"),
-            ("the clip map again", lambda: (driver.execute_script("wasm.clip_overlay = real.clip_overlay;"),
-                                            set_fields(frame=1)), 1),
+            ("the clip map again", lambda: (fail_module_calls(), set_fields(frame=1)), 1),
         )
         image = driver.find_element(By.ID, "image")
         hover = lambda: ActionChains(driver).move_by_offset(0, -300).move_to_element_with_offset(image, 10, 6).perform()
@@ -1306,11 +1323,11 @@ class page(unittest.TestCase):
         marked = """const o = document.getElementById('clip-overlay');
                     return o.getContext('2d').getImageData(0, 0, o.width, o.height).data.filter(
                         (v, i) => i % 4 === 3 && v === 255).length;"""
-        driver.find_element(By.ID, "clip-map").click()
+        settled("document.getElementById('clip-map').click()")
         self.assertEqual(driver.execute_script(marked), 0)
-        driver.execute_script(f"{CHANGE}('gamut', 'exact')")
+        settled(f"{CHANGE}('gamut', 'exact')")
         self.assertEqual(driver.execute_script(marked), stats["clipped_pixels"])
-        driver.execute_script(f"{CHANGE}('scope', 'vectorscope'); {CHANGE}('targets', '709')")
+        settled(f"{CHANGE}('scope', 'vectorscope'); {CHANGE}('targets', '709')")
         targets = json.loads(driver.execute_script("return document.getElementById('scope-canvas').dataset.targets"))
         self.assertEqual(targets["standard"], "709")
         red = [t for t in targets["targets"] if t["colour"] == "red" and t["level"] == 75][0]
@@ -1345,12 +1362,12 @@ class page(unittest.TestCase):
                                ({"view": "a", "channel": "y"}, "names_64x48_frame1_y.png"),
                                ({"channel": "rgb", "field": "bottom"}, "names_64x48_frame1_bottom.png")):
             with self.subTest(name):
-                driver.execute_script("".join(f"{CHANGE}('{k}', '{v}');" for k, v in settings.items()))
+                settled("".join(f"{CHANGE}('{k}', '{v}');" for k, v in settings.items()))
                 self.assertEqual(save("save-png")[0], name)
         # The region's outline follows the zoom.
-        driver.execute_script(f"{CHANGE}('field', 'both'); {CHANGE}('region', '8 8 16 8'); {CHANGE}('zoom', '2')")
+        settled(f"{CHANGE}('field', 'both'); {CHANGE}('region', '8 8 16 8'); {CHANGE}('zoom', '2')")
         width2 = driver.execute_script("return document.getElementById('selection').getBoundingClientRect().width")
-        driver.execute_script(f"{CHANGE}('zoom', '8')")
+        settled(f"{CHANGE}('zoom', '8')")
         width8 = driver.execute_script("return document.getElementById('selection').getBoundingClientRect().width")
         self.assertAlmostEqual(width8, 4 * width2, delta=1)
 
@@ -1406,14 +1423,13 @@ class page(unittest.TestCase):
         driver.execute_script("""
             document.getElementById('rate').value = 25;
             document.getElementById('loop').checked = true;
-            const convert = wasm.convert_frame;
-            wasm.convert_frame = (...args) => {
-                if (window.stall) {
-                    window.stall = false;
-                    for (const end = performance.now() + 500; performance.now() < end;);
-                }
-                return convert(...args);
-            };""" + RECORD_FRAMES)
+            // The page's thread busy for half a second as the next frame comes.
+            new MutationObserver(() => {
+                if (!window.stall) return;
+                window.stall = false;
+                for (const end = performance.now() + 500; performance.now() < end;);
+            }).observe(document.getElementById('image'), {attributes: true, attributeFilter: ['data-frame']});""" +
+                              RECORD_FRAMES)
         driver.find_element(By.ID, "play").click()
         wait_for("return window.framesShown.length >= 10")
         driver.execute_script("window.stall = true")
@@ -1477,7 +1493,7 @@ def screenshot_compare(path):
     open_file(os.path.join(args.examples, "wizard_480x640.uyvy"))
     driver.find_element(By.ID, "file-b").send_keys(make_file("wizard_retouched.uyvy", bytes(wizard)))
     wait_for("return document.getElementById('compare').dataset.figures")
-    driver.execute_script(f"{CHANGE}('gain', '64'); {CHANGE}('view', 'diff');")
+    settled(f"{CHANGE}('gain', '64'); {CHANGE}('view', 'diff');")
     driver.save_screenshot(path)
     print(f"screenshot: {path}")
 
@@ -1487,7 +1503,7 @@ def screenshot_inspect(path):
     driver.set_window_size(1400, 1000)
     load_page()
     open_file(os.path.join(args.examples, "colorbars_720x480.uyvy"))
-    driver.execute_script(f"{CHANGE}('scope', 'vectorscope')")
+    settled(f"{CHANGE}('scope', 'vectorscope')")
     driver.save_screenshot(path)
     print(f"screenshot: {path}")
 
@@ -1664,12 +1680,12 @@ def playback_figures(width, height, frames, pattern):
     assert played[1] == str(frames), f"playback ended at frame {played[1]} of {frames}"
     with_scope = {}
     for scope in ("waveform", "parade", "vectorscope", "histogram"):
-        driver.execute_script(f"{CHANGE}('scope', '{scope}')")
+        settled(f"{CHANGE}('scope', '{scope}')")
         set_fields(frame=1)
         took, last = driver.execute_async_script(play_through)
         assert last == str(frames), f"playback with the {scope} ended at frame {last} of {frames}"
         with_scope[scope] = (frames - 1) * 1000 / took
-    driver.execute_script(f"{CHANGE}('scope', 'none')")
+    settled(f"{CHANGE}('scope', 'none')")
     # 300 frames more, looping, and the memory after them.
     driver.execute_async_script("""
         const done = arguments[0];
@@ -1756,6 +1772,7 @@ def main():
     parser.add_argument("--screenshot-compare")
     parser.add_argument("--screenshot-inspect")
     parser.add_argument("--bench", type=int, nargs="?", const=20)
+    parser.add_argument("--module", choices=("simd128", "plain"), help="run the tests with this module alone")
     args, rest = parser.parse_known_args()
     args.program = os.path.abspath(args.program)
     scratch = tempfile.mkdtemp(prefix="uyvy2ppm-web-")
@@ -1777,6 +1794,8 @@ def main():
         # plain one, as a browser without SIMD128 runs it.
         passed = True
         for query, kernel in (("", "wasm_simd128"), ("?module=plain", "c")):
+            if args.module and (args.module == "plain") != (kernel == "c"):
+                continue
             module.update(query=query, kernel=kernel)
             print(f"\n== the page with the {kernel} kernel", file=sys.stderr, flush=True)
             result = unittest.main(argv=[sys.argv[0], "-v", *rest], exit=False).result

@@ -214,7 +214,8 @@ EXPORT(start_size) size_t start_size() { return y4m_most_header_bytes + y4m_most
 // How the frames of capture `file` lie, read as format (its number) at
 // width x height, with the stride and headers given (0 for none), for a
 // file of file_size bytes named by the text buffer's name_bytes: as JSON,
-// {"format", "depth", "width", "height", "frame_bytes", "first" (where
+// {"format", "depth", "width", "height", "stride" (the first plane's),
+// "frame_bytes", "first" (where
 // frame 1's bytes start), "step" (from one frame's bytes to the next's),
 // "frames", "whole" (whether the file holds whole frames)}; or
 // {"refusal": the converter's or the library's message}. A YUV4MPEG2
@@ -254,9 +255,10 @@ const char* frame_plan(int file, int format, int width, int height, double strid
     const long long frames = frames_in_file(l, size, &whole);
     char plan[384];
     snprintf(plan, sizeof plan,
-             "{\"format\": \"%s\", \"depth\": %d, \"width\": %d, \"height\": %d, \"frame_bytes\": %.0f, "
-             "\"first\": %.0f, \"step\": %.0f, \"frames\": %lld, \"whole\": %s}",
-             format_name(l.format), l.depth, l.width, l.height, static_cast<double>(l.frame_bytes),
+             "{\"format\": \"%s\", \"depth\": %d, \"width\": %d, \"height\": %d, \"stride\": %.0f, "
+             "\"frame_bytes\": %.0f, \"first\": %.0f, \"step\": %.0f, \"frames\": %lld, \"whole\": %s}",
+             format_name(l.format), l.depth, l.width, l.height, static_cast<double>(l.stride[0]),
+             static_cast<double>(l.frame_bytes),
              static_cast<double>(l.file_header + l.frame_header), static_cast<double>(l.frame_header + l.frame_bytes),
              frames, whole ? "true" : "false");
     return answered(plan);
@@ -477,6 +479,23 @@ EXPORT(difference_image) uint8_t* difference_image(int gain) {
     const size_t pixels = pixels_of(slots[slot_a].record);
     uint8_t* out = sized(view, 4 * pixels);
     if (out != nullptr) difference_rgba(slots[slot_a].rgba.data, slots[slot_b].rgba.data, pixels, gain, out);
+    return out;
+}
+
+// The split view of A's and B's frames on screen: A's pixels left of
+// column `at`, B's from it on, as many RGBA pixels; null when they are not
+// both converted at one size, or when memory cannot grow so far.
+EXPORT(split_image) uint8_t* split_image(int at) {
+    if (!pair_converted()) return nullptr;
+    const frame_record& a = slots[slot_a].record;
+    const size_t width = static_cast<size_t>(a.layout.width);
+    const size_t left = 4 * static_cast<size_t>(std::min(std::max(at, 0), a.layout.width)), line = 4 * width;
+    uint8_t* out = sized(view, 4 * pixels_of(a));
+    if (out == nullptr) return nullptr;
+    for (size_t r = 0; r < static_cast<size_t>(a.layout.height); ++r) {
+        memcpy(out + r * line, slots[slot_a].rgba.data + r * line, left);
+        memcpy(out + r * line + left, slots[slot_b].rgba.data + r * line + left, line - left);
+    }
     return out;
 }
 

@@ -1,0 +1,2 @@
+// The page's elements by id, for every part.
+export const $ = (id) => document.getElementById(id);
