@@ -60,7 +60,7 @@ web-check: web
 	for preset in wasm wasm-plain; do \
 	    cmake --build --preset $$preset && ctest --preset $$preset -j2 || exit 1; \
 	done
-	cmake --build --preset check --target uyvy2ppm uyvyprobe
+	cmake --build --preset check --target uyvy2ppm uyvyprobe pack_capture
 	./tests/web_test.py build/web/uyvy2ppm.html build/check/uyvy2ppm examples
 
 # The packages, in build/packages: .deb for amd64 and arm64, .zip for Windows,

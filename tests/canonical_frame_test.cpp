@@ -169,4 +169,36 @@ TEST(canonical_frame, the_difference_at_10_bits_is_about_512) {
     EXPECT_EQ(s.channels[cr_channel].min, p.cr[0] - 1023);
 }
 
+// A comparison made a part of the frame at a time is the whole frame's,
+// SSIM windows across the parts included: UYVY frames (their own canonical
+// form), and 10-bit ones of two formats, B cut short.
+TEST(canonical_frame, compared_in_parts_is_compared_whole) {
+    const int w = 96, h = 23;
+    struct {
+        pixel_format a, b;
+    } pairs[] = {{pixel_format::uyvy, pixel_format::uyvy}, {pixel_format::v210, pixel_format::p210},
+                 {pixel_format::yuy2, pixel_format::i422p10}};
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(std::string(format_name(pair.a)) + " against " + format_name(pair.b));
+        std::string why;
+        frame_layout la, lb;
+        ASSERT_TRUE(make_layout(pair.a, w, h, 0, 0, 0, la, why));
+        ASSERT_TRUE(make_layout(pair.b, w, h, 0, 0, 0, lb, why));
+        const std::string a = pack_frame(pair.a, smooth_planar(w, h, la.depth, 0));
+        const std::string b = pack_frame(pair.b, random_planar(w, h, lb.depth, 1)).substr(0, lb.frame_bytes - 300);
+        const whole_frame fa = {&la, reinterpret_cast<const uint8_t*>(a.data()), a.size()};
+        const whole_frame fb = {&lb, reinterpret_cast<const uint8_t*>(b.data()), b.size()};
+        const frame_region region = region_in_frame({}, w, h);
+        frame_difference whole, parts = no_difference(la, lb);
+        ASSERT_TRUE(compare_frames(fa, fb, region, true, bt709_matrix, whole));
+        parts.with_ssim = true;
+        for (const int from : {0, 3, 11, 12}) {
+            const int to = from == 0 ? 3 : from == 3 ? 11 : from == 11 ? 12 : h;
+            ASSERT_TRUE(add_rows_difference(fa, fb, region, bt709_matrix, from, to, parts));
+        }
+        EXPECT_EQ(comparison_json(1, parts), comparison_json(1, whole));
+        EXPECT_NE(comparison_json(1, whole).find("\"ssim\": {\"y\": 0."), std::string::npos);
+    }
+}
+
 }  // namespace

@@ -61,6 +61,37 @@ def probe_program():
     return os.path.join(os.path.dirname(args.program), "uyvyprobe")
 
 
+def pack_program():
+    """The tests' own packer of captures, built beside the uyvy2ppm under test."""
+    return os.path.join(os.path.dirname(args.program), "tests", "pack_capture")
+
+
+# Each format of the family by the name the page lists it under, its depth.
+FORMATS = {"uyvy": 8, "yuy2": 8, "yvyu": 8, "vyuy": 8, "nv16": 8, "i422": 8,
+           "v210": 10, "y210": 10, "p210": 10, "i422p10": 10, "uyvp": 10}
+
+
+def planar_frames(width, height, depth, frames, seed):
+    """Frames of random planar 4:2:2 samples (Y, then Cb and Cr) at the
+    depth, as ffmpeg's yuv422p or yuv422p10le hold them."""
+    rng = numpy.random.default_rng(seed)
+    samples = rng.integers(0, 1 << depth, size=frames * 2 * width * height, dtype=numpy.uint16)
+    return samples.astype(numpy.uint8).tobytes() if depth == 8 else samples.astype("<u2").tobytes()
+
+
+def pack(format, width, height, planar, stride=0, frame_header=0, file_header=0):
+    """A capture of the format packed by the tests' own packer."""
+    return subprocess.run([pack_program(), format, str(width), str(height), str(stride), str(frame_header),
+                           str(file_header)], input=planar, capture_output=True, check=True).stdout
+
+
+def probe_convert(path, width, height, *options):
+    """What uyvyprobe convert writes for a frame of the capture."""
+    run = subprocess.run([probe_program(), "convert", *options, str(width), str(height), path], capture_output=True)
+    assert run.returncode == 0, run.stderr.decode()
+    return run.stdout
+
+
 def rgb_of_ppm(ppm):
     # P6\n<w> <h>\n255\n
     return ppm[ppm.index(b"\n255\n") + 5:]
@@ -1438,6 +1469,189 @@ class page(unittest.TestCase):
         driver.find_element(By.ID, "play").click()
         print(f"\n    {dropped} dropped after a stall of 500 ms", file=sys.stderr)
         self.assertLessEqual(dropped, 1, "a run of frames dropped after one stall")
+
+    def test_every_format_opens_as_its_name_says_and_shows_uyvyprobes_pixels(self):
+        width, height = 64, 48
+        load_page()
+        for format, depth in FORMATS.items():
+            with self.subTest(format):
+                path = make_file(f"family_{width}x{height}.{format}",
+                                 pack(format, width, height, planar_frames(width, height, depth, 2, len(format))))
+                self.assertEqual(open_file(path), "shown", state()["message"])
+                self.assertEqual(driver.execute_script("const c = document.getElementById('image'); return "
+                                                       "[document.getElementById('format').value, c.dataset.format, "
+                                                       "c.dataset.depth]"), [format, format, str(depth)])
+                self.assertTrue(canvas_rgb()[3] == rgb_of_ppm(probe_convert(path, width, height, "--format", format)))
+                set_fields(frame=2)
+                self.assertTrue(canvas_rgb()[3] == rgb_of_ppm(probe_convert(path, width, height, "--format", format,
+                                                                            "--frames", "2")))
+                # The readout: the pixel's codes at the capture's depth.
+                rgb = rgb_of_ppm(probe_convert(path, width, height, "--format", format, "--frames", "2"))
+                driver.execute_script("""
+                    const c = document.getElementById('image'), r = c.getBoundingClientRect();
+                    c.dispatchEvent(new MouseEvent('mousemove', {clientX: r.left + 5.5 * r.width / c.width,
+                                                                 clientY: r.top + 3.5 * r.height / c.height}));""")
+                readout = wait_for("const t = document.getElementById('readout').textContent; return t && t")
+                self.assertRegex(readout, rf"^x 5 y 3   Cb \d+ Y \d+ Cr \d+   R {rgb[3 * (3 * width + 5)]} ")
+                codes = [int(v) for v in re.match(r"x 5 y 3   Cb (\d+) Y (\d+) Cr (\d+)", readout).groups()]
+                self.assertTrue(max(codes) < (1 << depth))
+                # Saved: uyvyprobe convert's bytes, at 8 and 16 bits.
+                self.assertTrue(save("save-ppm")[1] == probe_convert(path, width, height, "--format", format,
+                                                                      "--frames", "2"))
+                name, deep = save("save-ppm16")
+                self.assertEqual(name, f"family_{width}x{height}_frame2_16bit.ppm")
+                self.assertTrue(deep == probe_convert(path, width, height, "--format", format, "--frames", "2",
+                                                      "--depth", "16"))
+
+    def test_a_padded_stride_headers_bt709_and_a_stream_are_read_as_uyvyprobe_reads_them(self):
+        width, height = 1280, 4
+        load_page()
+        for format in ("v210", "i422p10", "nv16", "uyvy"):
+            with self.subTest(format):
+                depth = FORMATS[format]
+                planar = planar_frames(width, height, depth, 3, 7)
+                natural = len(pack(format, width, 1, planar[:2 * width * (1 if depth == 8 else 2)]))
+                stride, frame_header, file_header = natural + 64, 16, 100
+                path = make_file(f"padded_{width}x{height}.{format}",
+                                 pack(format, width, height, planar, stride, frame_header, file_header))
+                open_file(path)
+                self.assertEqual(set_fields(stride=stride, **{"frame-header": frame_header,
+                                                              "file-header": file_header}), "shown",
+                                 state()["message"])
+                self.assertEqual(state()["message"], "")
+                options = ["--format", format, "--stride", str(stride), "--frame-header", str(frame_header),
+                           "--file-header", str(file_header)]
+                self.assertEqual(set_fields(frame=3), "shown")
+                self.assertTrue(canvas_rgb()[3] == rgb_of_ppm(probe_convert(path, width, height, *options,
+                                                                            "--frames", "3")))
+                self.assertEqual(set_fields(matrix=709), "shown")
+                self.assertTrue(canvas_rgb()[3] == rgb_of_ppm(probe_convert(path, width, height, *options,
+                                                                            "--frames", "3", "--matrix", "709")))
+                set_fields(matrix=601, stride="", **{"frame-header": "", "file-header": ""})
+        # A YUV4MPEG2 stream opens at the size and format its header gives.
+        stream = os.path.join(scratch, "bars.y4m")
+        subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                        "smptebars=size=320x240:rate=25", "-frames:v", "2", "-pix_fmt", "yuv422p10le", "-strict", "-1",
+                        stream], check=True)
+        self.assertEqual(open_file(stream), "shown", state()["message"])
+        self.assertEqual(driver.execute_script("return ['format', 'width', 'height'].map((id) => "
+                                               "document.getElementById(id).value)"), ["i422p10", "320", "240"])
+        self.assertTrue(canvas_rgb()[3] == rgb_of_ppm(probe_convert(stream, 320, 240)))
+        set_fields(frame=2)
+        self.assertTrue(canvas_rgb()[3] == rgb_of_ppm(probe_convert(stream, 320, 240, "--frames", "2")))
+
+    def test_a_refused_layout_says_the_librarys_reason_and_leaves_nothing_stale(self):
+        width, height = 1280, 16
+        load_page()
+        path = make_file(f"refuse_{width}x{height}.v210", pack("v210", width, height, planar_frames(width, height, 10, 2, 3)))
+        open_file(path)
+        self.assertEqual(state()["state"], "shown")
+        settled(f"{CHANGE}('zoom', '4'); {CHANGE}('scope', 'vectorscope'); {CHANGE}('region', '4 4 20 4');"
+                "document.getElementById('clip-map').click();")
+        for fields, said in (({"stride": 3000}, "uyvy2ppm: a stride of 3000 bytes is less than the 3424 bytes of a "
+                                                 "v210 row 1280 pixels wide"),
+                             ({"stride": "", "file-header": 10 ** 9},
+                              "uyvy2ppm: the headers (1000000000 bytes, and 0 before each frame) lie past the end of "
+                              f"refuse_{width}x{height}.v210"),
+                             ({"file-header": "", "stride": "12x"}, 'stride: type a whole number of bytes')):
+            with self.subTest(said):
+                self.assertEqual(set_fields(**fields), "refused")
+                self.assert_cleared(said)
+                self.assertEqual(save("save-ppm")[1], None)
+        self.assertEqual(set_fields(stride=""), "shown")
+
+    def test_a_10_bit_walk_against_another_format_is_uyvyprobes(self):
+        width, height = 96, 32
+        planar = planar_frames(width, height, 10, 4, 11)
+        other = bytearray(planar)
+        frame_bytes = 2 * 2 * width * height
+        for n, at in ((1, 500), (2, 3000), (3, 100)):  # a sample of Y in frames 2 to 4, then a Cb
+            other[n * frame_bytes + 2 * at] ^= 0x07
+        other[3 * frame_bytes + 2 * width * height + 10] ^= 0x20
+        a = make_file(f"walk10_{width}x{height}.v210", pack("v210", width, height, planar))
+        b = make_file("walk10_b.p210", pack("p210", width, height, bytes(other)))
+        load_page()
+        open_file(a)
+        driver.find_element(By.ID, "file-b").send_keys(b)
+        wait_for("return document.getElementById('compare').dataset.figures")
+        self.assertEqual(driver.execute_script("return document.getElementById('format-b').value"), "p210")
+        probed = subprocess.run([probe_program(), "compare", "--json", "--ssim", "--format", "v210", "--format-b",
+                                 "p210", str(width), str(height), a, b], capture_output=True, text=True)
+        lines = probed.stdout.splitlines()
+        for n in range(1, 5):
+            self.assertEqual(set_fields(frame=n), "shown")
+            self.assertEqual(driver.execute_script("return document.getElementById('compare').dataset.figures"),
+                             lines[n - 1])
+        driver.execute_script("""
+            const make = URL.createObjectURL;
+            window.blobsMade = new Map();
+            URL.createObjectURL = (blob) => { const url = make(blob); window.blobsMade.set(url, blob); return url; };""")
+        driver.find_element(By.ID, "compare-all").click()
+        wait_for("return document.getElementById('compare-progress').dataset.state === 'done'")
+        summary = json.loads(driver.execute_script("return document.getElementById('walk-summary').dataset.figures"))
+        self.assertEqual(summary, json.loads(lines[-1])["summary"])
+        csv = driver.execute_async_script("""
+            const link = document.getElementById('save-csv');
+            window.blobsMade.get(link.href).text().then(arguments[0]);""")
+        self.assertEqual(csv, subprocess.run([probe_program(), "compare", "--csv", "--ssim", "--format", "v210",
+                                              "--format-b", "p210", str(width), str(height), a, b],
+                                             capture_output=True, text=True).stdout)
+        # The inspector at 10 bits: uyvyprobe's statistics, 1024 codes of Y.
+        settled(f"{CHANGE}('scope', 'histogram')")
+        stats = driver.execute_script("return document.getElementById('stats').dataset.figures")
+        probed_stats = subprocess.run([probe_program(), "stats", "--json", "--format", "v210", "--frames", "4",
+                                       str(width), str(height), a], capture_output=True, text=True).stdout
+        self.assertEqual('{"frame": 4, ' + stats[1:], probed_stats.splitlines()[0])
+        counts = json.loads(driver.execute_script("return document.getElementById('scope-canvas').dataset.figures"))
+        self.assertEqual([len(counts[c]) for c in ("y", "cb", "cr", "r", "g", "b")], [1024] * 3 + [256] * 3)
+        self.assertEqual(sum(counts["y"]), width * height)
+
+    def test_a_4k_walk_with_ssim_is_cancelled_in_the_worker_at_once(self):
+        # Both captures 4K: each frame's comparison, SSIM included, is the
+        # longest the worker works without looking at its messages.
+        frame = 2 * 3840 * 2160
+        data = random.Random(22).randbytes(1 << 20) * (frame * 12 >> 20)
+        load_page()
+        open_file(make_file("cancel_3840x2160.uyvy", data))
+        driver.find_element(By.ID, "file-b").send_keys(make_file("cancel_b.uyvy", data))
+        wait_for("return document.getElementById('compare').dataset.figures")
+        driver.find_element(By.ID, "compare-all").click()
+        wait_for("return document.getElementById('compare-progress').value >= 1", timeout=120)
+        took = driver.execute_async_script("""
+            const done = arguments[0], start = performance.now();
+            document.getElementById('compare-all').click();
+            const wait = () => document.body.dataset.workerJobs === '0'
+                ? done([performance.now() - start, document.getElementById('compare-progress').dataset.state])
+                : setTimeout(wait, 1);
+            wait();""")
+        print(f"\n    a 4K walk with SSIM cancelled in {took[0]:.0f} ms", file=sys.stderr)
+        self.assertEqual(took[1], "cancelled")
+        # The worker ended it, well before its frames were done.
+        self.assertLess(took[0], 1000)
+        self.assertLess(driver.execute_script("return document.getElementById('compare-progress').value"), 12)
+
+    def test_playback_and_a_walk_leave_the_pages_thread_free(self):
+        # No task of the page's thread longer than 50 ms (a long task) while
+        # 1080p plays as fast as it is read, nor while a walk runs.
+        frame = 2 * 1920 * 1080
+        data = random.Random(23).randbytes(1 << 20) * (frame * 24 >> 20)
+        load_page()
+        open_file(make_file("free_1920x1080.uyvy", data))
+        driver.execute_script("""
+            window.longTasks = [];
+            new PerformanceObserver((list) => window.longTasks.push(...list.getEntries().map((e) => e.duration)))
+                .observe({type: 'longtask'});
+            document.getElementById('rate').value = 0;""" + RECORD_FRAMES)
+        driver.find_element(By.ID, "play").click()
+        wait_for("return window.framesShown.length >= 20", timeout=120)
+        driver.find_element(By.ID, "play").click()
+        driver.find_element(By.ID, "file-b").send_keys(make_file("free_b.uyvy", data))
+        wait_for("return document.getElementById('compare').dataset.figures")
+        driver.find_element(By.ID, "compare-all").click()
+        wait_for("return document.getElementById('compare-progress').dataset.state === 'done'", timeout=120)
+        long_tasks = driver.execute_script("return window.longTasks")
+        print(f"\n    long tasks: {long_tasks}", file=sys.stderr)
+        self.assertEqual(long_tasks, [])
 
     def test_a_rate_the_reads_cannot_hold_keeps_showing_frames(self):
         # A 4K capture at 25 frames a second, more than this machine reads.

@@ -411,19 +411,47 @@ EXPORT(frame_reports) const char* frame_reports(int slot, double file_size, int 
 // memory cannot be had. With `ssim` 0 the SSIM is left out (the
 // benchmark's measure of its cost). A walk's comparison adds to the
 // walk's summary (see walk_begin). Under A's matrix.
-EXPORT(compare) const char* compare(int a, double frame, int ssim) {
-    if (a != slot_a && a != slot_walk_a) return nullptr;
+//
+// compare_begin, compare_rows and compare_end make the same a part of the
+// frame at a time, so that a caller may look at its messages between
+// parts: begin (false where compare would be null), the rows `from` to
+// `to` (any parts that cover the frame once), then the figures.
+namespace {
+bool compared_pair(int a) {
+    if (a != slot_a && a != slot_walk_a) return false;
     const frame_record *fa = record_of(a), *fb = record_of(a + 1);
-    if (fa == nullptr || fb == nullptr || fa->layout.width != fb->layout.width ||
-        fa->layout.height != fb->layout.height)
-        return nullptr;
-    if (!compare_frames({&fa->layout, slots[a].bytes.data, fa->delivered},
-                        {&fb->layout, slots[a + 1].bytes.data, fb->delivered},
-                        region_in_frame({}, fa->layout.width, fa->layout.height), ssim != 0, *fa->matrix,
-                        last_comparison))
-        return nullptr;
+    return fa != nullptr && fb != nullptr && fa->layout.width == fb->layout.width &&
+           fa->layout.height == fb->layout.height;
+}
+bool compared_rows(int a, int from, int to) {
+    const frame_record &fa = slots[a].record, &fb = slots[a + 1].record;
+    return add_rows_difference({&fa.layout, slots[a].bytes.data, fa.delivered},
+                               {&fb.layout, slots[a + 1].bytes.data, fb.delivered},
+                               region_in_frame({}, fa.layout.width, fa.layout.height), *fa.matrix, from, to,
+                               last_comparison);
+}
+}  // namespace
+
+EXPORT(compare_begin) int compare_begin(int a, int ssim) {
+    if (!compared_pair(a)) return 0;
+    last_comparison = no_difference(slots[a].record.layout, slots[a + 1].record.layout);
+    last_comparison.with_ssim = ssim != 0;
+    return 1;
+}
+
+EXPORT(compare_rows) int compare_rows(int a, int from, int to) {
+    return compared_pair(a) && compared_rows(a, from, to) ? 1 : 0;
+}
+
+EXPORT(compare_end) const char* compare_end(int a, double frame) {
+    if (!compared_pair(a)) return nullptr;
     if (a == slot_walk_a) add_to_summary(walk, static_cast<long long>(frame), last_comparison);
     return answered(comparison_json(static_cast<long long>(frame), last_comparison));
+}
+
+EXPORT(compare) const char* compare(int a, double frame, int ssim) {
+    if (!compare_begin(a, ssim) || !compared_rows(a, 0, slots[a].record.layout.height)) return nullptr;
+    return compare_end(a, frame);
 }
 
 // The last comparison as a row of the CSV, after its header where `header`

@@ -81,6 +81,12 @@ bool canonical_band(const frame_layout& l, size_t delivered, const raw_band& raw
 
 bool for_each_band(const whole_frame frames[], int count, int depth, int before, const band_visit& work,
                    bool one_band) {
+    return count >= 1 && for_each_band_of_rows(frames, count, depth, before, 0, frames[0].layout->height, work,
+                                               one_band);
+}
+
+bool for_each_band_of_rows(const whole_frame frames[], int count, int depth, int before, int first_row, int end_row,
+                           const band_visit& work, bool one_band) {
     if (count < 1 || count > most_frames) return false;
     const frame_layout& first = *frames[0].layout;
     uint8_t* filled[most_frames] = {};
@@ -108,12 +114,13 @@ bool for_each_band(const whole_frame frames[], int count, int depth, int before,
     // A UYVY frame is its own canonical form: one band. Otherwise bands of
     // several times the rows before them, so that those stay a small part
     // of what is unpacked again.
-    const int height = first.height;
+    const int from = std::max(first_row, 0), to = std::min(end_row, first.height);
     const size_t fit = std::max<size_t>({1, band_bytes / canonical_row_bytes(first, depth), 4 * static_cast<size_t>(before)});
-    const int band_rows = zero_copy || one_band ? height : static_cast<int>(std::min<size_t>(fit, static_cast<size_t>(height)));
+    const int band_rows = zero_copy || one_band ? std::max(to - from, 1)
+                                                : static_cast<int>(std::min<size_t>(fit, static_cast<size_t>(first.height)));
     yuv_band bands[most_frames];
-    for (int r0 = 0; done && r0 < height; r0 += band_rows) {
-        const int rows = std::min(band_rows, height - r0), back = std::min(before, r0);
+    for (int r0 = from; done && r0 < to; r0 += band_rows) {
+        const int rows = std::min(band_rows, to - r0), back = std::min(before, r0);
         for (int i = 0; i < count && done; ++i) {
             const frame_layout& l = *frames[i].layout;
             raw_band raw = {{nullptr, nullptr, nullptr}, r0, rows, back};

@@ -76,6 +76,10 @@ struct whole_frame {
 using band_visit = std::function<bool(const yuv_band bands[])>;
 bool for_each_band(const whole_frame frames[], int count, int depth, int before, const band_visit& work,
                    bool one_band = false);
+// The same over rows `from` to `to` (not included) alone, a frame's work
+// cut into parts.
+bool for_each_band_of_rows(const whole_frame frames[], int count, int depth, int before, int from, int to,
+                           const band_visit& work, bool one_band = false);
 
 // A whole frame held in the canonical form of a depth, every row whole (a
 // row cut short filled as the converter fills it): UYVY bytes at 8 bits,

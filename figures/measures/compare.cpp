@@ -154,8 +154,15 @@ bool compare_frames(const whole_frame& a, const whole_frame& b, frame_region reg
                     const yuv_matrix& m, frame_difference& out) {
     out = no_difference(*a.layout, *b.layout);
     out.with_ssim = with_ssim;
+    return add_rows_difference(a, b, region, m, 0, a.layout->height, out);
+}
+
+bool add_rows_difference(const whole_frame& a, const whole_frame& b, frame_region region, const yuv_matrix& m,
+                         int from, int to, frame_difference& out) {
     const whole_frame both[2] = {a, b};
-    return for_each_band(both, 2, out.depth, with_ssim ? ssim_rows_before : 0, [&](const yuv_band bands[]) {
+    const bool with_ssim = out.with_ssim;
+    return for_each_band_of_rows(both, 2, out.depth, with_ssim ? ssim_rows_before : 0, from, to,
+                                 [&](const yuv_band bands[]) {
         frame_difference band = no_difference(*a.layout, *b.layout);
         if (!add_band_difference(bands[0], bands[1], region, m, band)) return false;
         if (with_ssim && !add_band_ssim(bands[0], bands[1], region, band.ssim)) return false;

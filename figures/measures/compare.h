@@ -47,6 +47,11 @@ frame_difference no_difference(const frame_layout& a, const frame_layout& b);
 // when memory cannot be had.
 bool compare_frames(const whole_frame& a, const whole_frame& b, frame_region region, bool with_ssim,
                     const yuv_matrix& m, frame_difference& out);
+// The same a part at a time: the figures of rows `from` to `to` (not
+// included) added to `out`, which no_difference began (with_ssim set as
+// asked). Parts that cover the frame once give compare_frames' figures.
+bool add_rows_difference(const whole_frame& a, const whole_frame& b, frame_region region, const yuv_matrix& m,
+                         int from, int to, frame_difference& out);
 
 // The same figures a band of rows at a time, for frames read in bands:
 // adds the rows of A's band and B's (the same rows) to `out`. Bands added

@@ -3,7 +3,7 @@
 // made into what the page shows (the view as a bitmap, the figures as
 // JSON). The bytes of a frame never leave this thread.
 import { answer, address, bytes, cString, module, putParts, putText } from './module.js';
-import { readRange, streamFrames, framesAhead } from './reads.js';
+import { framesAhead, readFrames, readRange } from './reads.js';
 
 // Each capture's File and the start of it (for a YUV4MPEG2 header).
 export const captures = { a: null, b: null };
@@ -146,24 +146,24 @@ export function readPair(plans, number, offset, signal) {
 }
 
 // Frames first to last of A and, where B has their partners, B's, in
-// order, each capture read by a stream: take() gives [A's bytes, B's or
+// order, each capture's read ahead: take() gives [A's bytes, B's or
 // null], or null after the last; ready() whether take() would answer at
 // once.
 export function pairSequence(plans, first, last, offset, signal) {
     const ahead = framesAhead(plans.a.frame_bytes, plans.b ? 2 : 1);
-    const streams = [streamFrames(captures.a, plans.a, first, last, ahead, signal)];
+    const sequences = [readFrames(captures.a, plans.a, first, last, ahead, signal)];
     // B's frames from the first that is some frame's partner.
     const fromB = Math.max(first + offset, 1), toB = Math.min(last + offset, plans.b ? plans.b.frames : 0);
-    streams.push(plans.b && fromB <= toB ? streamFrames(captures.b, plans.b, fromB, toB, ahead, signal) : null);
+    sequences.push(plans.b && fromB <= toB ? readFrames(captures.b, plans.b, fromB, toB, ahead, signal) : null);
     let number = first;  // A's frame that take() gives next
     return {
         async take() {
             const n = number++;
-            const partner = streams[1] && n + offset >= fromB && n + offset <= toB ? streams[1] : null;
-            const [a, b] = await Promise.all([streams[0].next(), partner ? partner.next() : null]);
+            const partner = sequences[1] && n + offset >= fromB && n + offset <= toB ? sequences[1] : null;
+            const [a, b] = await Promise.all([sequences[0].next(), partner ? partner.next() : null]);
             return a ? [a, b || null] : null;
         },
-        ready: () => streams.every((s) => !s || s.ready()),
+        ready: () => sequences.every((s) => !s || s.ready()),
     };
 }
 

@@ -106,7 +106,7 @@ const handlers = {
             return { result: image, transfer: image ? [image.bytes] : [] };
         });
     },
-    // Playback's frames from `first` to `last`, read ahead by streams until
+    // Playback's frames from `first` to `last`, read ahead until
     // the sequence is aborted; next and show take them one by one.
     async sequence({ record, first, last }, signal, id) {
         const plans = planFrames(record);
