@@ -88,7 +88,7 @@ def web_section(path):
     tests/web_test.py --bench, as the lines of their subsection."""
     web = json.load(open(path))
     mib = lambda b: f"{b / 1048576:.2f} MiB"
-    rows = [("the conversion of the frame's bytes in the module to RGBA pixels, 60 times over",
+    rows = [("the conversion of the frame's bytes in the module to RGBA pixels, in the worker, 21 times over",
              web["conversion_alone_ms_median"], 5),
             ("of the step: the same conversion (`data-convert-ms`)", web["convert_ms_median"], 5),
             ("the whole step: change event to the pixels on the canvas", web["step_ms_median"], 100)]
@@ -101,7 +101,10 @@ def web_section(path):
             f"{web['copy_ms_median']:.1f} ms | | |",
             f"| of the step: reading the frame's bytes from the file | "
             f"{web['read_ms_median']:.1f} ms | | |",
-            f"| of the step: `putImageData` | {web['put_ms_median']:.1f} ms | | |", ""]
+            f"| of the step: the worker's view and figures, bitmaps made (`data-render-ms`) | "
+            f"{web.get('render_ms_median', 0):.1f} ms | | |",
+            f"| of the step: drawing the bitmap on the page's canvas (`data-put-ms`) | {web['put_ms_median']:.1f} ms | | |",
+            ""]
     if "inspector_ms_median" in web:
         picture = web.get("inspector_on_picture_ms_median")
         out += ["The inspector: the statistics of the whole frame with each scope (`data-ms` on `stats`), medians of "
@@ -121,18 +124,25 @@ def web_section(path):
             f"{mib(web['js_heap_bytes_before'])} and {mib(web['js_heap_bytes_after'])}; the module's memory "
             f"{mib(web['module_memory_bytes_before'])} and {mib(web['module_memory_bytes_after'])}."]
     if "playback" in web:
+        floor = lambda p: max(p["read_floor_fps"], p.get("read_floor_stream_fps", 0), p.get("worker_read_floor_fps", 0),
+                              p.get("worker_read_floor_stream_fps", 0), p.get("worker_read_floor_own_buffer_fps", 0))
         out += ["", "Playback at rate 0 (as fast as frames can be read and drawn) through a capture in the page cache, "
                 "the inspector's statistics worked out for every frame, beside the read floors: the same file read "
-                "frame by frame in the same page, nothing else done, with `File.slice().arrayBuffer()` and with one "
-                "`File.stream()`; the faster of the two is the floor:", "",
-                "| frames | floor: slices | floor: stream | rate-0 playback | / floor | target | | JavaScript heap: "
-                "before, after, after 300 more looping |", "|---|---|---|---|---|---|---|---|"]
+                "frame by frame, nothing else done, with `File.slice().arrayBuffer()` and with one `File.stream()`, "
+                "on the page's thread and in its worker, and in the worker as one stream into a frame's buffer of its "
+                "own (as playback reads); the fastest is the floor (a v210 capture: the same frames' samples, shifted "
+                "to 10 bits, against its own floor):", "",
+                "| frames | floor: slices, stream (page) | slices, stream, own buffer (worker) | rate-0 playback | "
+                "/ floor | target | | JavaScript heap: before, after, after 300 more looping |",
+                "|---|---|---|---|---|---|---|---|"]
         for size, p in web["playback"].items():
-            best = max(p["read_floor_fps"], p.get("read_floor_stream_fps", 0))
-            ratio = p["playback_fps"] / best
-            out.append(f"| {p['frames']} of {size.replace('x', ' x ')} | {p['read_floor_fps']:.1f} fps | "
-                       f"{p.get('read_floor_stream_fps', 0):.1f} fps | {p['playback_fps']:.1f} fps | {ratio:.2f} | "
-                       f">= 0.85 | {'met' if ratio >= 0.85 else 'missed'} | "
+            ratio = p["playback_fps"] / floor(p)
+            target = 0.8 if p.get("format", "uyvy") != "uyvy" else 0.85
+            out.append(f"| {p['frames']} of {size.replace('x', ' x ')} | {p['read_floor_fps']:.1f}, "
+                       f"{p.get('read_floor_stream_fps', 0):.1f} fps | {p.get('worker_read_floor_fps', 0):.1f}, "
+                       f"{p.get('worker_read_floor_stream_fps', 0):.1f}, "
+                       f"{p.get('worker_read_floor_own_buffer_fps', 0):.1f} fps | {p['playback_fps']:.1f} fps | "
+                       f"{ratio:.2f} | >= {target} | {'met' if ratio >= target else 'missed'} | "
                        f"{mib(p['js_heap_bytes_before'])}, {mib(p['js_heap_bytes_after'])}, "
                        f"{mib(p['js_heap_bytes_after_300_more'])} |")
         scoped = [(size, p) for size, p in web["playback"].items() if "playback_with_scope_fps" in p]
@@ -141,7 +151,7 @@ def web_section(path):
                     "| frames | " + " | ".join(scoped[0][1]["playback_with_scope_fps"]) + " |",
                     "|---|" + "---|" * len(scoped[0][1]["playback_with_scope_fps"])]
             for size, p in scoped:
-                best = max(p["read_floor_fps"], p.get("read_floor_stream_fps", 0))
+                best = floor(p)
                 cells = [f"{fps:.1f} fps, {fps / best:.2f} ({'met' if fps / best >= 0.8 else 'missed'})"
                          for fps in p["playback_with_scope_fps"].values()]
                 out.append(f"| {p['frames']} of {size.replace('x', ' x ')} | " + " | ".join(cells) + " |")
@@ -160,18 +170,17 @@ def web_section(path):
                            f"{p['compare_all_fps'] / both:.2f} |")
         ssims = [(size, p) for size, p in web["playback"].items() if "compare_ms_median" in p]
         if ssims:
-            out += ["", "The SSIM in the page: one comparison of the frame pair on screen with it and without "
-                    "(medians of 20), and Compare all with it against Compare all without it:", "",
-                    "| frames | compare with SSIM | without | the SSIM's cost | target | | walk with / without SSIM "
-                    "| target | |", "|---|---|---|---|---|---|---|---|---|"]
+            out += ["", "The SSIM in the page's worker: one comparison of the frame pair on screen with it and "
+                    "without (medians of 21):", "",
+                    "| frames | compare with SSIM | without | the SSIM's cost | target | |",
+                    "|---|---|---|---|---|---|"]
             for size, p in ssims:
                 with_ms, without_ms = p["compare_ms_median"]["with_ssim"], p["compare_ms_median"]["without_ssim"]
-                cost, kept = with_ms - without_ms, p["compare_all_fps"] / p["compare_all_without_ssim_fps"]
+                cost = with_ms - without_ms
                 target = "<= 40 ms" if size == "3840x2160" else ""
                 verdict = ("met" if cost <= 40 else "missed") if target else ""
                 out.append(f"| {p['frames']} of {size.replace('x', ' x ')} | {with_ms:.1f} ms | {without_ms:.1f} ms | "
-                           f"{cost:.1f} ms | {target} | {verdict} | {kept:.2f} | >= 0.8 | "
-                           f"{'met' if kept >= 0.8 else 'missed'} |")
+                           f"{cost:.1f} ms | {target} | {verdict} |")
     return out
 
 

@@ -541,12 +541,12 @@ class page(unittest.TestCase):
         self.assert_shows(64, 48, frames[2], frame=3)
         # Something unforeseen: an exception from the browser as the frame
         # is drawn.
-        driver.execute_script("window.realDraw = CanvasRenderingContext2D.prototype.drawImage; "
-                              "CanvasRenderingContext2D.prototype.drawImage = function () { "
+        driver.execute_script("window.realPut = CanvasRenderingContext2D.prototype.putImageData; "
+                              "CanvasRenderingContext2D.prototype.putImageData = function () { "
                               "throw new Error('no drawing today'); };")
         self.assertEqual(set_fields(width=32, height=96, frame=1), "refused")
         self.assertEqual(state()["message"], "uyvy2ppm: cannot show frame 1: no drawing today")
-        driver.execute_script("CanvasRenderingContext2D.prototype.drawImage = window.realDraw;")
+        driver.execute_script("CanvasRenderingContext2D.prototype.putImageData = window.realPut;")
         self.assertEqual(set_fields(width=64, height=48), "shown")
         # The suggestions cannot be made: said in their row; the frame is drawn.
         fail_module_calls("head_buffer")
@@ -1756,25 +1756,20 @@ def bench(frames):
                 if (canvas.dataset.frame !== String(n) || canvas.dataset.state !== 'shown') return;
                 observer.disconnect();
                 figures.push([canvas.dataset.copyMs, canvas.dataset.convertMs, canvas.dataset.stepMs,
-                              canvas.dataset.readMs, canvas.dataset.putMs].map(Number));
+                              canvas.dataset.readMs, canvas.dataset.putMs, canvas.dataset.renderMs].map(Number));
                 setTimeout(() => step(n + 1), 0);
             }).observe(canvas, {attributes: true});
             frame.value = n;
             frame.dispatchEvent(new Event('change'));
         };
         step(first);""", 2, frames + 1)
-    figures = {name: [s[i] for s in steps] for i, name in enumerate(("copy", "convert", "step", "read", "put"))}
+    figures = {name: [s[i] for s in steps]
+               for i, name in enumerate(("copy", "convert", "step", "read", "put", "render"))}
     inspector = inspector_times()
-    # The conversion alone, of the frame shown, many times over: the steps'
-    # own figures are few, and share the machine with the reads.
-    conversions = driver.execute_script("""
-        const times = [];
-        for (let i = 0; i < 60; ++i) {
-            const start = performance.now();
-            wasm.convert_frame(SLOT.a, shown.width, shown.height, shown.a.delivered, 0);
-            times.push(performance.now() - start);
-        }
-        return times;""")
+    # The conversion alone, of the frame shown, many times over in the
+    # worker: the steps' own figures are few, and share the machine with
+    # the reads.
+    conversion = driver.execute_async_script("window.measureInWorker({kind: 'module'}).then(arguments[0])")
     after = driver.execute_async_script(held)
     os.remove(path)
     # The inspector again, on a picture: the bundled sample scaled to the
@@ -1786,13 +1781,14 @@ def bench(frames):
     inspector_on_picture = inspector_times()
     os.remove(path)
     playback = {f"{w}x{h}": playback_figures(w, h, n, frame) for w, h, n in ((1920, 1080, 40), (3840, 2160, 20))}
+    playback["3840x2160 v210"] = playback_figures(3840, 2160, 20, frame, "v210")
     result = {
         "browser": "Chromium " + driver.capabilities.get("browserVersion", "?"),
         "kernel": driver.execute_script("return document.body.dataset.kernel"),
         "frames": frames,
         **{f"{name}_ms_median": statistics.median(values) for name, values in figures.items()},
         **{f"{name}_ms": values for name, values in figures.items()},
-        "conversion_alone_ms_median": statistics.median(conversions),
+        "conversion_alone_ms_median": conversion["convert_ms"],
         "inspector_ms_median": inspector,
         "inspector_on_picture_ms_median": inspector_on_picture,
         "js_heap_bytes_before": before[0],
@@ -1806,21 +1802,17 @@ def bench(frames):
 
 def inspector_times():
     """The statistics of the whole frame shown with each scope, worked out
-    20 times each: the median of data-ms on stats, for each scope."""
-    return driver.execute_script("""
-        const out = {};
-        for (const scope of ['none', 'waveform', 'parade', 'vectorscope', 'histogram']) {
-            document.getElementById('scope').value = scope;
-            const times = [];
-            for (let i = 0; i < 20; ++i) {
-                inspect();
-                times.push(Number(document.getElementById('stats').dataset.ms));
-            }
-            times.sort((a, b) => a - b);
-            out[scope] = times[10];
-        }
-        document.getElementById('scope').value = 'none';
-        return out;""")
+    in the worker 20 times each (the region typed anew): the median of
+    data-ms on stats, for each scope."""
+    out = {}
+    for scope in ("none", "waveform", "parade", "vectorscope", "histogram"):
+        times = []
+        for i in range(20):
+            settled(f"{CHANGE}('scope', '{scope}'); {CHANGE}('region', '{'' if i % 2 else '0 0 0 0'}')")
+            times.append(float(driver.execute_script("return document.getElementById('stats').dataset.ms")))
+        out[scope] = statistics.median(times)
+    settled(f"{CHANGE}('scope', 'none'); {CHANGE}('region', '')")
+    return out
 
 
 def picture(path, width, height, to_width, to_height):
@@ -1839,17 +1831,25 @@ def picture(path, width, height, to_width, to_height):
     return numpy.clip(numpy.rint(scaled), 0, 255).astype(numpy.uint8).tobytes()
 
 
-def playback_figures(width, height, frames, pattern):
+def playback_figures(width, height, frames, pattern, format="uyvy"):
     """Frames a second of rate-0 playback through a capture in the page
     cache, the inspector's statistics on, with no scope and with each scope,
-    beside the read floors: the same file read frame by frame in the same
-    page, nothing else done, with File.slice().arrayBuffer() and with one
-    File.stream() (the faster is the floor)."""
-    frame_bytes = 2 * width * height
-    path = os.path.join(scratch, f"play_{width}x{height}.uyvy")
+    beside the read floors: the same file read frame by frame, nothing else
+    done, with File.slice().arrayBuffer() and with one File.stream(), in
+    the page and in its worker, and in the worker into a buffer of its own
+    (the fastest is the floor). A capture of
+    another format than UYVY is the same frames' samples packed in it."""
+    uyvy_bytes = 2 * width * height
+    path = os.path.join(scratch, f"play_{width}x{height}.{format}")
     with open(path, "wb") as out:
         for i in range(frames):
-            out.write((pattern[i:] + pattern[:i])[:frame_bytes])
+            frame = (pattern[i:] + pattern[:i])[:uyvy_bytes]
+            if format != "uyvy":  # its samples, planar, then packed
+                pairs = numpy.frombuffer(frame, numpy.uint8).reshape(-1, 4).astype(numpy.uint16) << 2
+                planar = numpy.concatenate((pairs[:, [1, 3]].ravel(), pairs[:, 0], pairs[:, 2])).astype("<u2")
+                frame = pack(format, width, height, planar.tobytes())
+            out.write(frame)
+    frame_bytes = os.path.getsize(path) // frames
     load_page()
     open_file(path)
     floor = driver.execute_async_script("""
@@ -1872,6 +1872,9 @@ def playback_figures(width, height, frames, pattern):
             }
             done(frames * 1000 / (performance.now() - start));
         })();""", frame_bytes, frames)
+    in_worker = driver.execute_async_script(
+        "window.measureInWorker({kind: 'reads', frames: arguments[0], frameBytes: arguments[1]}).then(arguments[2])",
+        frames, frame_bytes)
     # The heap once garbage is collected, reads in flight landed included.
     heap = """const done = arguments[0];
         setTimeout(() => { gc(); setTimeout(() => { gc(); done(performance.memory.usedJSHeapSize); }, 300); }, 300);"""
@@ -1915,6 +1918,15 @@ def playback_figures(width, height, frames, pattern):
         play.click();""")
     after_loop = [driver.execute_async_script(heap),
                   driver.execute_script("return Number(document.body.dataset.moduleMemory)")]
+    figures = {"frames": frames, "format": format, "read_floor_fps": floor, "read_floor_stream_fps": floor_stream,
+               "worker_read_floor_fps": in_worker["slices_fps"], "worker_read_floor_stream_fps": in_worker["stream_fps"],
+               "worker_read_floor_own_buffer_fps": in_worker["own_buffer_fps"],
+               "playback_fps": (frames - 1) * 1000 / played[0], "playback_with_scope_fps": with_scope,
+               "js_heap_bytes_before": before, "js_heap_bytes_after": after,
+               "js_heap_bytes_after_300_more": after_loop[0], "module_memory_bytes_after_300_more": after_loop[1]}
+    if format != "uyvy":
+        os.remove(path)
+        return figures
     # A capture that differs from it in every row as B: every frame
     # compared, nothing drawn.
     path_b = os.path.join(scratch, f"play_b_{width}x{height}.uyvy")
@@ -1934,20 +1946,9 @@ def playback_figures(width, height, frames, pattern):
             done(frames * 1000 / (performance.now() - start));
         })();""", frame_bytes, frames)
     # The comparison of the pair on screen, with its SSIM and without, many
-    # times over.
-    compare_ms = driver.execute_script("""
-        const out = {};
-        for (const ssim of [1, 0]) {
-            const times = [];
-            for (let i = 0; i < 20; ++i) {
-                const start = performance.now();
-                wasm.compare(SLOT.a, 1, ssim);
-                times.push(performance.now() - start);
-            }
-            times.sort((a, b) => a - b);
-            out[ssim ? 'with_ssim' : 'without_ssim'] = times[10];
-        }
-        return out;""")
+    # times over in the worker.
+    measured = driver.execute_async_script("window.measureInWorker({kind: 'module'}).then(arguments[0])")
+    compare_ms = {"with_ssim": measured["compare_with_ssim_ms"], "without_ssim": measured["compare_without_ssim_ms"]}
     walk = """
         const done = arguments[0];
         const progress = document.getElementById('compare-progress');
@@ -1960,19 +1961,9 @@ def playback_figures(width, height, frames, pattern):
         document.getElementById('compare-all').click();"""
     walked, walk_state = driver.execute_async_script(walk)
     assert walk_state == "done", f"the walk {walk_state}"
-    # The walk again with the comparison's SSIM left out.
-    driver.execute_script("const c = wasm.compare; window.compareWithSsim = c; wasm.compare = (s, f) => c(s, f, 0);")
-    walked_without_ssim, walk_state = driver.execute_async_script(walk)
-    assert walk_state == "done", f"the walk without the SSIM {walk_state}"
-    driver.execute_script("wasm.compare = window.compareWithSsim;")
     os.remove(path)
     os.remove(path_b)
-    return {"frames": frames, "read_floor_fps": floor, "read_floor_stream_fps": floor_stream,
-            "playback_fps": (frames - 1) * 1000 / played[0], "playback_with_scope_fps": with_scope,
-            "js_heap_bytes_before": before, "js_heap_bytes_after": after,
-            "js_heap_bytes_after_300_more": after_loop[0], "module_memory_bytes_after_300_more": after_loop[1],
-            "read_floor_both_fps": floor_both, "compare_all_fps": frames * 1000 / walked,
-            "compare_all_without_ssim_fps": frames * 1000 / walked_without_ssim,
+    return {**figures, "read_floor_both_fps": floor_both, "compare_all_fps": frames * 1000 / walked,
             "compare_ms_median": compare_ms}
 
 

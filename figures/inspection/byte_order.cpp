@@ -88,9 +88,14 @@ packed_order diagnose_packed_order(const uint8_t* frame, size_t size, size_t str
     const size_t rows = size / stride + (size % stride >= row_bytes ? 1 : 0);
     if (rows == 0) return packed_order::unknown;
     const size_t most = size_t{1} << 20, step = rows * row_bytes > most ? rows * row_bytes / most + 1 : 1;
-    uint8_t* packed = static_cast<uint8_t*>(malloc(rows * row_bytes));
-    if (packed == nullptr) return packed_order::unknown;
-    for (size_t r = 0; r < rows; ++r) memcpy(packed + r * row_bytes, frame + r * stride, row_bytes);
+    // Rows without padding are read where they lie; padded ones are
+    // gathered first.
+    uint8_t* gathered = nullptr;
+    if (stride != row_bytes) {
+        if ((gathered = static_cast<uint8_t*>(malloc(rows * row_bytes))) == nullptr) return packed_order::unknown;
+        for (size_t r = 0; r < rows; ++r) memcpy(gathered + r * row_bytes, frame + r * stride, row_bytes);
+    }
+    const uint8_t* packed = gathered != nullptr ? gathered : frame;
     const byte_order luma = diagnose_byte_order(packed, rows * row_bytes, row_bytes);
     packed_order order = packed_order::unknown;
     if (luma != byte_order::unknown) {
@@ -106,7 +111,7 @@ packed_order diagnose_packed_order(const uint8_t* frame, size_t size, size_t str
         order = odd ? (cr_first ? packed_order::vyuy : packed_order::uyvy)
                     : (cr_first ? packed_order::yvyu : packed_order::yuy2);
     }
-    free(packed);
+    free(gathered);
     return order;
 }
 

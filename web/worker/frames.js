@@ -1,6 +1,6 @@
 // The captures in the worker: their files, how their frames lie, a frame
 // of each read into the module's slots and converted there, compared, and
-// made into what the page shows (the view as a bitmap, the figures as
+// made into what the page shows (the view's RGBA pixels, the figures as
 // JSON). The bytes of a frame never leave this thread.
 import { answer, address, bytes, cString, module, putParts, putText } from './module.js';
 import { framesAhead, readFrames, readRange } from './reads.js';
@@ -180,6 +180,7 @@ export function load(slot, plan, data, matrix, convert) {
     const at = address(wasm.frame_buffer(slot, data.length));
     if (!at && data.length) return 0;
     putParts(data.parts, at);
+    data.done();
     copying.ms = performance.now() - copyStart;
     const args = [slot, formatNumber(plan.format), plan.width, plan.height, plan.stride, data.length, matrix];
     return convert ? address(wasm.convert_frame(...args)) : wasm.record_frame(...args);
@@ -224,6 +225,7 @@ export function makeFrame(plans, record, number, dataA, dataB, times) {
         nameA: captures.a.name, nameB: captures.b ? captures.b.name : null, swapped: record.swap,
         framesA: plans.a.frames, framesB: plans.b ? plans.b.frames : 0, common: common.count,
         figures, order: order ? JSON.parse(order) : null, reports, rgbaA, rgbaB,
+        slotA: { ...plans.a, delivered: dataA.length, matrix: record.matrix },
     };
     return held.frame;
 }
@@ -232,18 +234,31 @@ export function makeFrame(plans, record, number, dataA, dataB, times) {
 const fieldRows = (field, height) => (field === 'both' ? height : field === 'top' ? (height + 1) >> 1 : height >> 1);
 const CHANNELS = ['rgb', 'y', 'cb', 'cr'], FIELDS = ['both', 'top', 'bottom'], SCOPES = ['waveform', 'parade', 'vectorscope'];
 
-// RGBA pixels in the module's memory as a bitmap, copied out of it.
-function bitmapAt(pointer, width, rows) {
-    const image = new ImageData(new Uint8ClampedArray(module.wasm.memory.buffer, pointer, 4 * width * rows), width, rows);
-    return createImageBitmap(image, { premultiplyAlpha: 'none', colorSpaceConversion: 'none' });
+// The buffers that carry pixels to the page, which gives them back once
+// drawn: taking one of the size again costs a copy, where a new one would
+// cost the memory's first touch as well (as much again as the copy, and
+// more at 4K).
+const pool = [];
+export function takeBack(buffers) {
+    for (const buffer of buffers) if (pool.length < 8) pool.push(buffer);
+}
+
+// RGBA pixels in the module's memory, copied out of it into a buffer to
+// transfer: {buffer, width, rows}.
+function pixelsAt(pointer, width, rows) {
+    const bytes = 4 * width * rows;
+    const at = pool.findIndex((b) => b.byteLength === bytes);
+    const buffer = at >= 0 ? pool.splice(at, 1)[0] : new ArrayBuffer(bytes);
+    new Uint8Array(buffer).set(new Uint8Array(module.wasm.memory.buffer, pointer, bytes));
+    return { buffer, width, rows };
 }
 
 // The view of the frame held that the page asks for (see the controls):
-// {picture (a bitmap of width x rows), alternate (B's, for the flicker),
-// overlay (the clip map), rows, view, channel, field, inspector} or
-// {refusal}. A view of B, or of two captures, falls back to A's without a
+// {picture (pixels of width x rows, see pixelsAt), alternate (B's, for the
+// flicker), overlay (the clip map), rows, view, channel, field, inspector}
+// or {refusal}. A view of B, or of two captures, falls back to A's without a
 // partner in B.
-export async function renderView(v) {
+export function renderView(v) {
     const f = held.frame, wasm = module.wasm, slot = module.slot;
     if (!f) return { refusal: 'no frame' };
     const view = f.hasB ? v.view : 'a';
@@ -253,35 +268,35 @@ export async function renderView(v) {
     const rows = fieldRows(field, f.height);
     const pictureAt = (pointer, what) => {
         if (!pointer) throw outOfMemory(`cannot make ${what}`);
-        return bitmapAt(address(pointer), f.width, rows);
+        return pixelsAt(address(pointer), f.width, rows);
     };
     let picture, alternate = null;
     if (channel !== 'rgb' || field !== 'both') {
-        picture = await pictureAt(wasm.plane_image(viewed, CHANNELS.indexOf(channel), FIELDS.indexOf(field)),
+        picture = pictureAt(wasm.plane_image(viewed, CHANNELS.indexOf(channel), FIELDS.indexOf(field)),
                                   'the view');
     } else if (view === 'diff') {
-        picture = await pictureAt(wasm.difference_image(v.gain), 'the difference view');
+        picture = pictureAt(wasm.difference_image(v.gain), 'the difference view');
     } else if (view === 'ssim') {  // each window of Y grey by its SSIM: white where A and B are alike
-        picture = await pictureAt(wasm.ssim_image(), 'the SSIM map');
+        picture = pictureAt(wasm.ssim_image(), 'the SSIM map');
     } else if (view === 'split') {  // A left of the divider, B from it on
-        picture = await pictureAt(wasm.split_image(Math.min(Math.max(v.splitAt, 0), f.width)), 'the split view');
+        picture = pictureAt(wasm.split_image(Math.min(Math.max(v.splitAt, 0), f.width)), 'the split view');
     } else {
-        picture = await pictureAt(view === 'b' ? f.rgbaB : f.rgbaA, 'the view');
-        if (view === 'flicker') alternate = await pictureAt(f.rgbaB, 'the view');
+        picture = pictureAt(view === 'b' ? f.rgbaB : f.rgbaA, 'the view');
+        if (view === 'flicker') alternate = pictureAt(f.rgbaB, 'the view');
     }
     // The clip map, in views of one capture in RGB and both fields.
     let overlay = null;
     if (v.clipMap && single && channel === 'rgb' && field === 'both')
-        overlay = await pictureAt(wasm.clip_overlay(viewed, v.gamut === 'exact' ? 1 : 0), 'the clip map');
-    const inspector = await inspect(v, view, viewed);
+        overlay = pictureAt(wasm.clip_overlay(viewed, v.gamut === 'exact' ? 1 : 0), 'the clip map');
+    const inspector = inspect(v, view, viewed);
     return { picture, alternate, overlay, rows, view, channel, field, inspector };
 }
 
 // The inspector's figures of the view: the statistics and the scope over
 // the region, of the capture in view, or of A - B in the difference view.
-async function inspect(v, view, viewed) {
+function inspect(v, view, viewed) {
     const f = held.frame, wasm = module.wasm;
-    const out = { scope: v.scope, stats: null, note: '', histogram: null, bitmap: null, targets: null, scopeWidth: 0 };
+    const out = { scope: v.scope, stats: null, note: '', histogram: null, pixels: null, targets: null, scopeWidth: 0 };
     if (!v.region) {
         out.note = 'region: type x y width height, or nothing for the whole frame';
         return out;
@@ -307,7 +322,7 @@ async function inspect(v, view, viewed) {
         const pointer = address(wasm.scope_image(...args, kind));
         if (!pointer) throw outOfMemory('cannot draw the scope');
         out.scopeWidth = wasm.scope_width(kind);
-        out.bitmap = await bitmapAt(pointer, out.scopeWidth, 256);
+        out.pixels = pixelsAt(pointer, out.scopeWidth, 256);
         if (v.scope === 'vectorscope') {
             out.targets = answer(wasm.vectorscope_targets(v.targets));
             if (!out.targets) throw outOfMemory('cannot place the targets');

@@ -1,14 +1,16 @@
 // The page's worker: it holds the module and the files, reads the frames,
 // converts and measures them, and answers the page's bridge with what the
-// page shows (bitmaps, transferred, and JSON). Each request has an id; its
+// page shows (pixels, transferred, and JSON); {giveBack: buffers} returns
+// the pixels' buffers once drawn. Each request has an id; its
 // answer is {id, result} or {id, error}, a walk's progress {id, progress}.
 // {abort: id} aborts a request in flight (or ends a sequence); the worker
 // tells {jobs: n}, how many it has in flight, whenever that changes.
 import { module, startModule } from './module.js';
 import {
-    captures, formats, makeFrame, memoryFigures, openCapture, pairSequence, pixelAt, planFrames, readPair, renderView,
-    saveImage, suggestSizes,
+    captures, formats, held, makeFrame, memoryFigures, openCapture, pairSequence, pixelAt, planFrames, readPair,
+    renderView, saveImage, suggestSizes, takeBack,
 } from './frames.js';
+import { readRange } from './reads.js';
 import { walkAll } from './walk.js';
 
 const jobs = new Map();       // id -> the AbortController of a request in flight, or of a sequence alive
@@ -28,29 +30,77 @@ function exclusive(work) {
     return run;
 }
 
+// The buffers of a view's pixels, to transfer.
+const buffersOf = (shown) =>
+    [shown.picture, shown.alternate, shown.overlay, shown.inspector.pixels].filter(Boolean).map((p) => p.buffer);
+
 // A refusal: said to the page as the reason a frame cannot be shown.
 const refused = (lines, extra = {}) => ({ result: { refusal: lines, ...extra } });
 
 // The frame record for the page: what it shows of the frame.
 function shownFrame(f) {
-    const { rgbaA, rgbaB, ...shown } = f;
+    const { rgbaA, rgbaB, slotA, ...shown } = f;
     return shown;
 }
 
 // Shows frame `number` of the plans from bytes read: made ready, then its
-// view; what the page shows, the bitmaps to transfer.
+// view; what the page shows, the pixels' buffers to transfer.
 async function present(plans, record, number, data, view, times) {
     const frame = makeFrame(plans, record, number, data[0], data[1], times);
     if (frame.refusal) return refused([...plans.notes, frame.refusal], { frames: plans.a.frames });
     const renderStart = performance.now();
-    const shown = await renderView(view);
+    const shown = renderView(view);
     if (shown.refusal) return refused([...frame.reports, shown.refusal], { frames: plans.a.frames });
     times.render = performance.now() - renderStart;
-    const transfer = [shown.picture, shown.alternate, shown.overlay, shown.inspector.bitmap].filter(Boolean);
     return {
         result: { frame: shownFrame(frame), frames: plans.a.frames, view: shown, times, memory: memoryFigures() },
-        transfer,
+        transfer: buffersOf(shown),
     };
+}
+
+const median = (times) => times.sort((x, y) => x - y)[times.length >> 1];
+
+function measureModule() {
+    const f = held.frame, wasm = module.wasm, { a, b } = module.slot;
+    const timed = (work) => {
+        const times = [];
+        for (let i = 0; i < 21; ++i) {
+            const start = performance.now();
+            work();
+            times.push(performance.now() - start);
+        }
+        return median(times);
+    };
+    const args = (slot, plan) => [slot, formats().findIndex((x) => x.name === plan.format), plan.width, plan.height,
+                                  plan.stride, plan.delivered, plan.matrix];
+    const out = { convert_ms: timed(() => wasm.convert_frame(...args(a, f.slotA))) };
+    if (f.hasB) {
+        out.compare_with_ssim_ms = timed(() => wasm.compare(a, 1, 1));
+        out.compare_without_ssim_ms = timed(() => wasm.compare(a, 1, 0));
+    }
+    return out;
+}
+
+async function measureReads(frames, frameBytes, signal) {
+    const file = captures.a;
+    let start = performance.now();
+    for (let n = 0; n < frames; ++n) await readRange(file, n * frameBytes, (n + 1) * frameBytes, signal);
+    const slices = frames * 1000 / (performance.now() - start);
+    start = performance.now();
+    const reader = file.stream().getReader();
+    for (;;) if ((await reader.read()).done) break;
+    const stream = frames * 1000 / (performance.now() - start);
+    // Into a buffer of our own, a frame at a time, as playback reads.
+    start = performance.now();
+    const own = file.stream().getReader({ mode: 'byob' });
+    let buffer = new ArrayBuffer(frameBytes);
+    for (let got = 0; ;) {
+        const { done, value } = await own.read(new Uint8Array(buffer, got, frameBytes - got));
+        if (done) break;
+        buffer = value.buffer;
+        got = (got + value.length) % frameBytes;
+    }
+    return { slices_fps: slices, stream_fps: stream, own_buffer_fps: frames * 1000 / (performance.now() - start) };
 }
 
 const handlers = {
@@ -62,6 +112,12 @@ const handlers = {
     async fail({ names }) {
         module.failing = new Set(names);
         return { result: true };
+    },
+    // The benchmark's measures, in the worker: the held frame's conversion
+    // and comparison, each many times over (medians, ms), and the speed at
+    // which this thread reads A's frames of `frameBytes` from the file.
+    async measure({ kind, frames, frameBytes }, signal) {
+        return { result: kind === 'module' ? measureModule() : await measureReads(frames, frameBytes, signal) };
     },
     async open({ which, file }, signal) {
         return { result: await openCapture(which, file, signal) };
@@ -91,10 +147,9 @@ const handlers = {
     async render({ view }, signal) {
         return exclusive(async () => {
             signal.throwIfAborted();
-            const shown = await renderView(view);
+            const shown = renderView(view);
             if (shown.refusal) return refused([shown.refusal]);
-            const transfer = [shown.picture, shown.alternate, shown.overlay, shown.inspector.bitmap].filter(Boolean);
-            return { result: { view: shown }, transfer };
+            return { result: { view: shown }, transfer: buffersOf(shown) };
         });
     },
     async pixel({ view, x, y }) {
@@ -126,6 +181,8 @@ const handlers = {
         const data = await s.frames.take();
         signal.throwIfAborted();
         if (!data) return { result: { end: true } };
+        // A frame read and not shown (dropped) gives its memory back.
+        if (s.pending) for (const d of s.pending.data) if (d) d.done();
         s.pending = { data, number: s.number++, read: performance.now() - readStart };
         return { result: { number: s.pending.number, ready: s.frames.ready() } };
     },
@@ -149,6 +206,7 @@ const handlers = {
 };
 
 onmessage = ({ data }) => {
+    if (data.giveBack) return takeBack(data.giveBack);
     if (data.abort !== undefined) {
         const controller = jobs.get(data.abort);
         if (controller) controller.abort(new DOMException('The request was aborted.', 'AbortError'));

@@ -64,6 +64,13 @@ export function call(kind, args, signal, { transfer = [], lasting = false, progr
 // For tests: module calls that fail from now on as if memory could not be
 // had (none: all work again), to see the page cope.
 window.failModuleCalls = (names) => call('fail', { names }, new AbortController().signal);
+// For the benchmark: measures made in the worker (see measure there).
+window.measureInWorker = (args) => call('measure', args, new AbortController().signal);
+
+// Gives the buffers of pixels drawn back to the worker, to carry the next.
+export function giveBack(buffers) {
+    if (buffers.length) worker.postMessage({ giveBack: buffers }, buffers);
+}
 
 // Starts the worker and its module: {kernel, formats}. ?module=plain takes
 // the module without SIMD128 whatever the browser has.

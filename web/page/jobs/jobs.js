@@ -119,28 +119,55 @@ export async function* play(record, live, first) {
         for (let from = first; from;) {
             const frames = await openSequence(record, from, Number.MAX_SAFE_INTEGER, signal);
             if (frames.refusal) return void clear(...frames.refusal);
+            // At rate 0 the next frame is asked for as soon as this one
+            // comes, so that the worker makes it while the page draws this.
+            let ahead = null;
+            const ask = async () => {
+                const read = await frames.next();
+                return read.end ? { read } : { read, answer: await frames.show(live.view) };
+            };
+            const settled = (promise) => {
+                promise.catch(() => {});  // what fails is said where it is awaited
+                return promise;
+            };
             for (;;) {
                 const readStart = performance.now();
-                const read = await frames.next();
-                if (read.end) break;
-                const readEnd = performance.now();
                 const asked = Math.max(0, Number(live.rate) || 0);
-                if (asked !== rate) [rate, start, ticks] = [asked, readEnd, 0];
-                if (rate > 0) {
-                    const interval = 1000 / rate, due = start + ticks * interval;
-                    ++ticks;
-                    if (readEnd > due + interval) {
-                        [start, ticks] = [readEnd, 0];
-                        if (read.ready && read.number < frames.frames) {
-                            showPlayback({ dropped: ++dropped });
-                            continue;
-                        }
-                        ticks = 1;  // shown now: the clock starts from it
+                let answer;
+                if (asked === 0) {
+                    const got = await (ahead || ask());
+                    ahead = null;
+                    if (got.read.end) break;
+                    ahead = settled(ask());
+                    rate = 0;
+                    answer = got.answer;
+                } else {
+                    if (ahead) {  // the rate changed from 0: the frame asked for ahead comes first
+                        const got = await ahead;
+                        ahead = null;
+                        if (got.read.end) break;
+                        answer = got.answer;
                     } else {
-                        await sleep(due - readEnd, signal);
+                        const read = await frames.next();
+                        if (read.end) break;
+                        const readEnd = performance.now();
+                        if (asked !== rate) [rate, start, ticks] = [asked, readEnd, 0];
+                        const interval = 1000 / rate, due = start + ticks * interval;
+                        ++ticks;
+                        if (readEnd > due + interval) {
+                            [start, ticks] = [readEnd, 0];
+                            if (read.ready && read.number < frames.frames) {
+                                showPlayback({ dropped: ++dropped });
+                                continue;
+                            }
+                            ticks = 1;  // shown now: the clock starts from it
+                        } else {
+                            await sleep(due - readEnd, signal);
+                        }
+                        answer = await frames.show(live.view);
                     }
                 }
-                const shown = present(await frames.show(live.view), live.view, record.hasB, readStart);
+                const shown = present(answer, live.view, record.hasB, readStart);
                 if (shown.refused) return;
                 const now = performance.now();
                 shownAt.push(now);
@@ -149,7 +176,7 @@ export async function* play(record, live, first) {
                 showPlayback({ fps, dropped });
                 yield shown;
                 // Let the page paint and take events between frames.
-                if (rate === 0) await nextTurn(signal);
+                if (asked === 0) await nextTurn(signal);
             }
             from = live.loop ? 1 : 0;
         }

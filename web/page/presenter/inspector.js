@@ -1,7 +1,7 @@
 // The inspector: the statistics and the scope of the frame on screen, over
 // the region. Every figure comes from the module; this part draws them.
 import { $ } from '../shared/dom.js';
-import { outlineRegion } from './views.js';
+import { outlineRegion, putPixels } from './views.js';
 
 // The inspector emptied: no figures, a blank scope, no outline.
 export function clearInspector() {
@@ -32,7 +32,7 @@ export function showInspector(inspector, frame, of, outlined) {
         scopeCanvas.dataset.figures = inspector.histogram;
         setScopeSize(scopeCanvas, 256, 192);
         drawHistograms(scopeCanvas, JSON.parse(inspector.histogram));
-    } else if (inspector.bitmap) {
+    } else if (inspector.pixels) {
         drawCountsScope(scopeCanvas, inspector, figures.depth);
     }
     stats.dataset.ms = inspector.ms.toFixed(2);
@@ -97,8 +97,7 @@ function drawCountsScope(scopeCanvas, inspector, depth) {
     const width = inspector.scopeWidth, scope = inspector.scope, scale = 1 << (depth - 8);
     setScopeSize(scopeCanvas, width, 256);
     const c = scopeCanvas.getContext('2d');
-    c.drawImage(inspector.bitmap, 0, 0);
-    inspector.bitmap.close();
+    putPixels(c, inspector.pixels);
     c.font = '10px ui-monospace, monospace';
     c.lineWidth = 1;
     const line = (x0, y0, x1, y1, colour, dash = []) => {

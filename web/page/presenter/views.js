@@ -2,6 +2,7 @@
 // difference, a split, a flicker or the SSIM's map; a channel or a field of
 // one capture), the clip map over it, the zoom, the split's divider, and
 // where a pointer is over it.
+import { giveBack } from '../bridge/bridge.js';
 import { $ } from '../shared/dom.js';
 
 const canvas = $('image'), context = canvas.getContext('2d');
@@ -16,6 +17,13 @@ let flickerTimer = 0, flickerOn = false;
 export function pictureShown() { return picture.width > 0; }
 export function viewShown() { return picture.view; }
 
+// Pixels from the worker ({buffer, width, rows}) drawn on a canvas, their
+// buffer given back.
+export function putPixels(pen, pixels) {
+    pen.putImageData(new ImageData(new Uint8ClampedArray(pixels.buffer), pixels.width, pixels.rows), 0, 0);
+    giveBack([pixels.buffer]);
+}
+
 // Draws a view from the worker (see renderView there) at the zoom asked
 // for; `frame` is its frame's record.
 export function drawView(frame, view, settings) {
@@ -27,18 +35,19 @@ export function drawView(frame, view, settings) {
         canvas.height = view.rows;
     }
     Object.assign(canvas.dataset, { view: view.view, channel: view.channel, field: view.field });
-    context.drawImage(view.picture, 0, 0);
-    view.picture.close();
     // Flicker: A and B in turn, twice a second.
     if (view.alternate) {
-        picture.flicker = [null, view.alternate];
+        const images = [view.picture, view.alternate].map(
+            (p) => new ImageData(new Uint8ClampedArray(p.buffer), p.width, p.rows));
+        picture.flicker = [view.picture.buffer, view.alternate.buffer];
+        context.putImageData(images[0], 0, 0);
         flickerOn = false;
         flickerTimer = setInterval(() => {
             flickerOn = !flickerOn;
-            if (!picture.flicker[0]) picture.flicker[0] = canvasBitmap();
-            const next = picture.flicker[flickerOn ? 1 : 0];
-            if (next) context.drawImage(next, 0, 0);
+            context.putImageData(images[flickerOn ? 1 : 0], 0, 0);
         }, 500);
+    } else {
+        putPixels(context, view.picture);
     }
     const overlay = $('clip-overlay');
     overlay.hidden = !view.overlay;
@@ -48,25 +57,16 @@ export function drawView(frame, view, settings) {
             overlay.height = frame.height;
         }
         const pen = overlay.getContext('2d');
-        pen.clearRect(0, 0, overlay.width, overlay.height);  // its pixels are translucent: none drawn over another's
-        pen.drawImage(view.overlay, 0, 0);
-        view.overlay.close();
+        putPixels(pen, view.overlay);
         overlay.dataset.gamut = settings.gamut;
     }
     applyZoom(picture.zoom);
 }
 
-// The picture as it is, for the flicker to come back to.
-function canvasBitmap() {
-    const copy = new OffscreenCanvas(canvas.width, canvas.height);
-    copy.getContext('2d').drawImage(canvas, 0, 0);
-    return copy;
-}
-
 function stopFlicker() {
     clearInterval(flickerTimer);
     flickerTimer = 0;
-    if (picture.flicker && picture.flicker[1]) picture.flicker[1].close();
+    if (picture.flicker) giveBack(picture.flicker);
     picture.flicker = null;
 }
 
