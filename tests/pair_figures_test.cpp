@@ -156,7 +156,7 @@ TEST(pair_figures16, every_kernel_gives_the_plain_figures_of_random_codes) {
         for (uint16_t& v : cb) v = static_cast<uint16_t>(rng() & 1023);
         for (uint16_t& v : cr) v = static_cast<uint16_t>(rng() & 1023);
         const uint16_t extremes[4] = {0, 3, 1020, 1023};
-        for (size_t i = 0; i < 4 && i < count; ++i) y[i] = cb[i] = cr[3 - i] = extremes[i];
+        for (size_t i = 0; i < 4 && i < count; ++i) y[i] = cb[i] = cr[count - 1 - i] = extremes[i];
         for (const pair_figures16_kernel k : kernels16) {
             pair_figures got = no_pair_figures(), want = no_pair_figures();
             k({y.data(), cb.data(), cr.data()}, count, 10, bt709_matrix, got);
