@@ -123,6 +123,10 @@ std::string format_names() {
     return out;
 }
 
+std::string unknown_format_message(const std::string& name) {
+    return "unknown format '" + name + "': the formats are " + format_names();
+}
+
 bool make_layout(pixel_format f, int width, int height, long long stride, long long frame_header,
                  long long file_header, frame_layout& out, std::string& why) {
     const format_row& info = row_of(f);

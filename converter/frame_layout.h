@@ -31,6 +31,8 @@ bool byte_swapped_format(pixel_format f, pixel_format& out);
 bool format_named(const std::string& name, pixel_format& out);
 // Every name, for messages: "uyvy, yuy2, ..., uyvp".
 std::string format_names();
+// Why a name is no format: "unknown format 'x': the formats are ...".
+std::string unknown_format_message(const std::string& name);
 
 const int most_planes = 3;
 

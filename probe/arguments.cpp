@@ -131,7 +131,7 @@ bool parse_probe_arguments(const std::vector<std::string>& args, probe_options& 
             if (arg == "--format" || arg == "--format-b") {
                 layout_options& l = arg == "--format" ? o.layout : o.layout_b;
                 if (!format_named(value, l.format))
-                    return wrong("unknown format '" + value + "': the formats are " + format_names());
+                    return wrong(unknown_format_message(value));
                 l.format_given = true;
                 o.format_b_given = o.format_b_given || arg == "--format-b";
             } else if (arg == "--matrix") {

@@ -23,6 +23,7 @@
 #include "layout/captures.h"
 #include "measures/compare.h"
 #include "messages.h"
+#include "native/compare_captures.h"
 #include "native/convert_frames.h"
 #include "native/frame_bands.h"
 #include "platform.h"
@@ -123,37 +124,9 @@ int compare_command(const probe_options& o) {
     if (region.width == 0) wrong("the region lies outside the frame");
     FILE* log = open_log(o.stats_file);
     FILE* ssim_log = open_log(o.ssim_stats_file);
-    const frame_pairing pairing = pair_frames(o.first, o.last, o.offset);
-    if (pairing.any && (!skip_frames(a.c, la, pairing.first - 1) ||
-                        !skip_frames(b.c, lb, pairing.first + o.offset - 1))) {
-        check_read(a.c);
-        check_read(b.c);
-    }
-    comparison_summary summary;
     if (o.format == output::csv) fputs(comparison_csv_header(o.ssim).c_str(), stdout);
     if (o.format == output::table) fputs(comparison_table_header(o.ssim).c_str(), stdout);
-    // Each band's figures go to its frame's; a frame done is reported.
-    frame_difference sums[band_frame_slots];
-    for (frame_difference& d : sums) d = no_difference(la, lb);
-    std::mutex sums_lock;
-    const band_work work = [&](const frame_band& band) {
-        frame_difference d = no_difference(la, lb);
-        if (!add_band_difference(band.bands[0], band.bands[1], region, *o.matrix, d)) return false;
-        if (o.ssim && !add_band_ssim(band.bands[0], band.bands[1], region, d.ssim)) return false;
-        std::lock_guard<std::mutex> lock(sums_lock);
-        add_difference(sums[band.slot], d);
-        return true;
-    };
-    const frame_done done = [&](long long frame, int slot, const size_t*) {
-        frame_difference d;
-        {
-            std::lock_guard<std::mutex> lock(sums_lock);
-            d = sums[slot];
-            sums[slot] = no_difference(la, lb);
-        }
-        d.with_ssim = o.ssim;
-        const long long n = pairing.first + frame;
-        add_to_summary(summary, n, d);
+    const compared_frame each = [&](long long n, const frame_difference& d, comparison_summary& summary) {
         bool failed = false;
         for (const threshold& t : o.thresholds) failed = failed || fails(t, d);
         if (failed) summary.failed.push_back(n);
@@ -162,31 +135,30 @@ int compare_command(const probe_options& o) {
         if (o.format == output::json) printf("%s\n", comparison_json(n, d).c_str());
         else if (o.format == output::csv) fputs(comparison_csv_row(n, d).c_str(), stdout);
         else fputs(comparison_table_row(n, d, failed).c_str(), stdout);
+        return true;
     };
-    capture* const both[2] = {&a.c, &b.c};
-    const frame_layout* const layouts[2] = {&la, &lb};
-    if (pairing.any && !stream_bands(both, layouts, 2, common_depth(la, lb), pairing.frames,
-                                     o.ssim ? ssim_rows_before : 0, work, done)) {
+    compared_captures result;
+    std::string why;
+    if (!compare_captures(a.c, la, b.c, lb, {region, o.matrix, o.ssim, o.first, o.last, o.offset}, each, result,
+                          why)) {
         check_read(a.c);
         check_read(b.c);
-        trouble("out of memory");
+        trouble(why);
     }
-    // What the frames left uncompared say: each capture's length, and the
-    // frames in the range asked for that had no partner.
-    const long long frames_a = frames_of(a.c, la), frames_b = frames_of(b.c, lb);
-    const bool whole_a = whole_frames(a.c, la), whole_b = whole_frames(b.c, lb);
+    const comparison_summary& summary = result.summary;
+    const long long frames_a = result.frames_a, frames_b = result.frames_b;
+    whole_frames(a.c, la);
+    whole_frames(b.c, lb);
     if (o.offset == 0 && frames_a >= 0 && frames_b >= 0 && frames_a != frames_b)
         fprintf(stderr, "uyvyprobe: %s has %lld frames, %s %lld: only the frames both have are compared\n",
                 a.c.name.c_str(), frames_a, b.c.name.c_str(), frames_b);
-    const unpaired_frames unpaired = frames_without_partner(frames_a, frames_b, o.first, o.last, o.offset,
-                                                            summary.frames);
-    const std::string extra = captures_json(whole_a, whole_b, o.offset, unpaired);
+    const unpaired_frames unpaired = result.unpaired;
     if (o.offset != 0 && unpaired.a > 0)
         fprintf(stderr, "uyvyprobe: %lld of %s's frames have no partner in %s at offset %lld\n", unpaired.a,
                 a.c.name.c_str(), b.c.name.c_str(), o.offset);
     close_log(log, o.stats_file);
     close_log(ssim_log, o.ssim_stats_file);
-    if (o.format == output::json) printf("%s\n", summary_json(summary, frames_a, frames_b, extra).c_str());
+    if (o.format == output::json) printf("%s\n", compared_captures_json(result, o.offset).c_str());
     else if (o.format == output::table) fputs(summary_table(summary, o.offset).c_str(), stdout);
     if (!summary.failed.empty()) {
         fprintf(stderr, "uyvyprobe: %zu frame%s failed:", summary.failed.size(), summary.failed.size() == 1 ? "" : "s");
