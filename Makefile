@@ -2,7 +2,7 @@
 PREFIX ?= /usr/local
 SECONDS ?= 60
 
-.PHONY: all build demo deps check cross web web-check package fuzz install bench clean
+.PHONY: all build demo deps check cross web web-check python python-check package fuzz install bench clean
 
 all: build
 
@@ -28,6 +28,7 @@ check: deps
 	ctest --preset check
 	$(MAKE) cross
 	$(MAKE) web-check
+	$(MAKE) python-check
 	$(MAKE) package
 	./tests/package_test.sh
 	$(MAKE) fuzz SECONDS=60
@@ -63,11 +64,26 @@ web-check: web
 	cmake --build --preset check --target uyvy2ppm uyvyprobe pack_capture
 	./tests/web_test.py build/web/uyvy2ppm.html build/check/uyvy2ppm examples
 
+# The Python module, in build/python (PYTHONPATH=build/python imports it),
+# for Debian's Python where this system has it.
+PYTHON ?= $(shell test -x /usr/bin/python3 && echo /usr/bin/python3 || echo python3)
+python:
+	./tests/install_deps.sh --python
+	cmake --preset python -DPython_EXECUTABLE=$(PYTHON)
+	cmake --build --preset python
+
+# The module's tests, against this machine's programs.
+python-check: python
+	cmake --build --preset check --target uyvy2ppm uyvyprobe pack_capture
+	$(PYTHON) -m pytest -q -p no:cacheprovider tests/python
+	./tests/python/pip_install_test.sh $(PYTHON)
+
 # The packages, in build/packages: .deb for amd64 and arm64, .zip for Windows,
-# each with the browser page.
+# each with the browser page; python3-uyvy2ppm's .deb for this machine's
+# Python.
 package: web
 	./tests/install_deps.sh --package
-	cmake --preset release
+	cmake --preset release -DUYVY2PPM_PYTHON=ON -DPython_EXECUTABLE=$(PYTHON)
 	cmake --build --preset release
 	for preset in release aarch64 windows; do \
 	    cmake --preset $$preset >/dev/null && cmake --build --preset $$preset && \

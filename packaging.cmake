@@ -2,6 +2,8 @@
 # Linux (amd64, arm64), a .zip on Windows. Both carry the browser page that
 # `make web` builds, where it has been built.
 include(GNUInstallDirs)
+# What is not the Python module's is the main package's.
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME main)
 
 set(UYVY2PPM_PAGE ${PROJECT_SOURCE_DIR}/build/web/uyvy2ppm.html CACHE FILEPATH
     "The browser page to install beside the program (make web builds it)")
@@ -77,6 +79,30 @@ else()
     endif()
     if(NOT UYVY2PPM_STATIC)
         set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
+    endif()
+    # With the Python module built, a second package carries it for the
+    # python3 it was built for: python3-uyvy2ppm.
+    if(TARGET uyvy2ppm_python)
+        set(CPACK_DEB_COMPONENT_INSTALL ON)
+        set(CPACK_COMPONENTS_ALL main python)
+        set(CPACK_DEBIAN_MAIN_PACKAGE_NAME uyvy2ppm)
+        set(CPACK_DEBIAN_MAIN_FILE_NAME DEB-DEFAULT)
+        set(CPACK_DEBIAN_MAIN_PACKAGE_DEPENDS "${CPACK_DEBIAN_PACKAGE_DEPENDS}")
+        set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-uyvy2ppm)
+        set(CPACK_DEBIAN_PYTHON_FILE_NAME DEB-DEFAULT)
+        set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+        string(REGEX MATCH "^[0-9]+\\.[0-9]+" python_version "${Python_VERSION}")
+        math(EXPR python_minor_next "${Python_VERSION_MINOR} + 1")
+        set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "python3 (>= ${python_version}~), python3 (<< 3.${python_minor_next}), python3-numpy, libc6, libstdc++6, libgcc-s1")
+        # (Each package's synopsis is the summary above.)
+        set(CPACK_DEBIAN_PYTHON_DESCRIPTION "This package holds the Python 3 module uyvy2ppm: it gives numpy users
+uyvy2ppm's exact conversion of raw 4:2:2 captures (UYVY, v210, P210 and
+the rest of the family) and uyvyprobe's figures: PSNR, SSIM and
+statistics, frame by frame.")
+        set(CPACK_DEBIAN_MAIN_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+        install(FILES doc/copyright DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/python3-uyvy2ppm COMPONENT python)
+        install(FILES ${debian_dir}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/python3-uyvy2ppm
+                COMPONENT python)
     endif()
 endif()
 

@@ -1,9 +1,9 @@
 #!/bin/sh
 # Installs, where missing, the Debian or Ubuntu packages that building needs
-# (--build), building the browser page (--web), building and testing the
-# foreign targets (--cross), making the packages (--package), or building and
-# testing everything (the default); more package names may follow. Always
-# without recommended packages.
+# (--build), building the browser page (--web), building the Python module
+# (--python), building and testing the foreign targets (--cross), making the
+# packages (--package), or building and testing everything (the default);
+# more package names may follow. Always without recommended packages.
 #
 # Plain POSIX sh, so that it runs wherever `make` does (macOS's bash 3.2,
 # a system without bash). Without apt and dpkg it installs nothing: building
@@ -18,7 +18,14 @@ cross="libgtest-dev googletest qemu-user g++-aarch64-linux-gnu g++-arm-linux-gnu
 # The packages (make package): the arm64 and Windows programs, gzip for the
 # man page and changelog.
 package="g++-aarch64-linux-gnu g++-mingw-w64-x86-64 gzip"
-tests="clang valgrind imagemagick ffmpeg nodejs chromium chromium-driver python3-selenium python3-numpy lintian $cross"
+# The Python module (make python), and what its tests and benchmark use:
+# pytest, and OpenCV, scikit-image and matplotlib as peers and for the
+# README's example; pip and venv to install it as a user would.
+python="pybind11-dev python3-dev python3-numpy"
+python_tests="python3-pytest python3-pip python3-venv python3-wheel python3-setuptools python3-opencv python3-skimage
+              python3-matplotlib"
+tests="clang valgrind imagemagick ffmpeg nodejs chromium chromium-driver python3-selenium python3-numpy lintian $cross
+       $python $python_tests"
 # The page's WebAssembly: clang and its wasm32 libraries, whose names carry
 # clang's major version (added below), and the WASI C library.
 web="clang wasi-libc python3"
@@ -28,7 +35,8 @@ case "${1:-}" in
     --build) shift; mode=build; testing=no; wanted="$build $*" ;;
     --web) shift; mode=web; testing=no; wanted="$build $web $*" ;;
     --cross) shift; mode=build; testing=no; wanted="$build $cross $*" ;;
-    --package) shift; mode=web; testing=no; wanted="$build $web $package $*" ;;
+    --package) shift; mode=web; testing=no; wanted="$build $web $package $python $*" ;;
+    --python) shift; mode=build; testing=no; wanted="$build $python $*" ;;
     *) wanted="$build $tests $package $web $*" ;;
 esac
 

@@ -77,6 +77,31 @@ for arch in amd64 arm64; do
     probes_samples "${run[@]}" "$scratch/$arch/usr/bin/uyvyprobe"
 done
 
+# The Python module's package: the module for Debian's python3, importable
+# from the root it was unpacked into, converting as the native build does.
+deb=$packages/python3-uyvy2ppm_${version}_amd64.deb
+echo "== $(basename "$deb")"
+listing=$(dpkg-deb -c "$deb")
+echo "$listing"
+for file in ./usr/lib/python3/dist-packages/uyvy2ppm/__init__.py ./usr/lib/python3/dist-packages/uyvy2ppm/__init__.pyi \
+            ./usr/share/doc/python3-uyvy2ppm/copyright ./usr/share/doc/python3-uyvy2ppm/changelog.gz; do
+    grep -q " $file\$" <<<"$listing" || { echo "$file is missing" >&2; exit 1; }
+done
+grep -q " ./usr/lib/python3/dist-packages/uyvy2ppm/_native\.cpython-.*\.so\$" <<<"$listing" ||
+    { echo "the module is missing" >&2; exit 1; }
+if command -v lintian >/dev/null 2>&1; then
+    lintian --fail-on error,warning "$deb"
+    echo "lintian: no error, no warning"
+fi
+dpkg -x "$deb" "$scratch/python"
+"$native" 720 480 examples/colorbars_720x480.uyvy >"$scratch/expected.ppm"
+PYTHONPATH="$scratch/python/usr/lib/python3/dist-packages" /usr/bin/python3 -c '
+import sys, uyvy2ppm
+rgb = uyvy2ppm.convert(open("examples/colorbars_720x480.uyvy", "rb").read(), 720, 480)
+sys.stdout.buffer.write(b"P6\n720 480\n255\n" + rgb.tobytes())' >"$scratch/got.ppm"
+cmp "$scratch/expected.ppm" "$scratch/got.ppm" || { echo "the packaged module converts otherwise" >&2; exit 1; }
+echo "the packaged module converts as the native build does"
+
 zip=$packages/uyvy2ppm-$version-windows-x86_64.zip
 echo "== $(basename "$zip")"
 (cd "$scratch" && cmake -E tar xf "$zip")

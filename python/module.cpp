@@ -1,0 +1,587 @@
+// The Python face: the conversion and the figures of the figures library for
+// numpy users. Frames come in as any object with the buffer protocol, read
+// in place; pictures and planes go out as numpy arrays; figures as the JSON
+// objects uyvyprobe prints, parsed. Every call releases the GIL while it
+// works: the library keeps no state a call could share but its kernel
+// table, filled once per process.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "frame_layout.h"
+#include "inspection/inspect.h"
+#include "inspection/suggest_sizes.h"
+#include "layout/canonical.h"
+#include "layout/captures.h"
+#include "measures/compare.h"
+#include "messages.h"
+#include "native/compare_captures.h"
+#include "reports/images.h"
+#include "reports/reports.h"
+#include "yuv_matrix.h"
+
+namespace py = pybind11;
+
+namespace {
+
+// The JSON the library writes, as Python objects.
+py::object parsed(const std::string& json) { return py::module_::import("json").attr("loads")(json); }
+
+pixel_format format_of(const std::string& name) {
+    pixel_format f;
+    if (!format_named(name, f)) throw py::value_error(unknown_format_message(name));
+    return f;
+}
+
+const yuv_matrix& matrix_of(const py::object& matrix) {
+    const std::string name = py::str(matrix);
+    const yuv_matrix* m = matrix_named(name.c_str());
+    if (m == nullptr) throw py::value_error("matrix takes 601 or 709: not '" + name + "'");
+    return *m;
+}
+
+frame_layout layout_of(pixel_format f, int width, int height, long long stride, long long frame_header = 0,
+                       long long file_header = 0) {
+    frame_layout l;
+    std::string why;
+    if (!make_layout(f, width, height, stride, frame_header, file_header, l, why)) throw py::value_error(why);
+    return l;
+}
+
+long long stride_given(const py::object& stride) { return stride.is_none() ? 0 : stride.cast<long long>(); }
+
+// A frame held by a buffer: its bytes, read in place, with the buffer kept
+// alive as long as this is.
+struct frame_bytes {
+    py::buffer_info info;
+    const uint8_t* bytes = nullptr;
+    size_t size = 0;
+    long long row_step = 0;  // a 2-D array's rows apart, when not contiguous
+};
+
+// The bytes of an object with the buffer protocol: contiguous (any shape
+// or item type), or a 2-D array of bytes whose rows are contiguous, each
+// row a frame's row (its step then the stride).
+frame_bytes bytes_of(const py::object& data) {
+    if (!py::isinstance<py::buffer>(data))
+        throw py::type_error("a frame is an object with the buffer protocol (bytes, bytearray, memoryview, "
+                             "numpy array, mmap): not " + std::string(py::str(data.get_type().attr("__name__"))));
+    frame_bytes out;
+    out.info = data.cast<py::buffer>().request();
+    const py::buffer_info& b = out.info;
+    bool contiguous = true;
+    ssize_t step = b.itemsize;
+    for (ssize_t d = b.ndim - 1; d >= 0; --d) {
+        if (b.shape[static_cast<size_t>(d)] > 1 && b.strides[static_cast<size_t>(d)] != step) contiguous = false;
+        step *= b.shape[static_cast<size_t>(d)];
+    }
+    out.bytes = static_cast<const uint8_t*>(b.ptr);
+    if (contiguous) {
+        out.size = static_cast<size_t>(b.size * b.itemsize);
+        return out;
+    }
+    if (b.ndim == 2 && b.itemsize == 1 && b.strides[1] == 1 && b.strides[0] >= b.shape[1]) {
+        out.row_step = b.strides[0];
+        out.size = b.shape[0] == 0 ? 0 : static_cast<size_t>(b.strides[0] * (b.shape[0] - 1) + b.shape[1]);
+        return out;
+    }
+    std::string strides;
+    for (ssize_t s : b.strides) strides += (strides.empty() ? "" : ", ") + std::to_string(s);
+    throw py::value_error("an array with strides (" + strides +
+                          ") is not a frame: its bytes must be contiguous, or its rows contiguous bytes");
+}
+
+// A frame's bytes laid out: the layout, with the stride a 2-D array's rows
+// give where none is asked for.
+struct laid_frame {
+    frame_bytes data;
+    frame_layout layout;
+    size_t delivered;
+};
+
+laid_frame laid_out(const py::object& data, int width, int height, const std::string& format,
+                    const py::object& stride, bool short_frame, const char* name) {
+    laid_frame out{bytes_of(data), {}, 0};
+    long long asked = stride_given(stride);
+    const pixel_format f = format_of(format);
+    if (out.data.row_step != 0) {
+        if (format_planes(f) != 1)
+            throw py::value_error(std::string("a planar frame (") + format_name(f) +
+                                  ") is read from contiguous bytes, not from rows apart");
+        if (asked != 0 && asked != out.data.row_step)
+            throw py::value_error("the array's rows lie " + std::to_string(out.data.row_step) +
+                                  " bytes apart, not the stride of " + std::to_string(asked));
+        asked = out.data.row_step;
+    }
+    out.layout = layout_of(f, width, height, asked);
+    const frame_layout& l = out.layout;
+    out.delivered = out.data.size < l.frame_bytes ? out.data.size : l.frame_bytes;
+    // A frame cut short is an error unless asked for: the converter draws
+    // the rest as it draws a short input. The last row's padding need not
+    // be there (a 2-D array's last row ends at its samples).
+    if (pairs_arrived(l, height - 1, out.delivered) < width / 2 && !short_frame)
+        throw py::value_error(short_input_message(name, static_cast<long long>(out.delivered),
+                                                  static_cast<long long>(l.frame_bytes), width, height,
+                                                  f == pixel_format::uyvy ? nullptr : format_name(f)));
+    return out;
+}
+
+// The conversion of a frame: height x width x 3, uint8 or, at depth 16,
+// uint16 (the PPM's big-endian samples in the host's order).
+py::array converted(const whole_frame& frame, const yuv_matrix& m, int depth) {
+    if (depth != 8 && depth != 16) throw py::value_error("depth takes 8 or 16: not " + std::to_string(depth));
+    const bool deep = depth == 16;
+    const int width = frame.layout->width, height = frame.layout->height;
+    py::array out = deep ? py::array(py::dtype::of<uint16_t>(), {height, width, 3})
+                         : py::array(py::dtype::of<uint8_t>(), {height, width, 3});
+    uint8_t* pixels = static_cast<uint8_t*>(out.mutable_data());
+    const size_t line = ppm_row_bytes(width, deep);
+    bool done;
+    {
+        py::gil_scoped_release free;
+        done = ppm_rows(frame, m, deep, [&](int r, const uint8_t* rgb) {
+            uint8_t* row = pixels + line * static_cast<size_t>(r);
+            if (!deep) {
+                memcpy(row, rgb, line);
+                return true;
+            }
+            uint16_t* samples = reinterpret_cast<uint16_t*>(row);
+            for (size_t i = 0; i < line / 2; ++i)
+                samples[i] = static_cast<uint16_t>(rgb[2 * i] << 8 | rgb[2 * i + 1]);
+            return true;
+        });
+    }
+    if (!done) throw std::bad_alloc();
+    return out;
+}
+
+py::array convert(const py::object& data, int width, int height, const std::string& format,
+                  const py::object& matrix, int depth, const py::object& stride, bool short_frame) {
+    const laid_frame f = laid_out(data, width, height, format, stride, short_frame, "the buffer");
+    return converted({&f.layout, f.data.bytes, f.delivered}, matrix_of(matrix), depth);
+}
+
+frame_region region_of(const py::object& region, int width, int height) {
+    frame_region asked = {0, 0, 0, 0};
+    if (!region.is_none()) {
+        const auto r = region.cast<std::vector<int>>();
+        if (r.size() != 4) throw py::value_error("a region is (x, y, width, height)");
+        asked = {r[0], r[1], r[2], r[3]};
+    }
+    const frame_region out = region_in_frame(asked, width, height);
+    if (out.width == 0) throw py::value_error("the region lies outside the frame");
+    return out;
+}
+
+py::object compare(const py::object& a, const py::object& b, int width, int height, const std::string& format,
+                   const py::object& format_b, bool ssim, const py::object& region, const py::object& matrix,
+                   const py::object& stride, const py::object& stride_b, bool short_frame) {
+    const std::string fb = format_b.is_none() ? format : py::str(format_b).cast<std::string>();
+    // B takes A's stride when it is of A's format, its own format's otherwise.
+    const py::object sb = !stride_b.is_none() ? stride_b : fb == format ? stride : py::none();
+    const laid_frame fa = laid_out(a, width, height, format, stride, short_frame, "A");
+    const laid_frame fbb = laid_out(b, width, height, fb, sb, short_frame, "B");
+    const frame_region r = region_of(region, width, height);
+    const yuv_matrix& m = matrix_of(matrix);
+    frame_difference d = no_difference(fa.layout, fbb.layout);
+    bool done;
+    {
+        py::gil_scoped_release free;
+        done = compare_frames({&fa.layout, fa.data.bytes, fa.delivered}, {&fbb.layout, fbb.data.bytes, fbb.delivered},
+                              r, ssim, m, d);
+    }
+    if (!done) throw std::bad_alloc();
+    return parsed(comparison_json(1, d));
+}
+
+py::object stats(const py::object& data, int width, int height, const std::string& format,
+                 const py::object& region, const py::object& matrix, const py::object& stride, bool short_frame) {
+    const laid_frame f = laid_out(data, width, height, format, stride, short_frame, "the buffer");
+    const frame_region r = region_of(region, width, height);
+    const yuv_matrix& m = matrix_of(matrix);
+    frame_statistics s;
+    {
+        py::gil_scoped_release free;
+        s = inspect_frame({&f.layout, f.data.bytes, f.delivered}, r, m);
+    }
+    return parsed(with_frame(1, statistics_json(s)));
+}
+
+// Y, Cb and Cr of a frame in its codes: uint8 at 8 bits, uint16 at 10.
+py::tuple planes(const py::object& data, int width, int height, const std::string& format,
+                 const py::object& stride, bool short_frame) {
+    const laid_frame f = laid_out(data, width, height, format, stride, short_frame, "the buffer");
+    const int depth = f.layout.depth;
+    const int half = width / 2;
+    py::array y, cb, cr;
+    if (depth == 8) {
+        y = py::array_t<uint8_t>({height, width});
+        cb = py::array_t<uint8_t>({height, half});
+        cr = py::array_t<uint8_t>({height, half});
+    } else {
+        y = py::array_t<uint16_t>({height, width});
+        cb = py::array_t<uint16_t>({height, half});
+        cr = py::array_t<uint16_t>({height, half});
+    }
+    void *py_ = y.mutable_data(), *pcb = cb.mutable_data(), *pcr = cr.mutable_data();
+    bool done;
+    {
+        py::gil_scoped_release free;
+        std::unique_ptr<uint8_t[]> memory(new (std::nothrow)
+                                              uint8_t[canonical_frame_bytes(width, height, depth)]);
+        canonical_frame c;
+        done = memory && make_canonical_frame({&f.layout, f.data.bytes, f.delivered}, depth, memory.get(), c);
+        if (done && depth == 8) {
+            uint8_t *oy = static_cast<uint8_t*>(py_), *ob = static_cast<uint8_t*>(pcb),
+                    *orr = static_cast<uint8_t*>(pcr);
+            const size_t pairs = static_cast<size_t>(half) * static_cast<size_t>(height);
+            for (size_t k = 0; k < pairs; ++k) {
+                ob[k] = c.uyvy[4 * k];
+                oy[2 * k] = c.uyvy[4 * k + 1];
+                orr[k] = c.uyvy[4 * k + 2];
+                oy[2 * k + 1] = c.uyvy[4 * k + 3];
+            }
+        } else if (done) {
+            const size_t samples = static_cast<size_t>(width) * static_cast<size_t>(height);
+            memcpy(py_, c.y, 2 * samples);
+            memcpy(pcb, c.cb, samples);
+            memcpy(pcr, c.cr, samples);
+        }
+    }
+    if (!done) throw std::bad_alloc();
+    return py::make_tuple(y, cb, cr);
+}
+
+// A capture's layout, as opened: what the Python capture object reads its
+// frames with.
+struct capture_layout_info {
+    frame_layout layout;
+    bool y4m;
+    long long size;
+    std::string name;
+
+    uint64_t start(long long n) const {
+        uint64_t at;
+        if (n < 0 || !frame_start(layout, static_cast<uint64_t>(n), at))
+            throw py::index_error("frame " + std::to_string(n) + " lies past where a file can reach");
+        return at;
+    }
+    long long frames() const { return frames_in_file(layout, size); }
+    bool whole() const {
+        bool whole = true;
+        frames_in_file(layout, size, &whole);
+        return whole;
+    }
+};
+
+[[noreturn]] void os_error(const std::string& why) {
+    PyErr_SetString(PyExc_OSError, why.c_str());
+    throw py::error_already_set();
+}
+
+layout_options options_of(int width, int height, const py::object& format, const py::object& stride,
+                          long long frame_header, long long file_header) {
+    layout_options o;
+    o.width = width;
+    o.height = height;
+    if (!format.is_none()) {
+        o.format_given = true;
+        o.format = format_of(py::str(format));
+    }
+    o.stride = stride_given(stride);
+    o.frame_header = frame_header;
+    o.file_header = file_header;
+    return o;
+}
+
+capture_layout_info open_layout(const std::string& path, int width, int height, const py::object& format,
+                                const py::object& stride, long long frame_header, long long file_header) {
+    const layout_options o = options_of(width, height, format, stride, frame_header, file_header);
+    capture c;
+    if (!open_capture(path.c_str(), c)) os_error("cannot open " + path + ": " + strerror(errno));
+    capture_layout_info out;
+    std::string why;
+    const bool laid = capture_layout(c, o, out.layout, why);
+    out.y4m = c.y4m;
+    out.size = c.size;
+    out.name = c.name;
+    close_capture(c);
+    if (!laid) {
+        if (width == 0 && !out.y4m) why += ": " + out.name + " is not a YUV4MPEG2 stream";
+        throw py::value_error(why);
+    }
+    if (out.size < 0) os_error(out.name + " is not a regular file");
+    return out;
+}
+
+// Frames compared in a thread of their own, handed over one at a time: the
+// iterator's next waits for the next (the GIL released), and the thread
+// waits while a few are not taken yet.
+struct comparison_stream {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<std::string> lines;
+    bool finished = false, stopped = false;
+    std::string problem;
+    std::string summary;
+    std::thread worker;
+    capture a{}, b{};
+    frame_layout la{}, lb{};
+    capture_comparison how{};
+
+    ~comparison_stream() {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            stopped = true;
+        }
+        changed.notify_all();
+        if (worker.joinable()) worker.join();
+        close_capture(a);
+        close_capture(b);
+    }
+
+    void run() {
+        compared_captures result;
+        std::string why;
+        const compared_frame each = [&](long long n, const frame_difference& d, comparison_summary&) {
+            const std::string line = comparison_json(n, d);
+            std::unique_lock<std::mutex> hold(lock);
+            changed.wait(hold, [&] { return stopped || lines.size() < 16; });
+            if (stopped) return false;
+            lines.push_back(line);
+            changed.notify_all();
+            return true;
+        };
+        const bool done = compare_captures(a, la, b, lb, how, each, result, why);
+        std::lock_guard<std::mutex> hold(lock);
+        if (!done && !stopped)
+            problem = a.error != 0 ? read_failure(a) : b.error != 0 ? read_failure(b) : why;
+        else if (done)
+            summary = compared_captures_json(result, how.offset);
+        finished = true;
+        changed.notify_all();
+    }
+};
+
+struct comparison_iterator {
+    std::shared_ptr<comparison_stream> stream;
+    py::object summary = py::none();
+
+    py::object next() {
+        std::string line, problem, summary_line;
+        bool ended = false;
+        {
+            py::gil_scoped_release free;
+            std::unique_lock<std::mutex> hold(stream->lock);
+            stream->changed.wait(hold, [&] { return !stream->lines.empty() || stream->finished; });
+            if (!stream->lines.empty()) {
+                line = std::move(stream->lines.front());
+                stream->lines.pop_front();
+                stream->changed.notify_all();
+            } else {
+                ended = true;
+                problem = stream->problem;
+                summary_line = stream->summary;
+            }
+        }
+        if (!ended) return parsed(line);
+        if (!problem.empty()) os_error(problem);
+        if (summary.is_none() && !summary_line.empty()) summary = parsed(summary_line)["summary"];
+        throw py::stop_iteration();
+    }
+};
+
+comparison_iterator compare_captures_of(const std::string& path_a, const std::string& path_b, int width, int height,
+                                        long long offset, const py::object& frames, bool ssim,
+                                        const py::object& format, const py::object& format_b,
+                                        const py::object& stride, long long frame_header, long long file_header,
+                                        const py::object& stride_b, const py::object& frame_header_b,
+                                        const py::object& file_header_b, const py::object& region,
+                                        const py::object& matrix) {
+    auto s = std::make_shared<comparison_stream>();
+    // B's layout is A's unless its format is another; its own options
+    // given stand over either.
+    layout_options oa = options_of(width, height, format, stride, frame_header, file_header);
+    layout_options ob = oa;
+    if (!format_b.is_none() && format_of(py::str(format_b)) != oa.format) {
+        ob = options_of(width, height, format_b, py::none(), 0, 0);
+    }
+    if (!stride_b.is_none()) ob.stride = stride_b.cast<long long>();
+    if (!frame_header_b.is_none()) ob.frame_header = frame_header_b.cast<long long>();
+    if (!file_header_b.is_none()) ob.file_header = file_header_b.cast<long long>();
+    const layout_options* options[2] = {&oa, &ob};
+    const std::string* paths[2] = {&path_a, &path_b};
+    capture* captures[2] = {&s->a, &s->b};
+    frame_layout* layouts[2] = {&s->la, &s->lb};
+    for (int i = 0; i < 2; ++i) {
+        if (!open_capture(paths[i]->c_str(), *captures[i]))
+            os_error("cannot open " + *paths[i] + ": " + strerror(errno));
+        std::string why;
+        if (!capture_layout(*captures[i], *options[i], *layouts[i], why)) throw py::value_error(why);
+    }
+    if (s->la.width != s->lb.width || s->la.height != s->lb.height)
+        throw py::value_error(s->a.name + " is " + std::to_string(s->la.width) + " x " +
+                              std::to_string(s->la.height) + ", " + s->b.name + " " + std::to_string(s->lb.width) +
+                              " x " + std::to_string(s->lb.height) + ": frames of one size compare");
+    long long first = 1, last = 0;
+    if (!frames.is_none()) {
+        const auto range = frames.cast<std::pair<long long, long long>>();
+        first = range.first;
+        last = range.second;
+        if (first < 1 || (last != 0 && last < first))
+            throw py::value_error("frames are (first, last), counted from 1, last 0 for the end");
+    }
+    s->how = {region_of(region, s->la.width, s->la.height), &matrix_of(matrix), ssim, first, last, offset};
+    s->worker = std::thread([stream = s.get()] { stream->run(); });
+    return {s};
+}
+
+py::object suggest(const std::string& path, const py::object& format) {
+    capture c;
+    if (!open_capture(path.c_str(), c)) os_error("cannot open " + path + ": " + strerror(errno));
+    if (c.size < 0) {
+        close_capture(c);
+        os_error(c.name + " is not a regular file");
+    }
+    const bool given = !format.is_none();
+    const pixel_format f = given ? format_of(py::str(format)) : pixel_format::uyvy;
+    std::string why;
+    size_ranking ranking;
+    {
+        py::gil_scoped_release free;
+        ranking = suggest_capture_sizes(c, given, f, 8, why);
+    }
+    const long long size = c.size;
+    close_capture(c);
+    if (!why.empty()) throw py::value_error(why);
+    return parsed(size_ranking_json(ranking, size));
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_native, m) {
+    m.doc() = "The exact conversion and figures of raw 4:2:2 frames (the figures library's Python face).";
+    m.attr("version") = UYVY2PPM_VERSION;
+    m.attr("formats") = [] {
+        py::list out;
+        const std::string names = format_names();
+        size_t at = 0;
+        while (at < names.size()) {
+            const size_t end = names.find(", ", at);
+            out.append(names.substr(at, end == std::string::npos ? std::string::npos : end - at));
+            at = end == std::string::npos ? names.size() : end + 2;
+        }
+        return out;
+    }();
+
+    m.def("convert", &convert, py::arg("data"), py::arg("width"), py::arg("height"), py::kw_only(),
+          py::arg("format") = "uyvy", py::arg("matrix") = "601", py::arg("depth") = 8, py::arg("stride") = py::none(),
+          py::arg("short_frame") = false,
+          R"(The RGB picture of one frame, as uyvyprobe convert writes it.
+
+data: one frame's bytes, any object with the buffer protocol (bytes,
+  bytearray, memoryview, numpy array, mmap), read in place. A 2-D array
+  of bytes whose rows lie apart is read at that stride.
+width, height: the frame's size in pixels (the width even).
+format: one of uyvy2ppm.formats (or an alias: "2vuy", "yuyv422", ...).
+matrix: "601" (the converter's) or "709".
+depth: 8 for uint8 samples, 16 for uint16 (maxval 65535).
+stride: the first plane's row bytes, padding included; None for the
+  format's own.
+short_frame: take a buffer shorter than the frame, the rest drawn as the
+  converter draws a short input; otherwise that is a ValueError.
+
+Returns an ndarray of shape (height, width, 3).)");
+
+    m.def("compare", &compare, py::arg("a"), py::arg("b"), py::arg("width"), py::arg("height"), py::kw_only(),
+          py::arg("format") = "uyvy", py::arg("format_b") = py::none(), py::arg("ssim") = false,
+          py::arg("region") = py::none(), py::arg("matrix") = "601", py::arg("stride") = py::none(),
+          py::arg("stride_b") = py::none(), py::arg("short_frame") = false,
+          R"(The figures of frame A against frame B: uyvyprobe compare --json's line.
+
+a, b: each one frame's bytes (see convert), of one size.
+format, format_b: A's format, and B's (A's when None).
+ssim: add the SSIM of Y, Cb, Cr and All.
+region: (x, y, width, height) to compare, or None for the whole frame.
+matrix: "601" or "709", for the RGB figures.
+stride, stride_b: A's row bytes, and B's (A's when B is of A's format).
+
+Returns a dict: {"frame": 1, "psnr_y": ..., ...}.)");
+
+    m.def("stats", &stats, py::arg("frame"), py::arg("width"), py::arg("height"), py::kw_only(),
+          py::arg("format") = "uyvy", py::arg("region") = py::none(), py::arg("matrix") = "601",
+          py::arg("stride") = py::none(), py::arg("short_frame") = false,
+          R"(The statistics of one frame: uyvyprobe stats --json's line.
+
+frame: one frame's bytes (see convert).
+region: (x, y, width, height), or None for the whole frame.
+
+Returns a dict: {"frame": 1, ...}, levels in the capture's codes.)");
+
+    m.def("planes", &planes, py::arg("data"), py::arg("width"), py::arg("height"), py::kw_only(),
+          py::arg("format") = "uyvy", py::arg("stride") = py::none(), py::arg("short_frame") = false,
+          R"(Y, Cb and Cr of one frame in its codes.
+
+Returns (y, cb, cr): arrays of shape (height, width) and (height,
+width / 2), uint8 for 8-bit formats and uint16 for 10-bit ones.)");
+
+    m.def("suggest_sizes", &suggest, py::arg("path"), py::kw_only(), py::arg("format") = py::none(),
+          R"(The (format, width, height, frames) a capture may be, best first.
+
+path: the capture's file.
+format: rank sizes of this format alone; None ranks formats too.
+
+Returns uyvyprobe sizes --json's object: its "sizes" are dicts of
+"format", "width", "height" and "frames", best first, guesses marked.)");
+
+    py::class_<capture_layout_info>(m, "_Layout")
+        .def_readonly("name", &capture_layout_info::name)
+        .def_readonly("y4m", &capture_layout_info::y4m)
+        .def_readonly("file_size", &capture_layout_info::size)
+        .def_property_readonly("format", [](const capture_layout_info& i) { return format_name(i.layout.format); })
+        .def_property_readonly("width", [](const capture_layout_info& i) { return i.layout.width; })
+        .def_property_readonly("height", [](const capture_layout_info& i) { return i.layout.height; })
+        .def_property_readonly("depth", [](const capture_layout_info& i) { return i.layout.depth; })
+        .def_property_readonly("stride", [](const capture_layout_info& i) { return i.layout.stride[0]; })
+        .def_property_readonly("frame_bytes", [](const capture_layout_info& i) { return i.layout.frame_bytes; })
+        .def_property_readonly("frames", &capture_layout_info::frames)
+        .def_property_readonly("whole", &capture_layout_info::whole)
+        .def("start", &capture_layout_info::start);
+    m.def("_open_layout", &open_layout, py::arg("path"), py::arg("width"), py::arg("height"), py::arg("format"),
+          py::arg("stride"), py::arg("frame_header"), py::arg("file_header"));
+
+    py::class_<comparison_iterator>(m, "CaptureComparison",
+                                    "Each frame pair's figures, one dict a frame; .summary once exhausted.")
+        .def("__iter__", [](py::object self) { return self; })
+        .def("__next__", &comparison_iterator::next)
+        .def_readonly("summary", &comparison_iterator::summary,
+                      "uyvyprobe compare --json's summary, once every frame is compared; None before.");
+    m.def("compare_captures", &compare_captures_of, py::arg("path_a"), py::arg("path_b"), py::arg("width") = 0,
+          py::arg("height") = 0, py::kw_only(), py::arg("offset") = 0, py::arg("frames") = py::none(),
+          py::arg("ssim") = false, py::arg("format") = py::none(), py::arg("format_b") = py::none(),
+          py::arg("stride") = py::none(), py::arg("frame_header") = 0, py::arg("file_header") = 0,
+          py::arg("stride_b") = py::none(), py::arg("frame_header_b") = py::none(),
+          py::arg("file_header_b") = py::none(), py::arg("region") = py::none(), py::arg("matrix") = "601",
+          R"(Two captures compared frame by frame, on every core, as uyvyprobe compare does.
+
+path_a, path_b: the captures' files.
+width, height: their frames' size (0, 0 for YUV4MPEG2 streams' own).
+offset: B's frame n + offset is compared with A's frame n.
+frames: (first, last) of A's frames, from 1 (last 0: to the end).
+ssim: add each frame's SSIM.
+format, stride, frame_header, file_header: how A lies (and B, unless
+  format_b names another format, which B then takes with its own layout);
+  stride_b, frame_header_b, file_header_b: B's own, over either.
+
+Returns an iterator of uyvyprobe compare --json's lines, as dicts; once
+it is exhausted, its .summary holds the summary.)");
+}

@@ -1,0 +1,270 @@
+"""The Python module against the other faces: its pixels are uyvy2ppm's and
+uyvyprobe convert's, its dicts uyvyprobe's JSON lines, its errors the
+library's messages."""
+import mmap
+import os
+import subprocess
+import threading
+
+import numpy
+import pytest
+
+import uyvy2ppm
+from conftest import (FORMATS_10, FORMATS_8, examples, pack, planar, ppm_array, probe, probe_ppm, programs, run)
+
+COLORBARS = os.path.join(examples, "colorbars_720x480.uyvy")
+
+
+def test_converts_as_the_converter_does():
+    for name in sorted(os.listdir(examples)):
+        if not name.endswith(".uyvy"):
+            continue
+        width, height = map(int, name.rsplit("_", 1)[1].split(".")[0].split("x"))
+        path = os.path.join(examples, name)
+        want = ppm_array(run(os.path.join(programs, "uyvy2ppm"), str(width), str(height), path))
+        got = uyvy2ppm.convert(open(path, "rb").read(), width, height)
+        assert got.dtype == numpy.uint8 and got.shape == (height, width, 3)
+        numpy.testing.assert_array_equal(got, want, err_msg=name)
+
+
+@pytest.mark.parametrize("fmt", FORMATS_8 + FORMATS_10)
+def test_every_format_converts_as_uyvyprobe_at_both_depths_and_matrices(fmt, capture_of):
+    # 640 wide: v210's rows end in a partial group; a padded stride and a
+    # frame header besides.
+    width, height = 640, 6
+    depth = 10 if fmt in FORMATS_10 else 8
+    frame = pack(fmt, width, height, planar(width, height, depth))
+    path = capture_of(f"cap.{fmt}", frame)
+    for out_depth in (8, 16):
+        for matrix in ("601", "709"):
+            got = uyvy2ppm.convert(frame, width, height, format=fmt, matrix=matrix, depth=out_depth)
+            want = probe_ppm("--format", fmt, "--matrix", matrix, "--depth", out_depth, width, height, path)
+            assert got.dtype == (numpy.uint16 if out_depth == 16 else numpy.uint8)
+            numpy.testing.assert_array_equal(got, want, err_msg=f"{fmt} {matrix} {out_depth}")
+    natural = len(frame) // height if fmt not in ("nv16", "i422", "p210", "i422p10") else None
+    if natural is not None:
+        stride = natural + 64
+        padded = pack(fmt, width, height, planar(width, height, depth), stride)
+        numpy.testing.assert_array_equal(
+            uyvy2ppm.convert(padded, width, height, format=fmt, stride=stride),
+            uyvy2ppm.convert(frame, width, height, format=fmt), err_msg=f"{fmt} padded")
+
+
+def test_planes_are_the_frames_codes():
+    width, height = 64, 4
+    for fmt in ("yuy2", "p210", "uyvp"):
+        depth = 10 if fmt in FORMATS_10 else 8
+        data = planar(width, height, depth)
+        y, cb, cr = uyvy2ppm.planes(pack(fmt, width, height, data), width, height, format=fmt)
+        codes = numpy.frombuffer(data, numpy.uint8 if depth == 8 else "<u2")
+        n = width * height
+        assert y.dtype == (numpy.uint8 if depth == 8 else numpy.uint16)
+        numpy.testing.assert_array_equal(y.ravel(), codes[:n])
+        numpy.testing.assert_array_equal(cb.ravel(), codes[n:n + n // 2])
+        numpy.testing.assert_array_equal(cr.ravel(), codes[n + n // 2:])
+
+
+def test_reads_every_kind_of_buffer_in_place():
+    data = open(COLORBARS, "rb").read()
+    want = uyvy2ppm.convert(data, 720, 480)
+    array = numpy.frombuffer(data, numpy.uint8)
+    with open(COLORBARS, "rb") as f, mmap.mmap(f.fileno(), 0, access=mmap.ACCESS_READ) as mapped:
+        kinds = {"bytearray": bytearray(data), "memoryview": memoryview(data), "read-only array": array,
+                 "2-D array": array.reshape(480, 1440), "uint16 array": array.view(numpy.uint16),
+                 "mmap": mapped}
+        for kind, buffer in kinds.items():
+            numpy.testing.assert_array_equal(uyvy2ppm.convert(buffer, 720, 480), want, err_msg=kind)
+    assert not array.flags.writeable
+
+
+def test_rows_apart_in_an_array_are_read_at_their_stride():
+    data = open(COLORBARS, "rb").read()
+    padded = numpy.zeros((480, 1440 + 96), numpy.uint8)
+    padded[:, :1440] = numpy.frombuffer(data, numpy.uint8).reshape(480, 1440)
+    want = uyvy2ppm.convert(data, 720, 480)
+    numpy.testing.assert_array_equal(uyvy2ppm.convert(padded[:, :1440], 720, 480), want)
+    numpy.testing.assert_array_equal(uyvy2ppm.convert(padded, 720, 480, stride=1536), want)
+    assert uyvy2ppm.compare(padded[:, :1440], data, 720, 480)["differing_pixels"] == 0
+
+
+# Each wrong input, and the message it raises: the library's, as uyvyprobe
+# gives it where uyvyprobe can be asked the same.
+FRAME = bytes(720 * 480 * 2)
+WRONG = [
+    ("short buffer", lambda: uyvy2ppm.convert(FRAME[:1000], 720, 480), ValueError,
+     "short input: the buffer ended after 1000 of 691200 bytes (720 x 480 x 2)"),
+    ("short v210", lambda: uyvy2ppm.convert(FRAME[:1000], 720, 480, format="v210"), ValueError,
+     "short input: the buffer ended after 1000 of 921600 bytes (720 x 480, v210)"),
+    ("odd width", lambda: uyvy2ppm.convert(FRAME, 721, 480), ValueError, "odd"),
+    ("unknown format", lambda: uyvy2ppm.convert(FRAME, 720, 480, format="nv12"), ValueError,
+     "unknown format 'nv12': the formats are uyvy, yuy2, yvyu"),
+    ("matrix", lambda: uyvy2ppm.convert(FRAME, 720, 480, matrix="2020"), ValueError,
+     "matrix takes 601 or 709: not '2020'"),
+    ("depth", lambda: uyvy2ppm.convert(FRAME, 720, 480, depth=10), ValueError, "depth takes 8 or 16: not 10"),
+    ("narrow stride", lambda: uyvy2ppm.convert(FRAME, 720, 480, stride=1000), ValueError,
+     "a stride of 1000 bytes is less than"),
+    ("columns apart", lambda: uyvy2ppm.convert(numpy.zeros((1440, 480), numpy.uint8).T, 720, 480), ValueError,
+     "is not a frame: its bytes must be contiguous"),
+    ("rows apart and another stride", lambda: uyvy2ppm.convert(
+        numpy.zeros((480, 1600), numpy.uint8)[:, :1440], 720, 480, stride=1536), ValueError,
+     "the array's rows lie 1600 bytes apart, not the stride of 1536"),
+    ("planar rows apart", lambda: uyvy2ppm.convert(
+        numpy.zeros((960, 800), numpy.uint8)[:, :720], 720, 480, format="nv16"), ValueError,
+     "a planar frame (nv16) is read from contiguous bytes"),
+    ("not a buffer", lambda: uyvy2ppm.convert("frame", 720, 480), TypeError, "buffer protocol"),
+    ("region outside", lambda: uyvy2ppm.stats(FRAME, 720, 480, region=(800, 0, 4, 4)), ValueError,
+     "the region lies outside the frame"),
+    ("no file", lambda: uyvy2ppm.open_capture("/nonexistent/cap.uyvy", 720, 480), OSError,
+     "cannot open /nonexistent/cap.uyvy: No such file or directory"),
+    ("no size, no header", lambda: uyvy2ppm.open_capture(COLORBARS), ValueError,
+     "is not a YUV4MPEG2 stream"),
+]
+
+
+@pytest.mark.parametrize("case", WRONG, ids=[c[0] for c in WRONG])
+def test_wrong_input_raises_with_the_librarys_message(case):
+    _, call, kind, message = case
+    with pytest.raises(kind) as raised:
+        call()
+    assert message in str(raised.value)
+
+
+def test_the_messages_are_uyvyprobes(capture_of):
+    path = capture_of("short.uyvy", FRAME[:1000])
+    for args, call in [((721, 480), lambda: uyvy2ppm.convert(FRAME, 721, 480)),
+                       (("--format", "nv12", 720, 480), lambda: uyvy2ppm.convert(FRAME, 720, 480, format="nv12"))]:
+        done = subprocess.run([os.path.join(programs, "uyvyprobe"), "convert", *map(str, args), path],
+                              capture_output=True, text=True)
+        with pytest.raises(ValueError) as raised:
+            call()
+        assert done.stderr.splitlines()[0] == f"uyvyprobe: {raised.value}"
+
+
+def test_a_short_frame_asked_for_is_drawn_as_the_converter_draws_it(capture_of):
+    data = open(COLORBARS, "rb").read()[:300001]
+    path = capture_of("short.uyvy", data)
+    want = ppm_array(run(os.path.join(programs, "uyvy2ppm"), "720", "480", path))
+    numpy.testing.assert_array_equal(uyvy2ppm.convert(data, 720, 480, short_frame=True), want)
+
+
+def test_compare_and_stats_are_uyvyprobes_lines(capture_of):
+    width, height = 1280, 8
+    a10 = planar(width, height, 10, seed=2)
+    b10 = bytearray(a10)
+    b10[100:4000] = planar(width, height, 10, seed=3)[100:4000]
+    cases = [("uyvy", "uyvy", planar(width, height, 8, seed=2), planar(width, height, 8, seed=4)),
+             ("v210", "p210", a10, bytes(b10)), ("yuy2", "v210", planar(width, height, 8, seed=5), a10)]
+    for fa, fb, da, db in cases:
+        a = pack(fa, width, height, da)
+        b = pack(fb, width, height, db)
+        pa, pb = capture_of(f"a.{fa}", a), capture_of(f"b.{fb}", b)
+        for ssim in (False, True):
+            for region, options in ((None, []), ((16, 2, 100, 5), ["--region", "16,2,100,5"])):
+                for matrix in ("601", "709"):
+                    args = ["compare", "--json", "--format", fa, "--format-b", fb, "--matrix", matrix, *options]
+                    if ssim:
+                        args.append("--ssim")
+                    want = probe(*args, width, height, pa, pb)[0]
+                    got = uyvy2ppm.compare(a, b, width, height, format=fa, format_b=fb, ssim=ssim, region=region,
+                                           matrix=matrix)
+                    assert got == want, (fa, fb, ssim, region, matrix)
+        for region, options in ((None, []), ((16, 2, 100, 5), ["--region", "16,2,100,5"])):
+            want = probe("stats", "--json", "--format", fa, *options, width, height, pa)[0]
+            assert uyvy2ppm.stats(a, width, height, format=fa, region=region) == want
+
+
+def test_a_capture_reads_its_frames_from_the_file(capture_of):
+    width, height, frames = 1280, 4, 3
+    data = planar(width, height, 10, frames=frames, seed=7)
+    stride = 3584  # v210's 1280 wide rows are 3456 bytes; 128 more
+    packed = pack("v210", width, height, data, stride, 16, 100)
+    path = capture_of("cap.v210", packed + b"H" * 16 + b"x" * 10)  # a last frame cut short
+    with uyvy2ppm.open_capture(path, width, height, format="v210", stride=stride, frame_header=16,
+                               file_header=100) as c:
+        assert (len(c), c.format, c.depth, c.frame_bytes, c.whole_frames) == (4, "v210", 10, stride * height, False)
+        for n in range(frames):
+            start = 100 + 16 * (n + 1) + n * stride * height
+            assert c[n].tobytes() == packed[start:start + stride * height]
+            assert not c[n].flags.writeable
+            want = probe_ppm("--format", "v210", "--stride", stride, "--frame-header", 16, "--file-header", 100,
+                             "--frames", f"{n + 1}:{n + 1}", width, height, path)
+            numpy.testing.assert_array_equal(c.convert(n), want)
+            y = c.planes(n)[0]
+            codes = numpy.frombuffer(data, "<u2")[2 * width * height * n:][:width * height]
+            numpy.testing.assert_array_equal(y.ravel(), codes)
+            want_stats = probe("stats", "--json", "--format", "v210", "--stride", stride, "--frame-header", 16,
+                               "--file-header", 100, "--frames", f"{n + 1}:{n + 1}", width, height, path)[0]
+            assert c.stats(n) == want_stats
+        assert c[-2].tobytes() == c[frames - 1].tobytes()
+        assert [f.tobytes() for f in c][:frames] == [c[n].tobytes() for n in range(frames)]
+        with pytest.raises(IndexError):
+            c[4]
+
+
+def test_a_yuv4mpeg2_stream_opens_at_its_headers_size(capture_of):
+    width, height = 64, 4
+    frames = [planar(width, height, 8, seed=s) for s in (1, 2)]
+    path = capture_of("cap.y4m", b"YUV4MPEG2 W64 H4 F25:1 C422\n" + b"".join(b"FRAME\n" + f for f in frames))
+    c = uyvy2ppm.open_capture(path)
+    assert (len(c), c.width, c.height, c.format) == (2, 64, 4, "i422")
+    assert c[1].tobytes() == frames[1]
+    numpy.testing.assert_array_equal(c.convert(1), probe_ppm("--frames", "2:2", path))
+
+
+def test_compare_captures_gives_uyvyprobes_lines_and_summary(capture_of):
+    width, height = 640, 6
+    a = capture_of("a.uyvy", pack("uyvy", width, height, planar(width, height, 8, frames=5, seed=1)))
+    b = capture_of("b.p210", pack("p210", width, height, planar(width, height, 10, frames=4, seed=2)))
+    for options, kwargs in [([], {}), (["--ssim", "--offset", "1"], {"ssim": True, "offset": 1}),
+                            (["--frames", "2:3", "--region", "8,1,64,4"], {"frames": (2, 3), "region": (8, 1, 64, 4)})]:
+        want = probe("compare", "--json", "--format-b", "p210", *options, width, height, a, b)
+        compared = uyvy2ppm.compare_captures(a, b, width, height, format_b="p210", **kwargs)
+        assert compared.summary is None
+        assert list(compared) == want[:-1], options
+        assert compared.summary == want[-1]["summary"], options
+
+
+def test_compare_captures_may_be_left_before_its_end(capture_of):
+    width, height = 640, 480
+    a = capture_of("a.uyvy", bytes(2 * width * height) * 40)
+    compared = uyvy2ppm.compare_captures(a, a, width, height, ssim=True)
+    assert next(compared)["frame"] == 1
+    del compared  # the comparison's thread ends with it
+
+
+def test_suggest_sizes_is_uyvyprobes(capture_of):
+    path = capture_of("take_1280x960.raw", pack("v210", 1280, 960, planar(1280, 960, 10)))
+    assert uyvy2ppm.suggest_sizes(path) == probe("sizes", "--json", path)[0]
+    assert uyvy2ppm.suggest_sizes(path)["sizes"][0]["format"] == "v210"
+
+
+def test_eight_threads_at_once_give_one_threads_results():
+    width, height = 1920, 64
+    frames = [(pack("v210", width, height, planar(width, height, 10, seed=s)),
+               pack("v210", width, height, planar(width, height, 10, seed=s + 1))) for s in range(8)]
+    alone = [(uyvy2ppm.convert(a, width, height, format="v210", depth=16),
+              uyvy2ppm.compare(a, b, width, height, format="v210", ssim=True)) for a, b in frames]
+    results = [None] * 8
+
+    def work(i):
+        results[i] = [(uyvy2ppm.convert(a, width, height, format="v210", depth=16),
+                       uyvy2ppm.compare(a, b, width, height, format="v210", ssim=True)) for a, b in frames]
+
+    threads = [threading.Thread(target=work, args=(i,)) for i in range(8)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    for got in results:
+        for (pixels, figures), (want_pixels, want_figures) in zip(got, alone):
+            numpy.testing.assert_array_equal(pixels, want_pixels)
+            assert figures == want_figures
+
+
+def test_help_says_what_each_argument_is():
+    for function, words in ((uyvy2ppm.convert, ["stride", "matrix", "depth", "buffer protocol"]),
+                            (uyvy2ppm.compare_captures, ["offset", ".summary"]),
+                            (uyvy2ppm.open_capture, ["YUV4MPEG2"])):
+        for word in words:
+            assert word in function.__doc__, (function.__name__, word)
+    assert uyvy2ppm.__version__ == run(os.path.join(programs, "uyvy2ppm"), "--version").decode().split()[1]
