@@ -240,6 +240,41 @@ def formats_section(path):
     return out
 
 
+PYTHON_HEADING = "### Python module (bench/python_bench.py: Debian's python3, numpy, OpenCV and scikit-image)"
+
+
+def python_section(path):
+    p = json.load(open(path))
+    rows = [("convert, one 3840 x 2160 UYVY frame in memory", p["convert_4k_ms"],
+             f"OpenCV cvtColor COLOR_YUV2RGB_UYVY ({p['opencv_threads']} threads)", p["opencv_cvtcolor_4k_ms"],
+             p["opencv_cvtcolor_4k_ms"] / p["convert_4k_ms"], ">=", 1),
+            ("compare(ssim=True), two 1920 x 1080 frames", p["compare_ssim_1080p_ms"],
+             "scikit-image structural_similarity of their Y planes", p["skimage_ssim_y_1080p_ms"],
+             p["skimage_ssim_y_1080p_ms"] / p["compare_ssim_1080p_ms"], ">=", 20),
+            ("compare(ssim=True), two 1920 x 1080 frames", p["compare_ssim_1080p_ms"],
+             "uyvyprobe compare --ssim, a frame pair of 20", p["uyvyprobe_compare_ssim_1080p_ms_per_frame"],
+             p["compare_ssim_1080p_ms"] / p["uyvyprobe_compare_ssim_1080p_ms_per_frame"], "<=", 1.1),
+            (f"compare_captures, two 3840 x 2160 captures of {p['frames_4k']} frames", p["compare_captures_4k_ms"],
+             "uyvyprobe compare", p["uyvyprobe_compare_4k_ms"],
+             p["compare_captures_4k_ms"] / p["uyvyprobe_compare_4k_ms"], "<=", 1.1),
+            ("compare_captures(ssim=True), the same", p["compare_captures_ssim_4k_ms"],
+             "uyvyprobe compare --ssim", p["uyvyprobe_compare_ssim_4k_ms"],
+             p["compare_captures_ssim_4k_ms"] / p["uyvyprobe_compare_ssim_4k_ms"], "<=", 1.1)]
+    out = [PYTHON_HEADING, "", "Medians of repeated runs in one process (uyvyprobe's as a process, its start "
+           "included; a frame pair is its time over 20 frames):", "",
+           "| call | time | beside | its time | ratio | target | |", "|---|---|---|---|---|---|---|"]
+    for name, value, other, base, ratio, op, target in rows:
+        met = ratio >= target if op == ">=" else ratio <= target
+        out.append(f"| {name} | {value:.1f} ms | {other} | {base:.1f} ms | {ratio:.2f} | {op} {target} | "
+                   f"{'met' if met else 'missed'} |")
+    out.append(f"\nOf all {p['inputs']} (Y, Cb, Cr) inputs, OpenCV's cvtColor converts "
+               f"{p['opencv_differs_from_converter']} otherwise than uyvy2ppm ({p['opencv_differs_on_legal_inputs']} "
+               f"of the {p['legal_inputs']} legal ones; by up to {p['opencv_largest_difference']} level"
+               f"{'' if p['opencv_largest_difference'] == 1 else 's'}); the "
+               f"module, {p['module_differs_from_converter']}.")
+    return out
+
+
 def replace_subsection(heading, lines):
     """Puts new figures under `heading` into this machine's section, leaving the rest as it stands."""
     model = cpu_description()[0]
@@ -328,6 +363,9 @@ def main():
     formats = os.path.join(work, "formats.json")
     if os.path.exists(formats):
         out += [""] + formats_section(formats)
+    python = os.path.join(work, "python.json")
+    if os.path.exists(python):
+        out += [""] + python_section(python)
     rss_ok = max(rss["uyvy2ppm"], rss["uyvy2ppm 3840 x 21600"]) <= 4096 and \
         abs(rss["uyvy2ppm"] - rss["uyvy2ppm 3840 x 21600"]) <= 0.05 * rss["uyvy2ppm"]
     out += ["", "### Targets", "", "| figure | measured | target | |", "|---|---|---|---|"]
@@ -372,6 +410,8 @@ if __name__ == "__main__":
         replace_subsection(WEB_HEADING, web_section(sys.argv[2]))
     elif sys.argv[1] == "--probe":
         replace_subsection(PROBE_HEADING, probe_section(sys.argv[2]))
+    elif sys.argv[1] == "--python":
+        replace_subsection(PYTHON_HEADING, python_section(sys.argv[2]))
     elif sys.argv[1] == "--formats":
         replace_subsection(FORMATS_HEADING, formats_section(sys.argv[2]))
     else:

@@ -10,7 +10,7 @@ mkdir -p "$work"
 # llvm-mca: the release's default LLVM, and its newest one if that is newer,
 # for the models of recent CPUs (Zen 4 and 5, Sapphire Rapids).
 newest_llvm=$(apt-cache pkgnames llvm- 2>/dev/null | grep -E '^llvm-[0-9]+$' | sort -t- -k2 -n | tail -n 1 || true)
-./tests/install_deps.sh libyuv-dev hyperfine valgrind gnuplot-nox libbenchmark-dev time python3 llvm $newest_llvm
+./tests/install_deps.sh libyuv-dev hyperfine valgrind gnuplot-nox libbenchmark-dev time python3 python3-opencv python3-skimage pybind11-dev python3-dev llvm $newest_llvm
 convert=$(type -P convert)
 gnu_time=$(type -P time)
 
@@ -101,6 +101,10 @@ cmake --build build/bench --target uyvyprobe >/dev/null
 cmake -S . -B build/bench-tools -G Ninja -DCMAKE_BUILD_TYPE=Release -DUYVY2PPM_TESTS=ON >/dev/null
 cmake --build build/bench-tools --target pack_capture >/dev/null
 ./bench/formats.sh "$root/build/bench/uyvyprobe" "$root/build/bench-tools/tests/pack_capture" "$work/formats.json"
+
+# The Python module beside OpenCV, scikit-image and uyvyprobe.
+make -s python >/dev/null
+/usr/bin/python3 bench/python_bench.py "$root/build/bench" "$work" > "$work/python.json"
 
 # Static throughput of every SIMD kernel's loop on CPUs this machine is not.
 python3 bench/mca.py > "$work/mca.md"

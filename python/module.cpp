@@ -8,14 +8,18 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 #include "frame_layout.h"
 #include "inspection/inspect.h"
@@ -135,8 +139,28 @@ laid_frame laid_out(const py::object& data, int width, int height, const std::st
     return out;
 }
 
+// Runs work(from, to) over rows 0 .. height split among the cores, a part
+// of at least `least` rows a thread; true when every part's work did.
+bool on_every_core(int height, int least, const std::function<bool(int from, int to)>& work) {
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int parts = std::max(1, std::min(cores, height / least));
+    std::vector<std::thread> threads;
+    std::vector<char> done(static_cast<size_t>(parts), 0);
+    const auto part = [&](int i) { done[static_cast<size_t>(i)] = work(height * i / parts, height * (i + 1) / parts); };
+    for (int i = 1; i < parts; ++i) {
+        try {
+            threads.emplace_back(part, i);
+        } catch (const std::system_error&) {  // no thread to be had: this one does it
+            part(i);
+        }
+    }
+    part(0);
+    for (std::thread& t : threads) t.join();
+    return std::all_of(done.begin(), done.end(), [](char d) { return d != 0; });
+}
+
 // The conversion of a frame: height x width x 3, uint8 or, at depth 16,
-// uint16 (the PPM's big-endian samples in the host's order).
+// uint16 (the PPM's big-endian samples in the host's order), on every core.
 py::array converted(const whole_frame& frame, const yuv_matrix& m, int depth) {
     if (depth != 8 && depth != 16) throw py::value_error("depth takes 8 or 16: not " + std::to_string(depth));
     const bool deep = depth == 16;
@@ -148,16 +172,18 @@ py::array converted(const whole_frame& frame, const yuv_matrix& m, int depth) {
     bool done;
     {
         py::gil_scoped_release free;
-        done = ppm_rows(frame, m, deep, [&](int r, const uint8_t* rgb) {
-            uint8_t* row = pixels + line * static_cast<size_t>(r);
-            if (!deep) {
-                memcpy(row, rgb, line);
+        done = on_every_core(height, 64, [&](int from, int to) {
+            return for_each_band_of_rows(&frame, 1, frame.layout->depth, 0, from, to, [&](const yuv_band bands[]) {
+                const yuv_band& band = bands[0];
+                uint8_t* rows = pixels + line * static_cast<size_t>(band.first_row);
+                band_ppm_rows(band, m, deep, rows);
+                if (deep) {
+                    uint16_t* samples = reinterpret_cast<uint16_t*>(rows);
+                    for (size_t i = 0; i < line / 2 * static_cast<size_t>(band.rows); ++i)
+                        samples[i] = static_cast<uint16_t>(rows[2 * i] << 8 | rows[2 * i + 1]);
+                }
                 return true;
-            }
-            uint16_t* samples = reinterpret_cast<uint16_t*>(row);
-            for (size_t i = 0; i < line / 2; ++i)
-                samples[i] = static_cast<uint16_t>(rgb[2 * i] << 8 | rgb[2 * i + 1]);
-            return true;
+            });
         });
     }
     if (!done) throw std::bad_alloc();
@@ -193,11 +219,22 @@ py::object compare(const py::object& a, const py::object& b, int width, int heig
     const frame_region r = region_of(region, width, height);
     const yuv_matrix& m = matrix_of(matrix);
     frame_difference d = no_difference(fa.layout, fbb.layout);
+    d.with_ssim = ssim;
     bool done;
     {
+        // Parts of the frame on every core, added up in any order.
         py::gil_scoped_release free;
-        done = compare_frames({&fa.layout, fa.data.bytes, fa.delivered}, {&fbb.layout, fbb.data.bytes, fbb.delivered},
-                              r, ssim, m, d);
+        std::mutex lock;
+        const whole_frame wa = {&fa.layout, fa.data.bytes, fa.delivered}, wb = {&fbb.layout, fbb.data.bytes,
+                                                                                  fbb.delivered};
+        done = on_every_core(height, 64, [&](int from, int to) {
+            frame_difference part = no_difference(fa.layout, fbb.layout);
+            part.with_ssim = ssim;
+            if (!add_rows_difference(wa, wb, r, m, from, to, part)) return false;
+            std::lock_guard<std::mutex> hold(lock);
+            add_difference(d, part);
+            return true;
+        });
     }
     if (!done) throw std::bad_alloc();
     return parsed(comparison_json(1, d));

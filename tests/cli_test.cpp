@@ -423,7 +423,7 @@ TEST_F(cli, a_file_past_4_gib_is_opened_and_sized_in_full) {
 TEST_F(cli, library_options_are_taken_out_wherever_they_stand) {
     const process_result version = run({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "uyvy2ppm 1.2.0\n");
+    EXPECT_EQ(version.out, "uyvy2ppm 1.3.0\n");
     EXPECT_EQ(version.err, "");
 
     for (const std::vector<std::string>& args :

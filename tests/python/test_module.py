@@ -148,10 +148,13 @@ def test_a_short_frame_asked_for_is_drawn_as_the_converter_draws_it(capture_of):
 
 
 def test_compare_and_stats_are_uyvyprobes_lines(capture_of):
-    width, height = 1280, 8
+    # 130 rows: the frame is compared in parts on every core, split off
+    # SSIM's grid of 4 rows.
+    width, height = 1280, 130
     a10 = planar(width, height, 10, seed=2)
     b10 = bytearray(a10)
     b10[100:4000] = planar(width, height, 10, seed=3)[100:4000]
+    b10[-9000:-5000] = planar(width, height, 10, seed=6)[-9000:-5000]
     cases = [("uyvy", "uyvy", planar(width, height, 8, seed=2), planar(width, height, 8, seed=4)),
              ("v210", "p210", a10, bytes(b10)), ("yuy2", "v210", planar(width, height, 8, seed=5), a10)]
     for fa, fb, da, db in cases:
@@ -239,7 +242,7 @@ def test_suggest_sizes_is_uyvyprobes(capture_of):
 
 
 def test_eight_threads_at_once_give_one_threads_results():
-    width, height = 1920, 64
+    width, height = 1920, 130
     frames = [(pack("v210", width, height, planar(width, height, 10, seed=s)),
                pack("v210", width, height, planar(width, height, 10, seed=s + 1))) for s in range(8)]
     alone = [(uyvy2ppm.convert(a, width, height, format="v210", depth=16),
