@@ -128,6 +128,11 @@ laid_frame laid_out(const py::object& data, int width, int height, const std::st
     }
     out.layout = layout_of(f, width, height, asked);
     const frame_layout& l = out.layout;
+    // Rows apart must each hold a whole row: the bytes past a row's end
+    // belong to the array's parent, not to the array.
+    if (out.data.row_step != 0 && static_cast<size_t>(out.data.info.shape[1]) < l.row_bytes[0])
+        throw py::value_error("the array's rows hold " + std::to_string(out.data.info.shape[1]) +
+                              " bytes, fewer than a row's " + std::to_string(l.row_bytes[0]));
     out.delivered = out.data.size < l.frame_bytes ? out.data.size : l.frame_bytes;
     // A frame cut short is an error unless asked for: the converter draws
     // the rest as it draws a short input. The last row's padding need not

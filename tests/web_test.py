@@ -1730,7 +1730,7 @@ def bench(frames):
     width, height = 3840, 2160
     frame_bytes = 2 * width * height
     rng = random.Random(5)
-    frame = bytes(rng.getrandbits(8) for _ in range(1 << 16)) * (frame_bytes >> 16)
+    frame = (bytes(rng.getrandbits(8) for _ in range(1 << 16)) * ((frame_bytes >> 16) + 1))[:frame_bytes]
     path = os.path.join(scratch, "bench_3840x2160.uyvy")
     with open(path, "wb") as out:
         for i in range(frames + 1):

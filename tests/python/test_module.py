@@ -108,6 +108,8 @@ WRONG = [
     ("rows apart and another stride", lambda: uyvy2ppm.convert(
         numpy.zeros((480, 1600), numpy.uint8)[:, :1440], 720, 480, stride=1536), ValueError,
      "the array's rows lie 1600 bytes apart, not the stride of 1536"),
+    ("rows apart, too short", lambda: uyvy2ppm.convert(numpy.zeros((480, 1600), numpy.uint8)[:, :1000], 720, 480),
+     ValueError, "the array's rows hold 1000 bytes, fewer than a row's 1440"),
     ("planar rows apart", lambda: uyvy2ppm.convert(
         numpy.zeros((960, 800), numpy.uint8)[:, :720], 720, 480, format="nv16"), ValueError,
      "a planar frame (nv16) is read from contiguous bytes"),
