@@ -300,9 +300,9 @@ std::string name_of_frame(const std::string& pattern, long long frame) {
     if (!find_conversion(pattern, at, length)) return pattern;
     // The width and zeros asked for, put in by hand: the pattern itself is
     // never a format string.
-    const std::string spec = pattern.substr(at + 1, length - 2);
-    const bool zeros = !spec.empty() && spec[0] == '0';
-    const size_t width = spec.empty() ? 0 : static_cast<size_t>(atoi(spec.c_str()));
+    const std::string flags = pattern.substr(at + 1, length - 2);
+    const bool zeros = !flags.empty() && flags[0] == '0';
+    const size_t width = flags.empty() ? 0 : static_cast<size_t>(atoi(flags.c_str()));
     std::string number = std::to_string(frame);
     if (number.size() < width) number.insert(0, width - number.size(), zeros ? '0' : ' ');
     std::string out;
