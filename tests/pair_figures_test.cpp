@@ -125,6 +125,8 @@ TEST(pair_figures16, are_the_eight_bit_figures_at_every_depth) {
             std::vector<pair_figures16_kernel> kernels16 = {add_pair_figures16_c, figure_kernels_of_cpu().pair_figures16};
 #if defined(PM_ARCH_X86_64)
             if (pm_cpu_has(pm_isa::avx2)) kernels16.push_back(add_pair_figures16_avx2);
+#elif defined(PM_ARCH_WASM_SIMD128)
+            kernels16.push_back(add_pair_figures16_wasm_simd128);
 #endif
             for (const pair_figures16_kernel k : kernels16) {
                 SCOPED_TRACE("depth " + std::to_string(depth) + " BT." + m->name);
@@ -149,6 +151,8 @@ TEST(pair_figures16, every_kernel_gives_the_plain_figures_of_random_codes) {
     std::vector<pair_figures16_kernel> kernels16 = {figure_kernels_of_cpu().pair_figures16};
 #if defined(PM_ARCH_X86_64)
     if (pm_cpu_has(pm_isa::avx2)) kernels16.push_back(add_pair_figures16_avx2);
+#elif defined(PM_ARCH_WASM_SIMD128)
+    kernels16.push_back(add_pair_figures16_wasm_simd128);
 #endif
     for (const size_t count : {size_t{0}, size_t{1}, size_t{7}, size_t{8}, size_t{9}, size_t{16}, size_t{23}, size_t{40}, size_t{40000}}) {
         std::vector<uint16_t> y(2 * count), cb(count), cr(count);

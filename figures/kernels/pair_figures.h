@@ -52,5 +52,7 @@ using pair_figures16_kernel = void (*)(const yuv16_row& in, size_t count, int de
                                        pair_figures& f);
 void add_pair_figures16_c(const yuv16_row& in, size_t count, int depth, const yuv_matrix& m, pair_figures& f);
 void add_pair_figures16_avx2(const yuv16_row& in, size_t count, int depth, const yuv_matrix& m, pair_figures& f);
+void add_pair_figures16_wasm_simd128(const yuv16_row& in, size_t count, int depth, const yuv_matrix& m,
+                                     pair_figures& f);
 
 #endif

@@ -14,6 +14,7 @@ void init_figure_kernels_wasm(figure_kernels& k, pm_isa most) {
     k.uyvy_to_rgba = uyvy_to_rgba_wasm_simd128;
     k.difference_sums = add_difference_sums_wasm_simd128;
     k.pair_figures = add_pair_figures_wasm_simd128;
+    k.pair_figures16 = add_pair_figures16_wasm_simd128;
     k.ssim_blocks = ssim_blocks_wasm_simd128;
 }
 
