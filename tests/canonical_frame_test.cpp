@@ -53,13 +53,6 @@ held canonical_of(pixel_format f, const planar_frame& p, size_t delivered = 0) {
     return h;
 }
 
-planar_frame times_four(planar_frame p) {
-    p.depth = 10;
-    for (auto* plane : {&p.y, &p.cb, &p.cr})
-        for (uint16_t& s : *plane) s = static_cast<uint16_t>(4 * s);
-    return p;
-}
-
 TEST(canonical_frame, holds_every_formats_samples_with_rows_cut_short_filled) {
     for (int n = 0; n < pixel_format_count; ++n) {
         const pixel_format f = static_cast<pixel_format>(n);

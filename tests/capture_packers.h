@@ -23,6 +23,14 @@ struct planar_frame {
     std::vector<uint16_t> y, cb, cr;
 };
 
+// The 10-bit frame of an 8-bit one's samples times 4 (shifted left by 2).
+inline planar_frame times_four(planar_frame p) {
+    p.depth = 10;
+    for (auto* plane : {&p.y, &p.cb, &p.cr})
+        for (uint16_t& s : *plane) s = static_cast<uint16_t>(4 * s);
+    return p;
+}
+
 // Random samples of the depth, with its extremes among them (0, 3, and the
 // top and three below it: 1020 and 1023 at 10 bits) at the first pixels.
 inline planar_frame random_planar(int width, int height, int depth, unsigned seed) {

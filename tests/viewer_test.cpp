@@ -249,10 +249,7 @@ TEST(viewer, texts_and_gains_past_their_range_are_refused) {
 TEST(viewer, every_format_converts_and_reads_back_at_its_depth) {
     const int width = 70, height = 6;
     const planar_frame eight = random_planar(width, height, 8, 9);
-    planar_frame ten = eight;
-    ten.depth = 10;
-    for (auto* plane : {&ten.y, &ten.cb, &ten.cr})
-        for (uint16_t& s : *plane) s = static_cast<uint16_t>(4 * s);
+    planar_frame ten = times_four(eight);
     const std::string reference = std::string(reinterpret_cast<const char*>(put(b, pack_frame(pixel_format::uyvy, eight), width, height)),
                                               4 * width * height);
     for (int f = 0; f < pixel_format_count; ++f) {
@@ -345,10 +342,7 @@ TEST(viewer, comparisons_and_the_difference_hold_to_their_records) {
 TEST(viewer, captures_of_different_formats_compare_at_the_higher_depth) {
     const int width = 64, height = 8;
     const planar_frame eight = random_planar(width, height, 8, 5);
-    planar_frame ten = eight;
-    ten.depth = 10;
-    for (auto* plane : {&ten.y, &ten.cb, &ten.cr})
-        for (uint16_t& s : *plane) s = static_cast<uint16_t>(4 * s);
+    planar_frame ten = times_four(eight);
     ten.y[0] = static_cast<uint16_t>(ten.y[0] ^ 1);  // a difference of one code at 10 bits
     ASSERT_NE(put(a, pack_frame(pixel_format::yuy2, eight), width, height, pixel_format::yuy2), nullptr);
     ASSERT_NE(put(b, pack_frame(pixel_format::p210, ten), width, height, pixel_format::p210), nullptr);
