@@ -217,8 +217,9 @@ py::object compare(const py::object& a, const py::object& b, int width, int heig
                    const py::object& format_b, bool ssim, const py::object& region, const py::object& matrix,
                    const py::object& stride, const py::object& stride_b, bool short_frame) {
     const std::string fb = format_b.is_none() ? format : py::str(format_b).cast<std::string>();
-    // B takes A's stride when it is of A's format, its own format's otherwise.
-    const py::object sb = !stride_b.is_none() ? stride_b : fb == format ? stride : py::none();
+    // B takes A's stride when it is of A's format (by any of its names), its
+    // own format's otherwise.
+    const py::object sb = !stride_b.is_none() ? stride_b : format_of(fb) == format_of(format) ? stride : py::none();
     const laid_frame fa = laid_out(a, width, height, format, stride, short_frame, "A");
     const laid_frame fbb = laid_out(b, width, height, fb, sb, short_frame, "B");
     const frame_region r = region_of(region, width, height);

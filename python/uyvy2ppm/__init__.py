@@ -68,9 +68,6 @@ class Capture:
         for n in range(len(self)):
             yield self[n]
 
-    def _short(self, n):
-        return len(self[n]) < self.frame_bytes
-
     def convert(self, n, *, matrix="601", depth=8):
         """Frame n's RGB picture (see uyvy2ppm.convert); a last frame cut
         short is drawn as the converter draws a short input."""

@@ -85,6 +85,9 @@ def test_rows_apart_in_an_array_are_read_at_their_stride():
     numpy.testing.assert_array_equal(uyvy2ppm.convert(padded[:, :1440], 720, 480), want)
     numpy.testing.assert_array_equal(uyvy2ppm.convert(padded, 720, 480, stride=1536), want)
     assert uyvy2ppm.compare(padded[:, :1440], data, 720, 480)["differing_pixels"] == 0
+    # B of A's format by another of its names takes A's stride.
+    assert uyvy2ppm.compare(padded.tobytes(), padded.tobytes(), 720, 480, format="2vuy", format_b="uyvy",
+                            stride=1536)["differing_pixels"] == 0
 
 
 # Each wrong input, and the message it raises: the library's, as uyvyprobe
