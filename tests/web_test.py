@@ -548,6 +548,20 @@ class page(unittest.TestCase):
         self.assertEqual(state()["message"], "uyvy2ppm: cannot show frame 1: no drawing today")
         driver.execute_script("CanvasRenderingContext2D.prototype.putImageData = window.realPut;")
         self.assertEqual(set_fields(width=64, height=48), "shown")
+        # A B that cannot be read: removed, with its reason; A shown alone,
+        # nothing of the B before it left.
+        driver.find_element(By.ID, "file-b").send_keys(make_file("other_b.uyvy", b"".join(frames[::-1])))
+        wait_for("return JSON.parse(document.getElementById('compare').dataset.figures || '{}').differing_pixels > 0")
+        fail_module_calls("start_buffer")
+        driver.find_element(By.ID, "file-b").send_keys(make_file("unread_b.uyvy", b"".join(frames)))
+        wait_for("return document.getElementById('message').textContent.startsWith('uyvy2ppm: cannot read unread')")
+        fail_module_calls()
+        self.assertEqual(state()["message"], "uyvy2ppm: cannot read unread_b.uyvy: out of memory")
+        self.assertEqual(driver.execute_script(
+            "const $ = (id) => document.getElementById(id); return [$('image').dataset.state, "
+            "$('compare').dataset.figures || null, $('file-b-name').textContent, $('remove-b').hidden, "
+            "$('compare-all').disabled];"), ["shown", None, "", True, True])
+        self.assert_shows(64, 48, frames[0])
         # The suggestions cannot be made: said in their row; the frame is drawn.
         fail_module_calls("head_buffer")
         self.assertEqual(open_file(make_file("again_64x48.uyvy", b"".join(frames))), "shown")

@@ -77,6 +77,7 @@ async function openFile(file) {
 }
 
 // Opens B (null removes it): read as its name's format, or A's.
+// A B that cannot be read is removed, A shown alone, and the reason said.
 async function openFileB(file) {
     files.b = file;
     $('remove-b').hidden = !file;
@@ -87,10 +88,12 @@ async function openFileB(file) {
         const opened = await openB(file);
         if (files.b === file) $('format-b').value = opened.format || $('format').value;
     } catch (error) {
+        if (files.b !== file) return;
+        await openFileB(null);
         report(`uyvy2ppm: cannot read ${file.name}: ${error.message}`);
         return;
     }
-    if (files.a) drawAsked();
+    if (files.a) await drawAsked();
 }
 
 // Plays from the frame after the one shown (from the first, after the

@@ -3,7 +3,7 @@
 // controls are to take from it; a newer file takes over from one still
 // being sampled.
 import { call } from '../bridge/bridge.js';
-import { loading, showB } from '../presenter/presenter.js';
+import { frameShown, loading, showB } from '../presenter/presenter.js';
 import { showSuggestions } from '../presenter/suggestions.js';
 import { stopJob } from './jobs.js';
 
@@ -45,10 +45,12 @@ export async function openA(file, sizeTyped) {
     }
 }
 
-// Opens B (null removes it): the format its name gives, or null.
+// Opens B (null removes it): the format its name gives, or null. The frame
+// on screen is drawn again after it, so it is said to be loading until then.
 export async function openB(file) {
     stopJob();
     showB(file ? file.name : '');
+    if (frameShown()) loading();
     const opened = await call('open', { which: 'b', file }, new AbortController().signal);
     return { format: opened ? opened.format : null };
 }
