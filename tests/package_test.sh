@@ -115,4 +115,4 @@ cmp "$page" "$scratch/uyvy2ppm-$version-windows-x86_64/uyvy2ppm.html" ||
 [ "$got" = "uyvy2ppm $version" ] || { echo "unexpected version: $got" >&2; exit 1; }
 converts_samples wine "$scratch/uyvy2ppm-$version-windows-x86_64/uyvy2ppm.exe"
 probes_samples wine "$scratch/uyvy2ppm-$version-windows-x86_64/uyvyprobe.exe"
-echo "packages: all three hold what they should, and their programs run and convert"
+echo "packages: all four hold what they should, and their programs run and convert"
