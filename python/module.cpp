@@ -23,6 +23,7 @@
 
 #include "frame_layout.h"
 #include "inspection/inspect.h"
+#include "inspection/planes.h"
 #include "inspection/suggest_sizes.h"
 #include "layout/canonical.h"
 #include "layout/captures.h"
@@ -283,21 +284,10 @@ py::tuple planes(const py::object& data, int width, int height, const std::strin
                                               uint8_t[canonical_frame_bytes(width, height, depth)]);
         canonical_frame c;
         done = memory && make_canonical_frame({&f.layout, f.data.bytes, f.delivered}, depth, memory.get(), c);
-        if (done && depth == 8) {
-            uint8_t *oy = static_cast<uint8_t*>(py_), *ob = static_cast<uint8_t*>(pcb),
-                    *orr = static_cast<uint8_t*>(pcr);
-            const size_t pairs = static_cast<size_t>(half) * static_cast<size_t>(height);
-            for (size_t k = 0; k < pairs; ++k) {
-                ob[k] = c.uyvy[4 * k];
-                oy[2 * k] = c.uyvy[4 * k + 1];
-                orr[k] = c.uyvy[4 * k + 2];
-                oy[2 * k + 1] = c.uyvy[4 * k + 3];
-            }
-        } else if (done) {
-            const size_t samples = static_cast<size_t>(width) * static_cast<size_t>(height);
-            memcpy(py_, c.y, 2 * samples);
-            memcpy(pcb, c.cb, samples);
-            memcpy(pcr, c.cr, samples);
+        if (done) {
+            plane_codes(c, plane_channel::y, py_);
+            plane_codes(c, plane_channel::cb, pcb);
+            plane_codes(c, plane_channel::cr, pcr);
         }
     }
     if (!done) throw std::bad_alloc();

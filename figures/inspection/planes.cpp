@@ -70,3 +70,19 @@ void plane_pgm(const canonical_frame& f, plane_channel channel, uint8_t* out) {
         }
     });
 }
+
+void plane_codes(const canonical_frame& f, plane_channel channel, void* out) {
+    const size_t cols = plane_columns(f.width, channel);
+    uint8_t* out8 = static_cast<uint8_t*>(out);
+    uint16_t* out16 = static_cast<uint16_t*>(out);
+    with_canonical_rows(f, [&](auto row_of) {
+        for (int r = 0; r < f.height; ++r) {
+            const auto row = row_of(r);
+            for (size_t k = 0; k < cols; ++k) {
+                const int v = sample_of(row, channel, k);
+                if (f.depth == 8) *out8++ = static_cast<uint8_t>(v);
+                else *out16++ = static_cast<uint16_t>(v);
+            }
+        }
+    });
+}

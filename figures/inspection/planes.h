@@ -27,4 +27,8 @@ void plane_view(const canonical_frame& f, const uint8_t* rgba, plane_channel cha
 size_t plane_pgm_bytes(int width, int height, int depth, plane_channel channel);
 void plane_pgm(const canonical_frame& f, plane_channel channel, uint8_t* out);
 
+// The plane's codes, row after row, into `out`: Y width x height, Cb or Cr
+// (width / 2) x height, uint8_t at 8 bits and uint16_t at 10.
+void plane_codes(const canonical_frame& f, plane_channel channel, void* out);
+
 #endif
