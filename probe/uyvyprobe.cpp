@@ -76,9 +76,9 @@ void check_read(const capture& c) {
     if (c.error != 0) trouble(read_failure(c));
 }
 
-// Whether a capture holds whole frames; where it does not, the converter's
-// warning.
-bool whole_frames(const capture& c, const frame_layout& l) {
+// Whether a capture holds whole frames; where it does not, says so with
+// the converter's warning.
+bool warn_unless_whole(const capture& c, const frame_layout& l) {
     bool whole = true;
     if (c.size >= 0) frames_in_file(l, c.size, &whole);
     if (!whole)
@@ -147,8 +147,8 @@ int compare_command(const probe_options& o) {
     }
     const comparison_summary& summary = result.summary;
     const long long frames_a = result.frames_a, frames_b = result.frames_b;
-    whole_frames(a.c, la);
-    whole_frames(b.c, lb);
+    warn_unless_whole(a.c, la);
+    warn_unless_whole(b.c, lb);
     if (o.offset == 0 && frames_a >= 0 && frames_b >= 0 && frames_a != frames_b)
         fprintf(stderr, "uyvyprobe: %s has %lld frames, %s %lld: only the frames both have are compared\n",
                 a.c.name.c_str(), frames_a, b.c.name.c_str(), frames_b);
@@ -210,7 +210,7 @@ int stats_command(const probe_options& o) {
         check_read(in.c);
         trouble("out of memory");
     }
-    const bool whole = whole_frames(in.c, l);
+    const bool whole = warn_unless_whole(in.c, l);
     const long long in_file = frames_of(in.c, l);
     if (o.format == output::json)
         printf("{\"summary\": {\"frames\": %lld, \"frames_in_file\": %s, \"whole_frames_file\": %s, \"format\": "
