@@ -117,9 +117,8 @@ int compare_command(const probe_options& o) {
     open_laid_out(o, file_operand(o, 0), o.layout, a);
     open_laid_out(o, file_operand(o, 1), o.layout_b, b);
     const frame_layout &la = a.layout, &lb = b.layout;
-    if (la.width != lb.width || la.height != lb.height)
-        trouble(a.c.name + " is " + std::to_string(la.width) + " x " + std::to_string(la.height) + ", " + b.c.name +
-                " " + std::to_string(lb.width) + " x " + std::to_string(lb.height) + ": frames of one size compare");
+    const std::string mismatch = size_mismatch(a.c.name, la, b.c.name, lb);
+    if (!mismatch.empty()) trouble(mismatch);
     const frame_region region = region_in_frame(o.region, la.width, la.height);
     if (region.width == 0) wrong("the region lies outside the frame");
     FILE* log = open_log(o.stats_file);

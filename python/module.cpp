@@ -461,10 +461,8 @@ comparison_iterator compare_captures_of(const std::string& path_a, const std::st
         std::string why;
         if (!capture_layout(*captures[i], *options[i], *layouts[i], why)) throw py::value_error(why);
     }
-    if (s->la.width != s->lb.width || s->la.height != s->lb.height)
-        throw py::value_error(s->a.name + " is " + std::to_string(s->la.width) + " x " +
-                              std::to_string(s->la.height) + ", " + s->b.name + " " + std::to_string(s->lb.width) +
-                              " x " + std::to_string(s->lb.height) + ": frames of one size compare");
+    const std::string mismatch = size_mismatch(s->a.name, s->la, s->b.name, s->lb);
+    if (!mismatch.empty()) throw py::value_error(mismatch);
     long long first = 1, last = 0;
     if (!frames.is_none()) {
         const auto range = frames.cast<std::pair<long long, long long>>();

@@ -131,6 +131,13 @@ frame_difference no_difference(const frame_layout& a, const frame_layout& b) {
     return d;
 }
 
+std::string size_mismatch(const std::string& name_a, const frame_layout& a, const std::string& name_b,
+                          const frame_layout& b) {
+    if (a.width == b.width && a.height == b.height) return "";
+    return name_a + " is " + std::to_string(a.width) + " x " + std::to_string(a.height) + ", " + name_b + " " +
+           std::to_string(b.width) + " x " + std::to_string(b.height) + ": frames of one size compare";
+}
+
 bool add_band_difference(const yuv_band& a, const yuv_band& b, frame_region region, const yuv_matrix& m,
                          frame_difference& out) {
     const int top = std::max(region.y, a.first_row), bottom = std::min(region.y + region.height, a.first_row + a.rows);

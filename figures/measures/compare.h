@@ -41,6 +41,11 @@ struct frame_difference {
 // A comparison of frames of these layouts, with nothing counted yet.
 frame_difference no_difference(const frame_layout& a, const frame_layout& b);
 
+// Why two captures' frames cannot be compared, or "" when they are of one
+// size: "a.uyvy is 64 x 48, b.uyvy 32 x 16: frames of one size compare".
+std::string size_mismatch(const std::string& name_a, const frame_layout& a, const std::string& name_b,
+                          const frame_layout& b);
+
 // Compares frame A with frame B, of one size, over `region` (as
 // region_in_frame gives it, not empty; first_x and first_y are still the
 // frame's), their RGB under the matrix m, with their SSIM or not. False

@@ -145,6 +145,16 @@ def test_the_messages_are_uyvyprobes(capture_of):
         assert done.stderr.splitlines()[0] == f"uyvyprobe: {raised.value}"
 
 
+def test_captures_of_two_sizes_are_refused_as_uyvyprobe_refuses_them(capture_of):
+    a = capture_of("a.y4m", b"YUV4MPEG2 W64 H4 C422\nFRAME\n" + bytes(2 * 64 * 4))
+    b = capture_of("b.y4m", b"YUV4MPEG2 W32 H4 C422\nFRAME\n" + bytes(2 * 32 * 4))
+    done = subprocess.run([os.path.join(programs, "uyvyprobe"), "compare", a, b], capture_output=True, text=True)
+    with pytest.raises(ValueError) as raised:
+        uyvy2ppm.compare_captures(a, b)
+    assert str(raised.value) == f"{a} is 64 x 4, {b} 32 x 4: frames of one size compare"
+    assert done.stderr.splitlines()[0] == f"uyvyprobe: {raised.value}"
+
+
 def test_a_short_frame_asked_for_is_drawn_as_the_converter_draws_it(capture_of):
     data = open(COLORBARS, "rb").read()[:300001]
     path = capture_of("short.uyvy", data)
