@@ -504,13 +504,7 @@ PYBIND11_MODULE(_native, m) {
     m.attr("version") = UYVY2PPM_VERSION;
     m.attr("formats") = [] {
         py::list out;
-        const std::string names = format_names();
-        size_t at = 0;
-        while (at < names.size()) {
-            const size_t end = names.find(", ", at);
-            out.append(names.substr(at, end == std::string::npos ? std::string::npos : end - at));
-            at = end == std::string::npos ? names.size() : end + 2;
-        }
+        for (int f = 0; f < pixel_format_count; ++f) out.append(format_name(static_cast<pixel_format>(f)));
         return out;
     }();
 

@@ -145,6 +145,12 @@ def test_the_messages_are_uyvyprobes(capture_of):
         assert done.stderr.splitlines()[0] == f"uyvyprobe: {raised.value}"
 
 
+def test_formats_lists_every_format_the_library_names():
+    with pytest.raises(ValueError) as raised:
+        uyvy2ppm.convert(FRAME, 720, 480, format="nv12")
+    assert str(raised.value) == "unknown format 'nv12': the formats are " + ", ".join(uyvy2ppm.formats)
+
+
 def test_captures_of_two_sizes_are_refused_as_uyvyprobe_refuses_them(capture_of):
     a = capture_of("a.y4m", b"YUV4MPEG2 W64 H4 C422\nFRAME\n" + bytes(2 * 64 * 4))
     b = capture_of("b.y4m", b"YUV4MPEG2 W32 H4 C422\nFRAME\n" + bytes(2 * 32 * 4))
