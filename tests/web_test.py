@@ -640,12 +640,16 @@ class page(unittest.TestCase):
         self.assertTrue(all(fps is not None and dropped == "0" for fps, dropped in figures), figures)
         self.assertEqual(driver.execute_script("const d = document.getElementById('image').dataset;"
                                                "return [d.fps, d.dropped]"), [None, None])
+        # Played to its end, nothing of it stays in the worker.
+        wait_for("return document.body.dataset.workerJobs === '0'", timeout=5)
         # From the last frame, play starts again at the first; with loop on it
-        # goes round until Space pauses it.
+        # goes round until Space pauses it, each time round in one sequence of
+        # reads (the one before ended): one, with a frame's read or show.
         driver.execute_script(RECORD_FRAMES + "document.getElementById('loop').checked = true;")
         body = driver.find_element(By.TAG_NAME, "body")
         body.send_keys(Keys.SPACE)
-        wait_for("return window.framesShown.length >= 9")
+        wait_for("return window.framesShown.length >= 20")
+        self.assertLessEqual(int(driver.execute_script("return document.body.dataset.workerJobs")), 2)
         body.send_keys(Keys.SPACE)
         wait_for("return !document.getElementById('play').dataset.playing")
         seen = driver.execute_script("return window.framesShown")

@@ -85,16 +85,30 @@ export async function startBridge(signal) {
 }
 
 // A playback's frames from `first` to `last` of the record's captures,
-// read ahead by the worker until the signal aborts: next() reads the next
-// ({number, ready} or {end}), show(view) makes it ready and drawn as the
-// frame request's answer is.
+// read ahead by the worker until close() or the signal aborts: next()
+// reads the next ({number, ready} or {end}), show(view) makes it ready and
+// drawn as the frame request's answer is. A refusal ({refusal}) is closed
+// already.
 export async function openSequence(record, first, last, signal) {
+    signal.throwIfAborted();
+    const own = new AbortController(), close = () => own.abort();
+    signal.addEventListener('abort', () => own.abort(signal.reason), { once: true, signal: own.signal });
     const sequence = lastId + 1;  // the id of the call below
-    const opened = await call('sequence', { record, first, last }, signal, { lasting: true });
-    if (opened.refusal) return opened;
+    let opened;
+    try {
+        opened = await call('sequence', { record, first, last }, own.signal, { lasting: true });
+    } catch (error) {
+        close();
+        throw error;
+    }
+    if (opened.refusal) {
+        close();
+        return { ...opened, close };
+    }
     return {
         ...opened,
-        next: () => call('next', { sequence }, signal),
-        show: (view) => call('show', { sequence, view }, signal),
+        next: () => call('next', { sequence }, own.signal),
+        show: (view) => call('show', { sequence, view }, own.signal),
+        close,
     };
 }

@@ -115,9 +115,10 @@ export async function* play(record, live, first) {
     const shownAt = [];  // when each frame of the last second was shown
     let rate = -1, start = 0, ticks = 0, dropped = 0;
     showPlayback({ dropped: 0 });
+    let frames = null;  // the sequence playing, closed once done with
     try {
         for (let from = first; from;) {
-            const frames = await openSequence(record, from, Number.MAX_SAFE_INTEGER, signal);
+            frames = await openSequence(record, from, Number.MAX_SAFE_INTEGER, signal);
             if (frames.refusal) return void clear(...frames.refusal);
             // At rate 0 the next frame is asked for as soon as this one
             // comes, so that the worker makes it while the page draws this.
@@ -178,11 +179,13 @@ export async function* play(record, live, first) {
                 // Let the page paint and take events between frames.
                 if (asked === 0) await nextTurn(signal);
             }
+            frames.close();  // its reads ahead and their buffers go with it
             from = live.loop ? 1 : 0;
         }
     } catch (error) {
         failed(error, signal, live.frame, record.nameA);
     } finally {
+        if (frames) frames.close();
         showPlayback(null);
         endJob(signal);
     }
