@@ -35,4 +35,32 @@ extern const yuv16_row_kernel yuv16_row_kernels[];
 void convert_yuv16_row_deep(const uint16_t* y, const uint16_t* cb, const uint16_t* cr, int width, int depth,
                             uint16_t* rgb, const yuv_matrix& m);
 
+// A 4:4:4 row: y, cb and cr hold `width` samples each (any width of 1 or
+// more), one accumulator triple a pixel, each sample as above. The kernels:
+// the plain one, and one for each SIMD instruction set (AVX-512's entries
+// are the AVX2 kernel).
+using yuv444_row_kernel = yuv16_row_kernel;
+void convert_yuv444_row_c(const uint16_t* y, const uint16_t* cb, const uint16_t* cr, int width, int depth,
+                          pixel* row, const yuv_matrix& m);
+#define convert_yuv444_row_avx512bw convert_yuv444_row_avx2
+#define convert_yuv444_row_avx512vbmi convert_yuv444_row_avx2
+#define CONVERT_YUV444_ROW_DECLARE(isa)                                                                           \
+    void convert_yuv444_row_##isa(const uint16_t* y, const uint16_t* cb, const uint16_t* cr, int width, int depth, \
+                                  pixel* row, const yuv_matrix& m);
+PM_SIMD_ISAS(CONVERT_YUV444_ROW_DECLARE)
+#undef CONVERT_YUV444_ROW_DECLARE
+extern const yuv444_row_kernel yuv444_row_kernels[];
+void convert_yuv444_row_deep(const uint16_t* y, const uint16_t* cb, const uint16_t* cr, int width, int depth,
+                             uint16_t* rgb, const yuv_matrix& m);
+
+// A grey row (4:0:0) of depth 8 or 10, full range as mono cameras write it:
+// R = G = B, the 8-bit sample Y >> (depth - 8), the 16-bit one
+// Y * 65535 / (2^depth - 1), fraction dropped. No matrix applies.
+void convert_grey_row(const uint16_t* y, int width, int depth, pixel* row);
+void convert_grey_row_deep(const uint16_t* y, int width, int depth, uint16_t* rgb);
+inline int32_t grey_sample(int y, int depth) { return y >> (depth - 8); }
+inline int32_t grey_deep_sample(int y, int depth) {
+    return static_cast<int32_t>(static_cast<int64_t>(y) * 65535 / ((1 << depth) - 1));
+}
+
 #endif

@@ -27,3 +27,14 @@ std::string short_input_message(const std::string& name, long long got, long lon
     if (format != nullptr) out.replace(out.size() - 5, 5, std::string(", ") + format + ")");  // " x 2)"
     return out;
 }
+
+std::string grey_matrix_note(const char* format) {
+    return std::string("the matrix does not apply to ") + format +
+           " frames: grey is full range, R = G = B, from Y alone";
+}
+
+std::string frame_cut_short_message(long long frame, const std::string& name) {
+    return "frame " + std::to_string(frame) + " of " + name + " is cut short: its figures cover what arrived";
+}
+
+std::string empty_input_message(const std::string& name) { return name + " is empty: there is no frame to read"; }

@@ -24,4 +24,13 @@ inline constexpr char short_input_format[] = "short input: %s ended after %lld o
 std::string short_input_message(const std::string& name, long long got, long long bytes, int width, int height,
                                 const char* format = nullptr);
 
+// That an input holds no byte at all: no frame to read.
+std::string empty_input_message(const std::string& name);
+
+// That a matrix asked for does not apply to a grey format's frames.
+std::string grey_matrix_note(const char* format);
+
+// That frame n (from 1) of a capture was cut short.
+std::string frame_cut_short_message(long long frame, const std::string& name);
+
 #endif

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "convert_yuv_row.h"
+#include "frame_layout.h"
 #include "messages.h"
 #include "read_dimension.h"
 #include "tolvex.h"
@@ -60,7 +61,7 @@ int main(int argc, char* argv[]) {
     if (cols > INT_MAX / 2)
         pm_error("Number of columns (%d) is too large: a row of 2 x %d bytes exceeds %d bytes.", cols, cols, INT_MAX);
 
-    const int row_bytes = 2 * cols;
+    const int row_bytes = static_cast<int>(natural_row_bytes(pixel_format::uyvy, cols));
     const int64_t image_bytes = static_cast<int64_t>(row_bytes) * rows;
     if (input != stdin) warn_if_size_mismatch(input, input_name, image_bytes);
 

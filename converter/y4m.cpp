@@ -26,7 +26,29 @@ bool dimension(const std::string& text, int& out) {
     return value > 0;
 }
 
+// The colour spaces read, each as a format: 4:2:0 of every chroma siting
+// alike (chroma is replicated, never interpolated, so siting does not
+// change a pixel), 4:2:2, 4:4:4 and mono, at 8 or 10 bits.
+const struct {
+    const char* colour;
+    pixel_format format;
+} colour_spaces[] = {
+    {"420jpeg", pixel_format::i420}, {"420mpeg2", pixel_format::i420}, {"420paldv", pixel_format::i420},
+    {"420", pixel_format::i420},     {"420p10", pixel_format::i420p10}, {"422", pixel_format::i422},
+    {"422p10", pixel_format::i422p10}, {"444", pixel_format::i444},   {"444p10", pixel_format::i444p10},
+    {"mono", pixel_format::gray},     {"mono10", pixel_format::gray10},
+};
+
+bool format_of_colour_space(const std::string& colour, pixel_format& out) {
+    for (const auto& c : colour_spaces)
+        if (colour == c.colour) return out = c.format, true;
+    return false;
+}
+
 }  // namespace
+
+const char y4m_colour_spaces[] = "C420jpeg, C420mpeg2, C420paldv, C420, C420p10, C422, C422p10, C444, C444p10, Cmono "
+                                 "and Cmono10";
 
 bool read_y4m_header(const uint8_t* bytes, size_t size, y4m_stream& out, std::string& why) {
     if (!is_y4m(bytes, size)) return why = "not a YUV4MPEG2 stream", false;
@@ -54,9 +76,9 @@ bool read_y4m_header(const uint8_t* bytes, size_t size, y4m_stream& out, std::st
         if (token[0] == 'C') colour = value;
     }
     if (!width || !height) return why = "a YUV4MPEG2 header without its width and height", false;
-    if (colour == "422") out.format = pixel_format::i422;
-    else if (colour == "422p10") out.format = pixel_format::i422p10;
-    else return why = "a YUV4MPEG2 stream of colour space C" + colour + ": only C422 and C422p10 are read", false;
+    if (!format_of_colour_space(colour, out.format))
+        return why = "a YUV4MPEG2 stream of colour space C" + colour + ": only " + y4m_colour_spaces + " are read",
+               false;
     out.frame_line_bytes = 6;
     if (size > out.header_bytes) {
         const uint8_t* frame = bytes + out.header_bytes;

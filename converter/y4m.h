@@ -21,7 +21,7 @@ const size_t y4m_most_header_bytes = 4096, y4m_most_frame_line_bytes = 256;
 
 struct y4m_stream {
     int width, height;
-    pixel_format format;  // C422: i422; C422p10: i422p10
+    pixel_format format;  // C420 (any siting) i420, C420p10 i420p10, C422 i422, C444 i444, Cmono gray, ...
     size_t header_bytes;  // the header line, its newline included
     size_t frame_line_bytes;  // the first FRAME line, its newline included (6 without a frame)
 };
@@ -29,7 +29,9 @@ struct y4m_stream {
 // Reads the header of a stream whose first `size` bytes are `bytes` (its
 // header line and the first FRAME line, where the stream has a frame).
 // False, with the reason, for a header this does not read: not YUV4MPEG2,
-// no size, or a colour space other than 4:2:2 at 8 or 10 bits (named).
+// no size, or a colour space other than those below (named). A header
+// without a colour space is 4:2:0, as the format says.
+extern const char y4m_colour_spaces[];
 bool read_y4m_header(const uint8_t* bytes, size_t size, y4m_stream& out, std::string& why);
 
 // Whether bytes are a FRAME line of `length` bytes, as every frame's must be.

@@ -8,43 +8,87 @@
 
 #include "measures/compare.h"
 
-const char probe_usage[] =
-    "usage: uyvyprobe compare [options] <width> <height> <a> <b>\n"
-    "       uyvyprobe stats   [options] <width> <height> <file>\n"
-    "       uyvyprobe convert [options] <width> <height> <file>\n"
-    "       uyvyprobe sizes   [options] <file>\n"
-    "       uyvyprobe order   [options] <width> <height> <file>\n"
-    "A file of - is standard input (one at most). A YUV4MPEG2 stream's header gives\n"
-    "its width and height, which may then be left out.\n"
-    "Options:\n"
-    "  --format NAME        how the frames are packed: uyvy (the default), yuy2, yvyu,\n"
-    "                       vyuy, nv16, i422, v210, y210, p210, i422p10, uyvp, or an\n"
-    "                       alias (uyvy422, 2vuy, yuyv422, yuv422p10le, ...)\n"
-    "  --stride N           bytes of each row of the first plane (the others in proportion)\n"
-    "  --frame-header N     bytes before each frame\n"
-    "  --file-header N      bytes once, at the start of the file\n"
-    "  --format-b NAME      (compare) B's format, if not A's; B then has its own layout\n"
-    "  --stride-b N, --frame-header-b N, --file-header-b N\n"
-    "                       (compare) B's, where they are not A's\n"
-    "  --matrix 601|709     (compare, stats, convert) BT.601 (the default) or BT.709\n"
-    "  --depth 8|16         (convert) PPM samples of 8 bits (the default) or 16\n"
-    "  -o PATTERN           (convert) a file a frame, named by a printf-style pattern\n"
-    "                       (out_%06d.ppm); without it, one frame to standard output\n"
-    "  --json               JSON Lines: an object a frame, then {\"summary\": ...}\n"
-    "  --csv                CSV, a row a frame\n"
-    "  --stats-file PATH    (compare) ffmpeg's psnr log lines, a frame a line\n"
-    "  --min-psnr CH=DB     (compare) fail a frame whose PSNR of CH is below DB\n"
-    "  --max-diff CH=N      (compare) fail a frame whose largest difference of CH is above N\n"
-    "                       CH: y, cb, cr, r, g or b; both may be given again\n"
-    "  --ssim               (compare) the SSIM of Y, Cb and Cr too, as ffmpeg's ssim filter\n"
-    "  --min-ssim CH=V      (compare) fail a frame whose SSIM of CH (y, cb, cr, all) is below V\n"
-    "  --ssim-stats-file PATH (compare) ffmpeg's ssim log lines, a frame a line\n"
-    "  --offset N           (compare) A's frame n against B's frame n + N (N may be negative)\n"
-    "  --region X,Y,W,H     (compare, stats) the region counted, as the page's\n"
-    "  --frames FIRST[:LAST] the frames looked at, from 1\n"
-    "  --help, --version\n"
-    "Exit status: 0 all within thresholds, 1 a threshold failed (convert: a frame\n"
-    "cut short), 2 trouble.\n";
+namespace {
+
+// The commands: each one's synopsis and what it does.
+const struct {
+    const char* name;
+    const char* synopsis;
+    const char* purpose;
+} commands[] = {
+    {"compare", "[options] <width> <height> <a> <b>", "frame n of a against frame n (+ --offset) of b"},
+    {"stats", "[options] <width> <height> <file>", "levels, out-of-range samples, limited and out-of-gamut pixels"},
+    {"convert", "[options] <width> <height> <file>", "frames as PPM images, 8 or 16 bits a sample"},
+    {"sizes", "[options] <file>", "the likeliest formats and frame sizes, best first"},
+    {"order", "[options] <width> <height> <file>", "which of the four 8-bit packed orders, and the fix"},
+};
+
+// The options, each with the commands that take it (null: every command).
+const struct {
+    const char* commands;
+    const char* text;
+} option_help[] = {
+    {nullptr, "  --format NAME        how the frames are packed: uyvy (the default), or any of\n"
+              "                       the formats (see the man page), or an alias (yuv420p,\n"
+              "                       nv12, 2vuy, yuv422p10le, ...)\n"},
+    {"compare stats convert order", "  --stride N           bytes of each row of the first plane (the others in proportion)\n"
+                                    "  --frame-header N     bytes before each frame\n"
+                                    "  --file-header N      bytes once, at the start of the file\n"},
+    {"compare", "  --format-b NAME      B's format, if not the one its name gives, or A's\n"
+                "  --stride-b N, --frame-header-b N, --file-header-b N\n"
+                "                       B's, where they are not A's\n"},
+    {"compare stats convert", "  --matrix 601|709     BT.601 (the default) or BT.709 (not for grey)\n"},
+    {"convert", "  --depth 8|16         PPM samples of 8 bits (the default) or 16\n"
+                "  -o PATTERN           a file a frame, named by a printf-style pattern\n"
+                "                       (out_%06d.ppm); without it, one frame to standard output\n"},
+    {"compare stats sizes order", "  --json               JSON Lines: an object a frame, then {\"summary\": ...}\n"},
+    {"compare stats", "  --csv                CSV, a row a frame\n"},
+    {"compare", "  --stats-file PATH    ffmpeg's psnr log lines, a frame a line\n"
+                "  --min-psnr CH=DB     fail a frame whose PSNR of CH is below DB\n"
+                "  --max-diff CH=N      fail a frame whose largest difference of CH is above N\n"
+                "                       CH: y, cb, cr, r, g or b; both may be given again\n"
+                "  --ssim               the SSIM of Y, Cb and Cr too, as ffmpeg's ssim filter\n"
+                "  --min-ssim CH=V      fail a frame whose SSIM of CH (y, cb, cr, all) is below V\n"
+                "  --ssim-stats-file PATH  ffmpeg's ssim log lines, a frame a line\n"
+                "  --offset N           A's frame n against B's frame n + N (N may be negative)\n"},
+    {"compare stats", "  --region X,Y,W,H     the region counted, as the page's\n"
+                      "  --allow-short        a frame cut short, or a capture ending before the other,\n"
+                      "                       fails nothing\n"},
+    {"compare stats convert order", "  --frames FIRST[:LAST] the frames looked at, from 1\n"},
+    {nullptr, "  --help, --version\n"},
+};
+
+bool takes(const char* commands_of_option, const std::string& command) {
+    if (commands_of_option == nullptr || command.empty()) return true;
+    const std::string list = std::string(" ") + commands_of_option + " ";
+    return list.find(" " + command + " ") != std::string::npos;
+}
+
+}  // namespace
+
+std::string probe_usage(const std::string& command) {
+    std::string out;
+    for (const auto& c : commands) {
+        if (!command.empty() && command != c.name) continue;
+        out += std::string(out.empty() ? "usage: " : "       ") + "uyvyprobe " + c.name + " " + c.synopsis + "\n";
+    }
+    for (const auto& c : commands)
+        if (command == c.name) out += std::string(c.purpose) + ".\n";
+    out += "A file of - is standard input (one at most). A YUV4MPEG2 stream's header gives\n"
+           "its format, width and height, which may then be left out.\n"
+           "Options:\n";
+    for (const auto& o : option_help)
+        if (takes(o.commands, command)) out += o.text;
+    out += "Exit status: 0 all within thresholds, 1 a threshold failed or a frame missing\n"
+           "or cut short, 2 trouble.\n";
+    return out;
+}
+
+std::string probe_try_line(const std::string& command) {
+    for (const auto& c : commands)
+        if (command == c.name) return std::string("Try 'uyvyprobe ") + c.name + " --help'.";
+    return "Try 'uyvyprobe --help'.";
+}
 
 namespace {
 
@@ -100,9 +144,16 @@ bool parse_probe_arguments(const std::vector<std::string>& args, probe_options& 
     bool operands_only = false;
     const size_t count = args.size();
     for (size_t i = 0; i < count; ++i) {
-        const std::string& arg = args[i];
+        // --name=value, as getopt_long takes it, beside --name value.
+        const size_t equals = args[i].rfind("--", 0) == 0 ? args[i].find('=') : std::string::npos;
+        const std::string arg = equals == std::string::npos ? args[i] : args[i].substr(0, equals);
+        const bool attached = equals != std::string::npos;
         std::string value;
         const auto take_value = [&]() {
+            if (attached) {
+                value = args[i].substr(equals + 1);
+                return true;
+            }
             if (i + 1 >= count) return false;
             value = args[++i];
             return true;
@@ -118,22 +169,23 @@ bool parse_probe_arguments(const std::vector<std::string>& args, probe_options& 
         } else if (arg == "--version") {
             o.version = true;
             return true;
+        } else if ((arg == "--json" || arg == "--csv") && attached) {
+            return wrong(arg + " takes no value");
         } else if (arg == "--json" || arg == "--csv") {
             const output chosen = arg == "--json" ? output::json : output::csv;
             if (o.format != output::table && o.format != chosen) return wrong("--json and --csv do not go together");
             o.format = chosen;
-        } else if (arg == "--ssim") {
-            o.ssim = true;
+        } else if (arg == "--ssim" || arg == "--allow-short") {
+            if (attached) return wrong(arg + " takes no value");
+            (arg == "--ssim" ? o.ssim : o.allow_short) = true;
         } else if (arg == "--format" || arg == "--format-b" || arg == "--matrix" || arg == "--depth" || arg == "-o" ||
                    arg == "--stride" || arg == "--frame-header" || arg == "--file-header" || arg == "--stride-b" ||
                    arg == "--frame-header-b" || arg == "--file-header-b") {
             if (!take_value()) return wrong(arg + " needs a value");
             if (arg == "--format" || arg == "--format-b") {
-                layout_options& l = arg == "--format" ? o.layout : o.layout_b;
-                if (!format_named(value, l.format))
-                    return wrong(unknown_format_message(value));
-                l.format_given = true;
-                o.format_b_given = o.format_b_given || arg == "--format-b";
+                pixel_format& f = arg == "--format" ? o.layout.format : o.b.format;
+                if (!format_named(value, f)) return wrong(unknown_format_message(value));
+                (arg == "--format" ? o.layout.format_given : o.b.format_given) = true;
             } else if (arg == "--matrix") {
                 o.matrix = matrix_named(value.c_str());
                 if (o.matrix == nullptr) return wrong("--matrix takes 601 or 709: not '" + value + "'");
@@ -150,10 +202,20 @@ bool parse_probe_arguments(const std::vector<std::string>& args, probe_options& 
                 if (!whole_number(value.c_str(), bytes) || bytes < 0 || bytes > (INT64_C(1) << 53))
                     return wrong(arg + " takes a whole number of bytes: not '" + value + "'");
                 const bool of_b = arg.back() == 'b';
-                layout_options& l = of_b ? o.b_own : o.layout;
                 const std::string name = of_b ? arg.substr(0, arg.size() - 2) : arg;
-                (name == "--stride" ? l.stride : name == "--frame-header" ? l.frame_header : l.file_header) = bytes;
-                if (of_b) o.b_own_given[name == "--stride" ? 0 : name == "--frame-header" ? 1 : 2] = true;
+                if (!of_b) {
+                    (name == "--stride" ? o.layout.stride : name == "--frame-header" ? o.layout.frame_header
+                                                                                      : o.layout.file_header) = bytes;
+                } else if (name == "--stride") {
+                    o.b.stride = bytes;
+                    o.b.stride_given = true;
+                } else if (name == "--frame-header") {
+                    o.b.frame_header = bytes;
+                    o.b.frame_header_given = true;
+                } else {
+                    o.b.file_header = bytes;
+                    o.b.file_header_given = true;
+                }
             }
         } else if (arg == "--stats-file" || arg == "--ssim-stats-file" || arg == "--min-psnr" || arg == "--max-diff" ||
                    arg == "--min-ssim" || arg == "--region" || arg == "--frames" || arg == "--offset") {
@@ -212,10 +274,10 @@ bool parse_probe_arguments(const std::vector<std::string>& args, probe_options& 
         const char* name;
         size_t files;
         bool sized;
-    } commands[] = {{"compare", 2, true}, {"stats", 1, true}, {"convert", 1, true}, {"sizes", 1, false},
-                    {"order", 1, true}};
+    } operand_counts[] = {{"compare", 2, true}, {"stats", 1, true}, {"convert", 1, true}, {"sizes", 1, false},
+                          {"order", 1, true}};
     bool known = false;
-    for (const auto& c : commands) {
+    for (const auto& c : operand_counts) {
         if (o.command != c.name) continue;
         known = true;
         const size_t n = o.operands.size();
@@ -226,9 +288,11 @@ bool parse_probe_arguments(const std::vector<std::string>& args, probe_options& 
     }
     if (!known) return wrong("unknown command " + o.command);
     const bool frames_option = o.first != 1 || o.last != 0;
-    const bool b_layout_given = o.b_own_given[0] || o.b_own_given[1] || o.b_own_given[2];
-    if ((o.format_b_given || b_layout_given) && o.command != "compare")
+    const bool b_layout_given = o.b.stride_given || o.b.frame_header_given || o.b.file_header_given;
+    if ((o.b.format_given || b_layout_given) && o.command != "compare")
         return wrong("--format-b, --stride-b, --frame-header-b and --file-header-b are compare's");
+    if (o.allow_short && o.command != "compare" && o.command != "stats")
+        return wrong("--allow-short is for compare and stats");
     if (o.matrix != &bt601_matrix && o.command != "compare" && o.command != "stats" && o.command != "convert")
         return wrong("--matrix is for compare, stats and convert");
     if ((o.deep || !o.output_pattern.empty()) && o.command != "convert") return wrong("--depth and -o are convert's");
@@ -236,17 +300,6 @@ bool parse_probe_arguments(const std::vector<std::string>& args, probe_options& 
     if (o.command == "sizes" && (o.layout.stride != 0 || o.layout.frame_header != 0 || o.layout.file_header != 0))
         return wrong("--stride, --frame-header and --file-header are not for sizes");
     if (o.command == "sizes" && frames_option) return wrong("--frames is not for sizes");
-    // B's layout: A's, unless its format is another (then that format's own),
-    // and then what is given for B alone.
-    if (!o.format_b_given) o.layout_b = o.layout;
-    else if (o.layout_b.format == o.layout.format) {
-        const pixel_format f = o.layout_b.format;
-        o.layout_b = o.layout;
-        o.layout_b.format = f;
-    }
-    if (o.b_own_given[0]) o.layout_b.stride = o.b_own.stride;
-    if (o.b_own_given[1]) o.layout_b.frame_header = o.b_own.frame_header;
-    if (o.b_own_given[2]) o.layout_b.file_header = o.b_own.file_header;
     if (o.command != "compare" && (!o.stats_file.empty() || !o.thresholds.empty() || o.ssim || o.offset != 0))
         return wrong("--stats-file, --ssim-stats-file, --min-psnr, --max-diff, --min-ssim, --ssim and --offset are "
                      "compare's");

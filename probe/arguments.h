@@ -11,7 +11,11 @@
 #include "layout/region.h"
 #include "yuv_matrix.h"
 
-extern const char probe_usage[];
+// The usage of every command (for --help alone), or of one: its synopsis
+// and the options it takes.
+std::string probe_usage(const std::string& command = "");
+// The line that ends every refusal of a command line: where to read more.
+std::string probe_try_line(const std::string& command);
 
 enum class output { table, json, csv };
 
@@ -33,13 +37,12 @@ struct probe_options {
     std::vector<threshold> thresholds;
     frame_region region = {0, 0, 0, 0};
     long long first = 1, last = 0;  // last 0: to the end
-    // How the captures lie: A's (and every capture's but B's) and B's,
-    // whose format and layout are A's unless --format-b says otherwise (then
-    // its format's own), and whose stride and headers given alone (b_own,
-    // those given marked in stride, frame header, file header order) stand
-    // over either. Width and height come from the operands.
-    layout_options layout, layout_b, b_own;
-    bool format_b_given = false, b_own_given[3] = {false, false, false};
+    // How the captures lie: A's (and every capture's but B's), and what is
+    // asked of B alone (B's layout is the library's rule: layout_of_b).
+    // Width and height come from the operands.
+    layout_options layout;
+    b_options b;
+    bool allow_short = false;  // a capture cut short or ending early fails no comparison
     const yuv_matrix* matrix = &bt601_matrix;
     bool deep = false;           // convert --depth 16
     std::string output_pattern;  // convert -o PATTERN

@@ -4,8 +4,8 @@
 // around them: arguments, the loop over frames, statuses.
 //
 // Statuses as cmp and diff have them: 0 every frame within its thresholds,
-// 1 a threshold failed (convert: a frame cut short), 2 trouble (a wrong
-// command line, a file that cannot be opened or read).
+// 1 a threshold failed, or a frame missing or cut short, 2 trouble (a
+// wrong command line, a file that cannot be opened or read).
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -33,8 +33,13 @@
 
 namespace {
 
+// The command being run, for the line that ends a refusal.
+std::string running;
+
+// A wrong command line: what is wrong, and where to read more, as GNU
+// tools say it.
 [[noreturn]] void wrong(const std::string& why) {
-    fprintf(stderr, "uyvyprobe: %s\n%s", why.c_str(), probe_usage);
+    fprintf(stderr, "uyvyprobe: %s\n%s\n", why.c_str(), probe_try_line(running).c_str());
     exit(2);
 }
 
@@ -51,7 +56,7 @@ struct opened {
 };
 
 void open_laid_out(const probe_options& o, const std::string& path, layout_options lo, opened& out) {
-    if (o.operands.size() > file_operands(o)) {
+    if (o.operands.size() > file_operands(o) && !lo.size_taken) {
         lo.width = read_dimension(o.operands[0].c_str());
         lo.height = read_dimension(o.operands[1].c_str());
         if (lo.width <= 0 || lo.height <= 0) wrong("the width and height must be positive");
@@ -112,15 +117,22 @@ void finish_output() {
     if (fflush(stdout) != 0 || ferror(stdout)) trouble(std::string("cannot write the output: ") + strerror(errno));
 }
 
+// Says once that --matrix does not apply to grey frames, where it was given.
+void note_grey_matrix(const probe_options& o, const frame_layout& l) {
+    if (o.matrix != &bt601_matrix && l.sampling.components == 1)
+        fprintf(stderr, "uyvyprobe: %s\n", grey_matrix_note(format_name(l.format)).c_str());
+}
+
 int compare_command(const probe_options& o) {
     opened a, b;
     open_laid_out(o, file_operand(o, 0), o.layout, a);
-    open_laid_out(o, file_operand(o, 1), o.layout_b, b);
+    open_laid_out(o, file_operand(o, 1), layout_of_b(a.layout, a.c.y4m, o.b, file_operand(o, 1)), b);
     const frame_layout &la = a.layout, &lb = b.layout;
     const std::string mismatch = size_mismatch(a.c.name, la, b.c.name, lb);
     if (!mismatch.empty()) trouble(mismatch);
-    const frame_region region = region_in_frame(o.region, la.width, la.height);
+    const frame_region region = region_in_frame(o.region, la.width, la.height, la.sampling);
     if (region.width == 0) wrong("the region lies outside the frame");
+    note_grey_matrix(o, la);
     FILE* log = open_log(o.stats_file);
     FILE* ssim_log = open_log(o.ssim_stats_file);
     if (o.format == output::csv) fputs(comparison_csv_header(o.ssim).c_str(), stdout);
@@ -145,12 +157,8 @@ int compare_command(const probe_options& o) {
         trouble(why);
     }
     const comparison_summary& summary = result.summary;
-    const long long frames_a = result.frames_a, frames_b = result.frames_b;
     warn_unless_whole(a.c, la);
     warn_unless_whole(b.c, lb);
-    if (o.offset == 0 && frames_a >= 0 && frames_b >= 0 && frames_a != frames_b)
-        fprintf(stderr, "uyvyprobe: %s has %lld frames, %s %lld: only the frames both have are compared\n",
-                a.c.name.c_str(), frames_a, b.c.name.c_str(), frames_b);
     const unpaired_frames unpaired = result.unpaired;
     if (o.offset != 0 && unpaired.a > 0)
         fprintf(stderr, "uyvyprobe: %lld of %s's frames have no partner in %s at offset %lld\n", unpaired.a,
@@ -164,20 +172,24 @@ int compare_command(const probe_options& o) {
         for (long long n : summary.failed) fprintf(stderr, " %lld", n);
         fprintf(stderr, "\n");
     }
+    const std::string missing = incompleteness(result, a.c.name, b.c.name);
+    if (!missing.empty()) fprintf(stderr, "uyvyprobe: %s\n", missing.c_str());
     close_capture(a.c);
     close_capture(b.c);
     finish_output();
-    return summary.failed.empty() ? 0 : 1;
+    return summary.failed.empty() && (missing.empty() || o.allow_short) ? 0 : 1;
 }
 
 int stats_command(const probe_options& o) {
     opened in;
     open_laid_out(o, file_operand(o, 0), o.layout, in);
     const frame_layout& l = in.layout;
-    const frame_region region = region_in_frame(o.region, l.width, l.height);
+    const frame_region region = region_in_frame(o.region, l.width, l.height, l.sampling);
     if (region.width == 0) wrong("the region lies outside the frame");
+    note_grey_matrix(o, l);
     if (o.first > 1 && !skip_frames(in.c, l, o.first - 1)) check_read(in.c);
     long long frames = 0;
+    std::vector<long long> cut_short;
     if (o.format == output::csv) fputs(statistics_csv_header, stdout);
     if (o.format == output::table) fputs(statistics_table_header().c_str(), stdout);
     statistics_sums sums[band_frame_slots];
@@ -199,6 +211,7 @@ int stats_command(const probe_options& o) {
         }
         const long long n = o.first + frame;
         ++frames;
+        if (s.cut_short) cut_short.push_back(n);
         if (o.format == output::json) printf("%s\n", with_frame(n, statistics_json(s)).c_str());
         else if (o.format == output::csv) fputs(statistics_csv_row(n, s).c_str(), stdout);
         else fputs(statistics_table_row(n, s).c_str(), stdout);
@@ -211,20 +224,19 @@ int stats_command(const probe_options& o) {
     }
     const bool whole = warn_unless_whole(in.c, l);
     const long long in_file = frames_of(in.c, l);
-    if (o.format == output::json)
-        printf("{\"summary\": {\"frames\": %lld, \"frames_in_file\": %s, \"whole_frames_file\": %s, \"format\": "
-               "\"%s\", \"depth\": %d}}\n",
-               frames, in_file < 0 ? "null" : std::to_string(in_file).c_str(), whole ? "true" : "false",
-               format_name(l.format), l.depth);
+    if (o.format == output::json) printf("%s\n", statistics_summary_json(frames, in_file, whole, cut_short, l).c_str());
+    for (long long n : cut_short)
+        fprintf(stderr, "uyvyprobe: %s\n", frame_cut_short_message(n, in.c.name).c_str());
     close_capture(in.c);
     finish_output();
-    return 0;
+    return cut_short.empty() || o.allow_short ? 0 : 1;
 }
 
 int convert_command(const probe_options& o) {
     opened in;
     open_laid_out(o, file_operand(o, 0), o.layout, in);
     const frame_layout& l = in.layout;
+    note_grey_matrix(o, l);
     if (o.first > 1 && !skip_frames(in.c, l, o.first - 1)) check_read(in.c);
     if (o.output_pattern.empty()) {
         // One frame, to standard output, as uyvy2ppm writes it.
@@ -300,9 +312,11 @@ int main(int argc, char* argv[]) {
     pm_arguments_as_utf8(argc, argv);
     probe_options o;
     std::string error;
-    if (!parse_probe_arguments(std::vector<std::string>(argv + 1, argv + argc), o, error)) wrong(error);
+    const bool parsed = parse_probe_arguments(std::vector<std::string>(argv + 1, argv + argc), o, error);
+    running = o.command;
+    if (!parsed) wrong(error);
     if (o.help) {
-        fputs(probe_usage, stdout);
+        fputs(probe_usage(o.command).c_str(), stdout);
         return 0;
     }
     if (o.version) {

@@ -138,7 +138,7 @@ laid_frame laid_out(const py::object& data, int width, int height, const std::st
     // A frame cut short is an error unless asked for: the converter draws
     // the rest as it draws a short input. The last row's padding need not
     // be there (a 2-D array's last row ends at its samples).
-    if (pairs_arrived(l, height - 1, out.delivered) < width / 2 && !short_frame)
+    if (!arrived_whole(arrival_of(l, out.delivered), height) && !short_frame)
         throw py::value_error(short_input_message(name, static_cast<long long>(out.delivered),
                                                   static_cast<long long>(l.frame_bytes), width, height,
                                                   f == pixel_format::uyvy ? nullptr : format_name(f)));
@@ -202,14 +202,14 @@ py::array convert(const py::object& data, int width, int height, const std::stri
     return converted({&f.layout, f.data.bytes, f.delivered}, matrix_of(matrix), depth);
 }
 
-frame_region region_of(const py::object& region, int width, int height) {
+frame_region region_of(const py::object& region, const frame_layout& l) {
     frame_region asked = {0, 0, 0, 0};
     if (!region.is_none()) {
         const auto r = region.cast<std::vector<int>>();
         if (r.size() != 4) throw py::value_error("a region is (x, y, width, height)");
         asked = {r[0], r[1], r[2], r[3]};
     }
-    const frame_region out = region_in_frame(asked, width, height);
+    const frame_region out = region_in_frame(asked, l.width, l.height, l.sampling);
     if (out.width == 0) throw py::value_error("the region lies outside the frame");
     return out;
 }
@@ -217,13 +217,22 @@ frame_region region_of(const py::object& region, int width, int height) {
 py::object compare(const py::object& a, const py::object& b, int width, int height, const std::string& format,
                    const py::object& format_b, bool ssim, const py::object& region, const py::object& matrix,
                    const py::object& stride, const py::object& stride_b, bool short_frame) {
-    const std::string fb = format_b.is_none() ? format : py::str(format_b).cast<std::string>();
-    // B takes A's stride when it is of A's format (by any of its names), its
-    // own format's otherwise.
-    const py::object sb = !stride_b.is_none() ? stride_b : format_of(fb) == format_of(format) ? stride : py::none();
     const laid_frame fa = laid_out(a, width, height, format, stride, short_frame, "A");
-    const laid_frame fbb = laid_out(b, width, height, fb, sb, short_frame, "B");
-    const frame_region r = region_of(region, width, height);
+    // B's layout by the library's rule: A's format and stride unless asked
+    // otherwise.
+    b_options asked;
+    asked.format_given = !format_b.is_none();
+    if (asked.format_given) asked.format = format_of(py::str(format_b));
+    asked.stride_given = !stride_b.is_none();
+    if (asked.stride_given) asked.stride = stride_b.cast<long long>();
+    // A's layout as asked (its stride given, not its array's rows).
+    const layout_options ob = layout_of_b(layout_of(format_of(format), width, height, stride_given(stride)), false,
+                                          asked, "");
+    const py::object sb = ob.stride == 0 ? py::none() : py::object(py::int_(ob.stride));
+    const laid_frame fbb = laid_out(b, width, height, format_name(ob.format), sb, short_frame, "B");
+    const std::string mismatch = size_mismatch("A", fa.layout, "B", fbb.layout);
+    if (!mismatch.empty()) throw py::value_error(mismatch);
+    const frame_region r = region_of(region, fa.layout);
     const yuv_matrix& m = matrix_of(matrix);
     frame_difference d = no_difference(fa.layout, fbb.layout);
     d.with_ssim = ssim;
@@ -250,7 +259,7 @@ py::object compare(const py::object& a, const py::object& b, int width, int heig
 py::object stats(const py::object& data, int width, int height, const std::string& format,
                  const py::object& region, const py::object& matrix, const py::object& stride, bool short_frame) {
     const laid_frame f = laid_out(data, width, height, format, stride, short_frame, "the buffer");
-    const frame_region r = region_of(region, width, height);
+    const frame_region r = region_of(region, f.layout);
     const yuv_matrix& m = matrix_of(matrix);
     frame_statistics s;
     {
@@ -260,38 +269,33 @@ py::object stats(const py::object& data, int width, int height, const std::strin
     return parsed(with_frame(1, statistics_json(s)));
 }
 
-// Y, Cb and Cr of a frame in its codes: uint8 at 8 bits, uint16 at 10.
+// Y, Cb and Cr of a frame in its codes, each at its own size: uint8 at 8
+// bits, uint16 at 10; None for grey's Cb and Cr.
 py::tuple planes(const py::object& data, int width, int height, const std::string& format,
                  const py::object& stride, bool short_frame) {
     const laid_frame f = laid_out(data, width, height, format, stride, short_frame, "the buffer");
-    const int depth = f.layout.depth;
-    const int half = width / 2;
-    py::array y, cb, cr;
-    if (depth == 8) {
-        y = py::array_t<uint8_t>({height, width});
-        cb = py::array_t<uint8_t>({height, half});
-        cr = py::array_t<uint8_t>({height, half});
-    } else {
-        y = py::array_t<uint16_t>({height, width});
-        cb = py::array_t<uint16_t>({height, half});
-        cr = py::array_t<uint16_t>({height, half});
+    const frame_layout& l = f.layout;
+    const int depth = l.depth;
+    py::object arrays[3] = {py::none(), py::none(), py::none()};
+    void* to[3] = {nullptr, nullptr, nullptr};
+    for (int c = 0; c < l.sampling.components; ++c) {
+        const std::vector<ssize_t> shape = {component_height(l.sampling, height, c), component_width(l.sampling, width, c)};
+        py::array a = depth == 8 ? py::array(py::dtype::of<uint8_t>(), shape) : py::array(py::dtype::of<uint16_t>(), shape);
+        to[c] = a.mutable_data();
+        arrays[c] = a;
     }
-    void *py_ = y.mutable_data(), *pcb = cb.mutable_data(), *pcr = cr.mutable_data();
     bool done;
     {
         py::gil_scoped_release free;
         std::unique_ptr<uint8_t[]> memory(new (std::nothrow)
-                                              uint8_t[canonical_frame_bytes(width, height, depth)]);
+                                              uint8_t[canonical_frame_bytes(width, height, depth, l.sampling)]);
         canonical_frame c;
-        done = memory && make_canonical_frame({&f.layout, f.data.bytes, f.delivered}, depth, memory.get(), c);
-        if (done) {
-            plane_codes(c, plane_channel::y, py_);
-            plane_codes(c, plane_channel::cb, pcb);
-            plane_codes(c, plane_channel::cr, pcr);
-        }
+        done = memory && make_canonical_frame({&l, f.data.bytes, f.delivered}, depth, memory.get(), c);
+        const plane_channel channels[3] = {plane_channel::y, plane_channel::cb, plane_channel::cr};
+        for (int i = 0; done && i < l.sampling.components; ++i) plane_codes(c, channels[i], to[i]);
     }
     if (!done) throw std::bad_alloc();
-    return py::make_tuple(y, cb, cr);
+    return py::make_tuple(arrays[0], arrays[1], arrays[2]);
 }
 
 // A capture's layout, as opened: what the Python capture object reads its
@@ -441,25 +445,26 @@ comparison_iterator compare_captures_of(const std::string& path_a, const std::st
                                         const py::object& file_header_b, const py::object& region,
                                         const py::object& matrix) {
     auto s = std::make_shared<comparison_stream>();
-    // B's layout is A's unless its format is another; its own options
-    // given stand over either.
-    layout_options oa = options_of(width, height, format, stride, frame_header, file_header);
-    layout_options ob = oa;
-    if (!format_b.is_none() && format_of(py::str(format_b)) != oa.format) {
-        ob = options_of(width, height, format_b, py::none(), 0, 0);
-    }
-    if (!stride_b.is_none()) ob.stride = stride_b.cast<long long>();
-    if (!frame_header_b.is_none()) ob.frame_header = frame_header_b.cast<long long>();
-    if (!file_header_b.is_none()) ob.file_header = file_header_b.cast<long long>();
-    const layout_options* options[2] = {&oa, &ob};
+    // B's layout by the library's rule, from A's once A is open.
+    const layout_options oa = options_of(width, height, format, stride, frame_header, file_header);
+    b_options asked;
+    asked.format_given = !format_b.is_none();
+    if (asked.format_given) asked.format = format_of(py::str(format_b));
+    asked.stride_given = !stride_b.is_none();
+    asked.frame_header_given = !frame_header_b.is_none();
+    asked.file_header_given = !file_header_b.is_none();
+    if (asked.stride_given) asked.stride = stride_b.cast<long long>();
+    if (asked.frame_header_given) asked.frame_header = frame_header_b.cast<long long>();
+    if (asked.file_header_given) asked.file_header = file_header_b.cast<long long>();
     const std::string* paths[2] = {&path_a, &path_b};
     capture* captures[2] = {&s->a, &s->b};
     frame_layout* layouts[2] = {&s->la, &s->lb};
     for (int i = 0; i < 2; ++i) {
         if (!open_capture(paths[i]->c_str(), *captures[i]))
             os_error("cannot open " + *paths[i] + ": " + strerror(errno));
+        const layout_options o = i == 0 ? oa : layout_of_b(s->la, s->a.y4m, asked, path_b);
         std::string why;
-        if (!capture_layout(*captures[i], *options[i], *layouts[i], why)) throw py::value_error(why);
+        if (!capture_layout(*captures[i], o, *layouts[i], why)) throw py::value_error(why);
     }
     const std::string mismatch = size_mismatch(s->a.name, s->la, s->b.name, s->lb);
     if (!mismatch.empty()) throw py::value_error(mismatch);
@@ -471,7 +476,7 @@ comparison_iterator compare_captures_of(const std::string& path_a, const std::st
         if (first < 1 || (last != 0 && last < first))
             throw py::value_error("frames are (first, last), counted from 1, last 0 for the end");
     }
-    s->how = {region_of(region, s->la.width, s->la.height), &matrix_of(matrix), ssim, first, last, offset};
+    s->how = {region_of(region, s->la), &matrix_of(matrix), ssim, first, last, offset};
     s->worker = std::thread([stream = s.get()] { stream->run(); });
     return {s};
 }
@@ -500,7 +505,7 @@ py::object suggest(const std::string& path, const py::object& format) {
 }  // namespace
 
 PYBIND11_MODULE(_native, m) {
-    m.doc() = "The exact conversion and figures of raw 4:2:2 frames (the figures library's Python face).";
+    m.doc() = "The exact conversion and figures of raw YUV frames (the figures library's Python face).";
     m.attr("version") = UYVY2PPM_VERSION;
     m.attr("formats") = [] {
         py::list out;
@@ -516,7 +521,8 @@ PYBIND11_MODULE(_native, m) {
 data: one frame's bytes, any object with the buffer protocol (bytes,
   bytearray, memoryview, numpy array, mmap), read in place. A 2-D array
   of bytes whose rows lie apart is read at that stride.
-width, height: the frame's size in pixels (the width even).
+width, height: the frame's size in pixels (the width even at 4:2:2 and
+  4:2:0, the height too at 4:2:0).
 format: one of uyvy2ppm.formats (or an alias: "2vuy", "yuyv422", ...).
 matrix: "601" (the converter's) or "709".
 depth: 8 for uint8 samples, 16 for uint16 (maxval 65535).
@@ -533,7 +539,8 @@ Returns an ndarray of shape (height, width, 3).)");
           py::arg("stride_b") = py::none(), py::arg("short_frame") = false,
           R"(The figures of frame A against frame B: uyvyprobe compare --json's line.
 
-a, b: each one frame's bytes (see convert), of one size.
+a, b: each one frame's bytes (see convert), of one size and chroma
+  sampling.
 format, format_b: A's format, and B's (A's when None).
 ssim: add the SSIM of Y, Cb, Cr and All.
 region: (x, y, width, height) to compare, or None for the whole frame.
@@ -554,10 +561,12 @@ Returns a dict: {"frame": 1, ...}, levels in the capture's codes.)");
 
     m.def("planes", &planes, py::arg("data"), py::arg("width"), py::arg("height"), py::kw_only(),
           py::arg("format") = "uyvy", py::arg("stride") = py::none(), py::arg("short_frame") = false,
-          R"(Y, Cb and Cr of one frame in its codes.
+          R"(Y, Cb and Cr of one frame in its codes, each at its own size.
 
-Returns (y, cb, cr): arrays of shape (height, width) and (height,
-width / 2), uint8 for 8-bit formats and uint16 for 10-bit ones.)");
+Returns (y, cb, cr): y of shape (height, width), cb and cr as the
+format's chroma sampling has them ((height, width / 2) at 4:2:2,
+(height / 2, width / 2) at 4:2:0, (height, width) at 4:4:4), uint8 for
+8-bit formats and uint16 for 10-bit ones; cb and cr are None for grey.)");
 
     m.def("suggest_sizes", &suggest, py::arg("path"), py::kw_only(), py::arg("format") = py::none(),
           R"(The (format, width, height, frames) a capture may be, best first.

@@ -49,8 +49,8 @@ struct counted {
     long long differing = 0, first_x = -1, first_y = -1;
 };
 
-// The figures counted plainly: y, cb, cr from the bytes both hold, r, g, b
-// from the reference conversion of each as drawn.
+// The figures counted plainly over the rows both hold whole: y, cb, cr from
+// the bytes, r, g, b from the reference conversion of each.
 counted count(const std::string& a, const std::string& b) {
     counted c;
     auto add = [&](int k, int p, int q) {
@@ -58,13 +58,14 @@ counted count(const std::string& a, const std::string& b) {
         c.largest[k] = std::max(c.largest[k], std::abs(p - q));
         c.samples[k] += 1;
     };
-    const size_t common = std::min(a.size(), b.size()) / 4 * 4;
+    const size_t rows = std::min<size_t>(height, std::min(a.size(), b.size()) / (2 * width));
+    const size_t common = rows * 2 * width;
     for (size_t i = 0; i < common; ++i) {
         const int kind = i % 4 == 0 ? 1 : i % 4 == 2 ? 2 : 0;  // Cb Y Cr Y
         add(kind, static_cast<uint8_t>(a[i]), static_cast<uint8_t>(b[i]));
     }
     const std::string ra = reference_rgb(as_drawn(a), width, height), rb = reference_rgb(as_drawn(b), width, height);
-    for (size_t p = 0; p < static_cast<size_t>(width * height); ++p) {
+    for (size_t p = 0; p < rows * width; ++p) {
         bool differs = false;
         for (size_t k = 0; k < 3; ++k) {
             add(3 + static_cast<int>(k), static_cast<uint8_t>(ra[3 * p + k]), static_cast<uint8_t>(rb[3 * p + k]));
@@ -82,7 +83,7 @@ frame_difference compare(const std::string& a, const std::string& b) {
     frame_difference d;
     EXPECT_TRUE(compare_uyvy(reinterpret_cast<const uint8_t*>(a.data()), a.size(),
                                reinterpret_cast<const uint8_t*>(b.data()), b.size(), width, height,
-                               region_in_frame({}, width, height), false, d));
+                               uyvy_region({}, width, height), false, d));
     return d;
 }
 
@@ -138,7 +139,7 @@ TEST(compare_frames, a_region_is_the_frames_cut_to_it) {
     std::string b = a;
     b[2 * (width * 9 + 30) + 3] ^= 0x21;  // Y of pixel (31, 9): inside
     b[2 * (width * 2 + 4)] ^= 0x04;       // Cb of (4, 2): outside
-    const frame_region region = region_in_frame({21, 5, 16, 9}, width, height);  // widened to 20..37
+    const frame_region region = uyvy_region({21, 5, 16, 9}, width, height);  // widened to 20..37
     ASSERT_EQ(region.x, 20);
     ASSERT_EQ(region.width, 18);
     const auto cut = [&](const std::string& f) {
@@ -153,7 +154,7 @@ TEST(compare_frames, a_region_is_the_frames_cut_to_it) {
     const std::string ca = cut(a), cb = cut(b);
     ASSERT_TRUE(compare_uyvy(reinterpret_cast<const uint8_t*>(ca.data()), ca.size(),
                                reinterpret_cast<const uint8_t*>(cb.data()), cb.size(), region.width, region.height,
-                               region_in_frame({}, region.width, region.height), false, in_cut));
+                               uyvy_region({}, region.width, region.height), false, in_cut));
     EXPECT_EQ(comparison_csv_row(1, in_region), comparison_csv_row(1, in_cut));
     EXPECT_EQ(in_region.cb.squared, 0u);
     EXPECT_EQ(in_region.y.largest, 0x21);
@@ -198,7 +199,8 @@ double plain_ssim(const std::string& a, const std::string& b, int w, int h, int 
 
 // Every plane's SSIM against the plain count, on a frame whose rows of
 // windows are not a multiple of 4 (Y's 9 a row, Cb's and Cr's 4), for a
-// picture and a noisy copy, a region, and B cut short (the rows as drawn).
+// picture and a noisy copy, a region, and B cut short (the rows whole in
+// both).
 TEST(compare_frames, the_ssim_is_the_plain_windows_mean) {
     const int w = 40, h = 22;
     std::mt19937 rng(9);
@@ -215,7 +217,7 @@ TEST(compare_frames, the_ssim_is_the_plain_windows_mean) {
         EXPECT_TRUE(d.with_ssim);
         return d.ssim;
     };
-    const frame_region whole = region_in_frame({}, w, h);
+    const frame_region whole = uyvy_region({}, w, h);
     const ssim_sums same = ssim_of_pair(a, a, whole), differ = ssim_of_pair(a, noisy, whole);
     for (int plane = 0; plane < 3; ++plane) {
         EXPECT_DOUBLE_EQ(plane_ssim(same, plane), 1.0) << plane;
@@ -226,7 +228,7 @@ TEST(compare_frames, the_ssim_is_the_plain_windows_mean) {
     EXPECT_EQ(differ.windows[1], 4u * 4u);
     EXPECT_NEAR(all_ssim(differ), (2 * plane_ssim(differ, 0) + plane_ssim(differ, 1) + plane_ssim(differ, 2)) / 4, 1e-15);
     // A region: the frames cut to it.
-    const frame_region region = region_in_frame({6, 3, 28, 17}, w, h);
+    const frame_region region = uyvy_region({6, 3, 28, 17}, w, h);
     std::string ca, cn;
     for (int r = region.y; r < region.y + region.height; ++r) {
         ca += a.substr(2 * (static_cast<size_t>(r) * w + static_cast<size_t>(region.x)), 2 * static_cast<size_t>(region.width));
@@ -235,31 +237,31 @@ TEST(compare_frames, the_ssim_is_the_plain_windows_mean) {
     const ssim_sums in_region = ssim_of_pair(a, noisy, region);
     for (int plane = 0; plane < 3; ++plane)
         EXPECT_NEAR(plane_ssim(in_region, plane), plain_ssim(ca, cn, region.width, region.height, plane), 1e-12) << plane;
-    // B cut short inside row 9: its rows as the converter draws them.
+    // B cut short inside row 9: the windows of the 9 rows whole in both.
     const std::string cut = noisy.substr(0, 2 * w * 9 + 30);
-    std::string drawn = cut;
-    drawn.resize(2 * w * h);
-    for (size_t i = 2 * w * 9 + 30; i < 2 * w * 10; ++i) drawn[i] = drawn[i - 2 * w];
-    for (int r = 10; r < h; ++r) drawn.replace(2 * static_cast<size_t>(w) * static_cast<size_t>(r), 2 * w, drawn, 2 * w * 9, 2 * w);
     const ssim_sums short_b = ssim_of_pair(a, cut, whole);
     for (int plane = 0; plane < 3; ++plane)
-        EXPECT_NEAR(plane_ssim(short_b, plane), plain_ssim(a, drawn, w, h, plane), 1e-12) << plane;
+        EXPECT_NEAR(plane_ssim(short_b, plane), plain_ssim(a.substr(0, 2 * w * 9), cut.substr(0, 2 * w * 9), w, 9, plane),
+                    1e-12)
+            << plane;
+    EXPECT_EQ(short_b.windows[0], 9u);
     // The JSON and CSV carry it, six decimals.
     frame_difference d;
     ASSERT_TRUE(compare_uyvy(reinterpret_cast<const uint8_t*>(a.data()), a.size(),
                                reinterpret_cast<const uint8_t*>(a.data()), a.size(), w, h, whole, true, d));
     EXPECT_NE(comparison_json(1, d).find(", \"ssim\": {\"y\": 1.000000, \"cb\": 1.000000, \"cr\": 1.000000, \"all\": 1.000000}, "
-                                         "\"format\": \"uyvy\", \"depth\": 8}"),
+                                         "\"short\": false, \"format\": \"uyvy\", \"depth\": 8}"),
               std::string::npos)
         << comparison_json(1, d);
-    EXPECT_EQ(comparison_csv_row(1, d).substr(comparison_csv_row(1, d).size() - 37), ",1.000000,1.000000,1.000000,1.000000\n");
-    EXPECT_EQ(comparison_csv_header(true), comparison_csv_header(false).substr(0, comparison_csv_header(false).size() - 1) +
-                                               ",ssim_y,ssim_cb,ssim_cr,ssim_all\n");
+    EXPECT_EQ(comparison_csv_row(1, d).substr(comparison_csv_row(1, d).size() - 43),
+              ",1.000000,1.000000,1.000000,1.000000,false\n");
+    EXPECT_EQ(comparison_csv_header(true), comparison_csv_header(false).substr(0, comparison_csv_header(false).size() - 7) +
+                                               ",ssim_y,ssim_cb,ssim_cr,ssim_all,short\n");
     // A frame too narrow for a window of chroma: null there and for All.
     const std::string small = a.substr(0, 2 * 12 * 8);
     ASSERT_TRUE(compare_uyvy(reinterpret_cast<const uint8_t*>(small.data()), small.size(),
                                reinterpret_cast<const uint8_t*>(small.data()), small.size(), 12, 8,
-                               region_in_frame({}, 12, 8), true, d));
+                               uyvy_region({}, 12, 8), true, d));
     EXPECT_NE(comparison_json(1, d).find("\"ssim\": {\"y\": 1.000000, \"cb\": null, \"cr\": null, \"all\": null}"),
               std::string::npos)
         << comparison_json(1, d);
@@ -276,8 +278,17 @@ TEST(compare_frames, the_json_and_csv_carry_the_figures) {
     EXPECT_EQ(comparison_json(3, compare(a, a)),
               "{\"frame\": 3, \"psnr\": {\"y\": \"inf\", \"cb\": \"inf\", \"cr\": \"inf\", \"r\": \"inf\", "
               "\"g\": \"inf\", \"b\": \"inf\"}, \"max\": {\"y\": 0, \"cb\": 0, \"cr\": 0, \"r\": 0, \"g\": 0, "
-              "\"b\": 0}, \"differing_pixels\": 0, \"first\": null, \"format\": \"uyvy\", \"depth\": 8}");
-    EXPECT_EQ(comparison_csv_row(3, compare(a, a)), "3,inf,inf,inf,inf,inf,inf,0,0,0,0,0,0,0\n");
+              "\"b\": 0}, \"differing_pixels\": 0, \"first\": null, \"short\": false, \"format\": \"uyvy\", "
+              "\"depth\": 8}");
+    EXPECT_EQ(comparison_csv_row(3, compare(a, a)), "3,inf,inf,inf,inf,inf,inf,0,0,0,0,0,0,0,false\n");
+    // A frame of which nothing arrived: no figure at all, and said short.
+    const std::string nothing = comparison_json(4, compare(a, ""));
+    EXPECT_NE(nothing.find("\"psnr\": {\"y\": null, \"cb\": null, \"cr\": null, \"r\": null, \"g\": null, \"b\": null}, "
+                           "\"max\": {\"y\": null"),
+              std::string::npos)
+        << nothing;
+    EXPECT_NE(nothing.find("\"short\": true"), std::string::npos) << nothing;
+    EXPECT_EQ(comparison_csv_row(4, compare(a, "")), "4,,,,,,,,,,,,,0,true\n");
     std::string b = a;
     b[1] = static_cast<char>(static_cast<uint8_t>(a[1]) ^ 0x10);  // Y of pixel (0, 0), off by 16
     const frame_difference d = compare(a, b);
@@ -322,8 +333,12 @@ TEST(difference_frame, is_each_sample_of_a_less_b_about_128) {
     const held_frame fa = canonical_uyvy(a, 8, 4, 1), fb = canonical_uyvy(b, 8, 4, 1);
     canonical_frame out;
     difference_frame(fa.frame, fb.frame, a_rgba, b_rgba, memory, out_rgba, out);
-    EXPECT_EQ(out.pairs, 2u);
-    EXPECT_EQ(std::vector<int>(out.uyvy, out.uyvy + 8), std::vector<int>({126, 228, 0, 255, 128, 127, 129, 128}));
+    EXPECT_TRUE(arrived_whole(out.arrival, 1));
+    // Y 200 and 255 less 100 and 0, Y 90 less 91 and 90; Cb 10 less 12 and
+    // 90 less 90; Cr 0 less 255 and 90 less 89.
+    EXPECT_EQ(std::vector<int>(out.plane[0], out.plane[0] + 4), std::vector<int>({228, 255, 127, 128}));
+    EXPECT_EQ(std::vector<int>(out.plane[1], out.plane[1] + 2), std::vector<int>({126, 128}));
+    EXPECT_EQ(std::vector<int>(out.plane[2], out.plane[2] + 2), std::vector<int>({0, 129}));
     EXPECT_EQ(std::vector<int>(out_rgba, out_rgba + 8), std::vector<int>({0, 255, 126, 255, 128, 128, 127, 255}));
 }
 

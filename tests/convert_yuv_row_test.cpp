@@ -340,4 +340,126 @@ TEST_P(each_kernel16, gives_the_plain_rows_for_random_samples_at_every_width_and
 INSTANTIATE_TEST_SUITE_P(kernels16, each_kernel16, ::testing::ValuesIn(kernels16()),
                          [](const auto& test_info) { return test_info.param.name; });
 
+// The 4:4:4 rows' kernels, each held to the plain one.
+std::vector<named_kernel16> kernels444() {
+    std::vector<named_kernel16> all;
+    for (int i = 0; i < pm_kernel_count; ++i)
+        all.push_back({pm_kernel_names[i], yuv444_row_kernels[i], pm_cpu_has(pm_kernel_isas[i])});
+    return all;
+}
+
+class each_kernel444 : public ::testing::TestWithParam<named_kernel16> {};
+
+// Every (Y, Cb, Cr) of 8-bit samples, scaled to 10 bits (4 s) and at depth
+// 8, under both matrices: each pixel's Cb moving along the row, so that
+// every pixel has chroma of its own.
+TEST_P(each_kernel444, gives_the_plain_rows_for_every_scaled_input) {
+    const named_kernel16& function = GetParam();
+    SKIP_UNLESS_THIS_CPU_RUNS(function);
+    std::vector<uint16_t> y(512), cb(512), cr(512);
+    std::vector<pixel> expected(512), got(512);
+    for (const int depth : {10, 8}) {
+        const int scale = depth == 10 ? 4 : 1;
+        for (const yuv_matrix* m : {&bt601_matrix, &bt709_matrix}) {
+            for (int chroma = 0; chroma < 65536; ++chroma) {
+                for (size_t x = 0; x < 512; ++x) {
+                    cb[x] = static_cast<uint16_t>(scale * ((chroma + static_cast<int>(x)) & 0xFF));
+                    cr[x] = static_cast<uint16_t>(scale * (chroma >> 8));
+                    y[x] = static_cast<uint16_t>(scale * static_cast<int>((x / 2 + (x % 2) * 128) & 0xFF));
+                }
+                convert_yuv444_row_c(y.data(), cb.data(), cr.data(), 512, depth, expected.data(), *m);
+                function.convert(y.data(), cb.data(), cr.data(), 512, depth, got.data(), *m);
+                if (memcmp(expected.data(), got.data(), 512 * sizeof(pixel)) == 0) continue;
+                for (size_t i = 0; i < 512; ++i)
+                    ASSERT_EQ(as_rgb(got[i]), as_rgb(expected[i])) << "depth " << depth << " BT." << m->name << " Cb "
+                                                                   << cb[i] << " Cr " << cr[i] << " Y " << y[i];
+            }
+        }
+    }
+}
+
+// Random 10-bit samples, 0, 3, 1020 and 1023 among them, at every width
+// from 1 to 130 (odd ones too) and four alignments against inaccessible
+// pages.
+TEST_P(each_kernel444, gives_the_plain_rows_for_random_samples_at_every_width_and_alignment) {
+    const named_kernel16& function = GetParam();
+    SKIP_UNLESS_THIS_CPU_RUNS(function);
+    std::mt19937 random(17);
+    const uint16_t extremes[4] = {0, 3, 1020, 1023};
+    for (int width = 1; width <= 130; ++width) {
+        for (size_t shift = 0; shift <= 3; ++shift) {
+            const size_t w = static_cast<size_t>(width);
+            guarded_block y_block(2 * (w + 3)), cb_block(2 * (w + 3), guard_side::before), cr_block(2 * (w + 3)),
+                out_block(sizeof(pixel) * (w + 3));
+            uint16_t* y = reinterpret_cast<uint16_t*>(y_block.data()) + shift;
+            uint16_t* cb = reinterpret_cast<uint16_t*>(cb_block.data()) + shift;
+            uint16_t* cr = reinterpret_cast<uint16_t*>(cr_block.data()) + shift;
+            for (size_t i = 0; i < w; ++i) {
+                y[i] = i < 4 ? extremes[i] : static_cast<uint16_t>(random() & 1023);
+                cb[i] = i < 4 ? extremes[3 - i] : static_cast<uint16_t>(random() & 1023);
+                cr[i] = i < 4 ? extremes[i] : static_cast<uint16_t>(random() & 1023);
+            }
+            for (const yuv_matrix* m : {&bt601_matrix, &bt709_matrix}) {
+                std::vector<pixel> expected(w);
+                convert_yuv444_row_c(y, cb, cr, width, 10, expected.data(), *m);
+                pixel* out = reinterpret_cast<pixel*>(out_block.data()) + shift;
+                function.convert(y, cb, cr, width, 10, out, *m);
+                for (size_t i = 0; i < w; ++i)
+                    ASSERT_EQ(as_rgb(out[i]), as_rgb(expected[i])) << "width " << width << " pixel " << i;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(kernels444, each_kernel444, ::testing::ValuesIn(kernels444()),
+                         [](const auto& test_info) { return test_info.param.name; });
+
+// A 4:4:4 row whose chroma comes in equal pairs is a 4:2:2 row: the plain
+// conversions agree on it, at 8 and 16 bits, at both depths.
+TEST(yuv444_rows, of_chroma_in_equal_pairs_are_the_pairs_rows) {
+    std::mt19937 random(5);
+    const size_t w = 4096;
+    std::vector<uint16_t> y(w), cb(w / 2), cr(w / 2), cb_full(w), cr_full(w);
+    for (const int depth : {8, 10}) {
+        const unsigned top = (1u << depth) - 1;
+        for (uint16_t& s : y) s = static_cast<uint16_t>(random() & top);
+        for (size_t k = 0; k < w / 2; ++k) {
+            cb[k] = cb_full[2 * k] = cb_full[2 * k + 1] = static_cast<uint16_t>(random() & top);
+            cr[k] = cr_full[2 * k] = cr_full[2 * k + 1] = static_cast<uint16_t>(random() & top);
+        }
+        for (const yuv_matrix* m : {&bt601_matrix, &bt709_matrix}) {
+            std::vector<pixel> pairs(w), full(w);
+            convert_yuv16_row_c(y.data(), cb.data(), cr.data(), static_cast<int>(w), depth, pairs.data(), *m);
+            convert_yuv444_row_c(y.data(), cb_full.data(), cr_full.data(), static_cast<int>(w), depth, full.data(), *m);
+            ASSERT_EQ(memcmp(pairs.data(), full.data(), w * sizeof(pixel)), 0) << "depth " << depth;
+            std::vector<uint16_t> deep_pairs(3 * w), deep_full(3 * w);
+            convert_yuv16_row_deep(y.data(), cb.data(), cr.data(), static_cast<int>(w), depth, deep_pairs.data(), *m);
+            convert_yuv444_row_deep(y.data(), cb_full.data(), cr_full.data(), static_cast<int>(w), depth,
+                                    deep_full.data(), *m);
+            ASSERT_EQ(deep_pairs, deep_full) << "depth " << depth;
+        }
+    }
+}
+
+// Grey is full range: R = G = B, Y >> (depth - 8) at 8 bits and
+// Y * 65535 / (2^depth - 1) at 16, whatever the matrix.
+TEST(grey_rows, are_full_range) {
+    const struct {
+        int depth;
+        uint16_t y;
+        int eight, sixteen;
+    } cases[] = {{8, 0, 0, 0}, {8, 16, 16, 16 * 257}, {8, 128, 128, 128 * 257}, {8, 255, 255, 65535},
+                 {10, 0, 0, 0}, {10, 3, 0, 192}, {10, 512, 128, 32799}, {10, 1020, 255, 65342}, {10, 1023, 255, 65535}};
+    for (const auto& c : cases) {
+        pixel p;
+        uint16_t deep[3];
+        convert_grey_row(&c.y, 1, c.depth, &p);
+        convert_grey_row_deep(&c.y, 1, c.depth, deep);
+        EXPECT_EQ(as_rgb(p), (rgb{c.eight, c.eight, c.eight})) << c.depth << " " << c.y;
+        EXPECT_EQ(deep[0], c.sixteen) << c.depth << " " << c.y;
+        EXPECT_EQ(deep[1], c.sixteen);
+        EXPECT_EQ(deep[2], c.sixteen);
+    }
+}
+
 }  // namespace

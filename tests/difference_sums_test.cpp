@@ -102,85 +102,62 @@ TEST_P(sums_kernel, sums_long_runs_of_the_largest_differences_exactly) {
     EXPECT_EQ(got.differing_groups, groups + 5);
 }
 
-// The 16-bit differences: every kernel against a count made here, at every
-// length from 0 to 40 pairs, on random 10-bit samples and on rows that
-// differ only in one sample of one pair (each kind at each place); and
-// over a run of the largest differences long enough to pass what a chunk's
-// 32-bit sums hold.
+// A plane's 16-bit differences: every kernel against a count made here, at
+// every length from 0 to 80 samples, on random 10-bit samples and on runs
+// that differ in one sample only; and over a run of the largest
+// differences long enough to pass what a chunk's 32-bit sums hold.
 struct named_kernel16 {
     std::string name;
-    yuv16_differences_kernel add;
+    sample16_differences_kernel add;
 };
 std::vector<named_kernel16> kernels16() {
-    std::vector<named_kernel16> all = {{"c", add_yuv16_differences_c},
-                                       {"table", figure_kernels_of_cpu().yuv16_differences}};
+    std::vector<named_kernel16> all = {{"c", add_sample16_differences_c},
+                                       {"table", figure_kernels_of_cpu().sample16_differences}};
 #if defined(PM_ARCH_X86_64)
-    if (pm_cpu_has(pm_isa::avx2)) all.push_back({"avx2", add_yuv16_differences_avx2});
+    if (pm_cpu_has(pm_isa::avx2)) all.push_back({"avx2", add_sample16_differences_avx2});
+#elif defined(PM_ARCH_WASM_SIMD128)
+    all.push_back({"wasm_simd128", add_sample16_differences_wasm_simd128});
 #endif
     return all;
 }
 
-yuv16_difference_sums counted16(const std::vector<uint16_t> a[3], const std::vector<uint16_t> b[3], size_t pairs) {
-    yuv16_difference_sums s = {};
-    for (size_t k = 0; k < pairs; ++k) {
-        bool chroma = false;
-        for (int c = 1; c < 3; ++c) {
-            const int d = std::abs(a[c][k] - b[c][k]);
-            s.squared[c] += static_cast<uint64_t>(d * d);
-            s.largest[c] = std::max(s.largest[c], static_cast<uint32_t>(d));
-            chroma = chroma || d != 0;
-        }
-        for (size_t i = 2 * k; i < 2 * k + 2; ++i) {
-            const int d = std::abs(a[0][i] - b[0][i]);
-            s.squared[0] += static_cast<uint64_t>(d * d);
-            s.largest[0] = std::max(s.largest[0], static_cast<uint32_t>(d));
-            s.differing_pixels += d != 0 || chroma;
-        }
+sample_difference_sums counted16(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b) {
+    sample_difference_sums s = {};
+    for (size_t i = 0; i < a.size(); ++i) {
+        const int d = std::abs(a[i] - b[i]);
+        s.squared += static_cast<uint64_t>(d * d);
+        s.largest = std::max(s.largest, static_cast<uint32_t>(d));
     }
     return s;
 }
 
-TEST(yuv16_differences, every_kernel_gives_the_plain_count) {
+TEST(sample16_differences, every_kernel_gives_the_plain_count) {
     std::mt19937 rng(17);
     for (const named_kernel16& k : kernels16()) {
-        for (size_t pairs = 0; pairs <= 40; ++pairs) {
-            std::vector<uint16_t> a[3] = {std::vector<uint16_t>(2 * pairs), std::vector<uint16_t>(pairs),
-                                          std::vector<uint16_t>(pairs)};
-            for (auto& plane : a)
-                for (uint16_t& v : plane) v = static_cast<uint16_t>(rng() & 1023);
-            std::vector<uint16_t> b[3] = {a[0], a[1], a[2]};
-            for (auto& plane : b)
-                for (uint16_t& v : plane) v = static_cast<uint16_t>(rng() & 1023);
-            const auto check = [&](const std::vector<uint16_t> x[3], const std::vector<uint16_t> y[3]) {
-                yuv16_difference_sums got = {};
-                k.add({x[0].data(), x[1].data(), x[2].data()}, {y[0].data(), y[1].data(), y[2].data()}, pairs, got);
-                const yuv16_difference_sums want = counted16(x, y, pairs);
-                for (int c = 0; c < 3; ++c) {
-                    ASSERT_EQ(got.squared[c], want.squared[c]) << k.name << " pairs " << pairs << " channel " << c;
-                    ASSERT_EQ(got.largest[c], want.largest[c]) << k.name << " pairs " << pairs << " channel " << c;
-                }
-                ASSERT_EQ(got.differing_pixels, want.differing_pixels) << k.name << " pairs " << pairs;
+        for (size_t n = 0; n <= 80; ++n) {
+            std::vector<uint16_t> a(n), b(n);
+            for (uint16_t& v : a) v = static_cast<uint16_t>(rng() & 1023);
+            for (uint16_t& v : b) v = static_cast<uint16_t>(rng() & 1023);
+            const auto check = [&](const std::vector<uint16_t>& x, const std::vector<uint16_t>& y) {
+                sample_difference_sums got = {};
+                k.add(x.data(), y.data(), n, got);
+                const sample_difference_sums want = counted16(x, y);
+                ASSERT_EQ(got.squared, want.squared) << k.name << " samples " << n;
+                ASSERT_EQ(got.largest, want.largest) << k.name << " samples " << n;
             };
             check(a, b);
-            // One sample differs: each plane, at the last pair.
-            for (int plane = 0; plane < 3 && pairs > 0; ++plane) {
-                std::vector<uint16_t> one[3] = {a[0], a[1], a[2]};
-                one[plane].back() = static_cast<uint16_t>(one[plane].back() ^ 0x200);
-                check(a, one);
-            }
+            if (n == 0) continue;
+            std::vector<uint16_t> one = a;  // one sample differs: the last
+            one.back() = static_cast<uint16_t>(one.back() ^ 0x200);
+            check(a, one);
         }
         // The largest differences, over more steps than a chunk.
-        const size_t pairs = 8 * 3000;
-        std::vector<uint16_t> low[3] = {std::vector<uint16_t>(2 * pairs, 0), std::vector<uint16_t>(pairs, 0),
-                                        std::vector<uint16_t>(pairs, 1023)};
-        std::vector<uint16_t> high[3] = {std::vector<uint16_t>(2 * pairs, 1023), std::vector<uint16_t>(pairs, 1023),
-                                         std::vector<uint16_t>(pairs, 0)};
-        yuv16_difference_sums got = {};
-        k.add({low[0].data(), low[1].data(), low[2].data()}, {high[0].data(), high[1].data(), high[2].data()}, pairs, got);
-        const uint64_t most = 1023 * 1023;
-        EXPECT_EQ(got.squared[0], 2 * pairs * most) << k.name;
-        EXPECT_EQ(got.squared[2], pairs * most) << k.name;
-        EXPECT_EQ(got.differing_pixels, 2 * pairs) << k.name;
+        const size_t n = 16 * 3000;
+        const std::vector<uint16_t> low(n, 0), high(n, 1023);
+        sample_difference_sums got = {};
+        k.add(low.data(), high.data(), n, got);
+        EXPECT_EQ(got.squared, uint64_t{n} * 1023 * 1023) << k.name;
+        EXPECT_EQ(got.largest, 1023u) << k.name;
     }
 }
 

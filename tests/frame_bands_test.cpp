@@ -54,7 +54,9 @@ std::string capture_of(const layout_case& c, const frame_layout& l, int frames, 
     std::string out(static_cast<size_t>(c.file_header), 'F');
     for (int n = 0; n < frames; ++n) {
         out += std::string(static_cast<size_t>(c.frame_header), 'H');
-        out += pack_frame(c.format, random_planar(width, height, l.depth, seed + static_cast<unsigned>(n)), l.stride[0]);
+        out += pack_frame(c.format,
+                          random_planar(width, height, l.depth, seed + static_cast<unsigned>(n), sampling_of(c.format)),
+                          l.stride[0]);
     }
     return out;
 }
@@ -79,7 +81,7 @@ streamed compare_in_bands(const frame_layout& l, const std::string& a, const std
     capture* const both[2] = {&ca, &cb};
     const frame_layout* const layouts[2] = {&l, &l};
     out.ok = stream_bands(
-        both, layouts, 2, l.depth, frames, ssim_rows_before,
+        both, layouts, 2, l.depth, frames, ssim_rows_before(l),
         [&](const frame_band& band) {
             frame_difference d = no_difference(l, l);
             const bool done = add_band_difference(band.bands[0], band.bands[1], region, bt709_matrix, d) &&
@@ -147,8 +149,8 @@ TEST_P(in_bands, each_frame_compared_in_bands_is_the_whole_frame_compared) {
         frame_start(l, static_cast<uint64_t>(n), at);
         return b.substr(0, static_cast<size_t>(at) + offset);
     };
-    const frame_region whole = region_in_frame({}, width, height);
-    const frame_region part = region_in_frame({301, 20, 900, 50}, width, height);
+    const frame_region whole = region_in_frame({}, width, height, l.sampling);
+    const frame_region part = region_in_frame({301, 21, 900, 50}, width, height, l.sampling);
     struct {
         const char* what;
         std::string b;
@@ -171,11 +173,12 @@ TEST_P(in_bands, each_frame_compared_in_bands_is_the_whole_frame_compared) {
         for (size_t n = 0; n < got.order.size(); ++n) EXPECT_EQ(got.order[n], static_cast<long long>(n)) << k.what;
         EXPECT_GT(got.most_bands, 1) << k.what << ": the frames should span bands";
     }
-    // A short B with no difference in what it holds still differs where its
-    // cut row is filled from the row before: the case is not trivial.
+    // A short B with no difference in what it holds: its frame is compared
+    // over the rows whole in both, which do not differ, and said short.
     const std::vector<std::string> cut =
         compare_whole(l, a, a.substr(0, a.size() - l.frame_bytes + 40 * l.stride[0] + 100), whole);
-    EXPECT_EQ(cut.back().find("\"differing_pixels\": 0,"), std::string::npos);
+    EXPECT_NE(cut.back().find("\"differing_pixels\": 0,"), std::string::npos) << cut.back();
+    EXPECT_NE(cut.back().find("\"short\": true"), std::string::npos) << cut.back();
     // A limit of frames.
     const streamed two = compare_in_bands(l, a, b, whole, 2);
     const std::vector<std::string> all = compare_whole(l, a, b, whole);
@@ -187,7 +190,8 @@ TEST_P(in_bands, each_frame_inspected_in_bands_is_the_whole_frame_inspected) {
     const frame_layout l = layout_of(c);
     std::string a = capture_of(c, l, 3, 3);
     a.resize(a.size() - l.frame_bytes / 2);
-    for (const frame_region region : {region_in_frame({}, width, height), region_in_frame({301, 20, 900, 50}, width, height)}) {
+    for (const frame_region region :
+         {region_in_frame({}, width, height, l.sampling), region_in_frame({301, 21, 900, 50}, width, height, l.sampling)}) {
         capture cap;
         ASSERT_TRUE(open_capture(write_file("bands_one", a).c_str(), cap));
         statistics_sums sums[band_frame_slots];
@@ -224,7 +228,13 @@ INSTANTIATE_TEST_SUITE_P(layouts, in_bands,
                                            layout_case{pixel_format::i422, 64, 0, 7},
                                            layout_case{pixel_format::v210, 0, 0, 0},
                                            layout_case{pixel_format::p210, 0, 12, 0},
-                                           layout_case{pixel_format::uyvp, 0, 0, 0}),
+                                           layout_case{pixel_format::uyvp, 0, 0, 0},
+                                           layout_case{pixel_format::nv12, 0, 0, 0},
+                                           layout_case{pixel_format::i420, 64, 0, 7},
+                                           layout_case{pixel_format::p010, 0, 12, 0},
+                                           layout_case{pixel_format::i444, 0, 0, 0},
+                                           layout_case{pixel_format::v410, 0, 16, 0},
+                                           layout_case{pixel_format::gray10, 64, 0, 0}),
                          [](const auto& test_info) {
                              const layout_case& c = test_info.param;
                              return std::string(format_name(c.format)) + (c.padding != 0 ? "_padded" : "") +

@@ -37,7 +37,7 @@ TEST(region_in_frame, is_the_frame_or_whole_pairs_inside_it) {
         {{2147483600, 0, 2147483600, 4}, {0, 0, 0, 0}},
     };
     for (const auto& c : cases) {
-        const frame_region got = region_in_frame(c.asked, 64, 48);
+        const frame_region got = uyvy_region(c.asked, 64, 48);
         EXPECT_EQ(std::vector<int>({got.x, got.y, got.width, got.height}),
                   std::vector<int>({c.expected.x, c.expected.y, c.expected.width, c.expected.height}))
             << "asked " << c.asked.x << " " << c.asked.y << " " << c.asked.width << " " << c.asked.height;
@@ -214,7 +214,7 @@ TEST(inspect_frame, the_bundled_bars_are_limited_in_places_and_in_gamut_everywhe
     std::vector<uint8_t> bars(2 * 720 * 480);
     ASSERT_EQ(fread(bars.data(), 1, bars.size(), in), bars.size());
     fclose(in);
-    const frame_statistics s = inspect_uyvy(bars.data(), bars.size(), 720, 480, region_in_frame({}, 720, 480));
+    const frame_statistics s = inspect_uyvy(bars.data(), bars.size(), 720, 480, uyvy_region({}, 720, 480));
     EXPECT_GT(s.clipped_pixels, 0u);
     EXPECT_EQ(s.out_of_gamut_pixels, 0u);
 }
@@ -226,7 +226,7 @@ TEST(inspect_frame, the_json_carries_the_figures) {
     const std::vector<uint8_t> frame = {0, 16, 0, 235, 9, 9, 9, 9};
     std::vector<uint8_t> rgba(16);
     uyvy_to_rgba(frame.data(), 4, rgba.data());
-    const frame_statistics s = inspect_uyvy(frame.data(), 4, 4, 1, region_in_frame({}, 4, 1));
+    const frame_statistics s = inspect_uyvy(frame.data(), 4, 4, 1, uyvy_region({}, 4, 1));
     EXPECT_EQ(statistics_json(s),
               "{\"region\": [0, 0, 4, 1], \"y\": {\"min\": 16, \"max\": 235, \"mean\": 125.50}, "
               "\"cb\": {\"min\": 0, \"max\": 0, \"mean\": 0.00}, \"cr\": {\"min\": 0, \"max\": 0, \"mean\": 0.00}, "
@@ -234,10 +234,10 @@ TEST(inspect_frame, the_json_carries_the_figures) {
               "\"clipped_pixels\": 2, \"clipped\": {\"r\": [1, 0], \"g\": [0, 1], \"b\": [2, 0]}, "
               "\"out_of_gamut\": {\"pixels\": 2, \"r\": [1, 0], \"g\": [0, 1], \"b\": [1, 0]}, \"short\": true, "
               "\"format\": \"uyvy\", \"depth\": 8}");
-    const frame_statistics none = inspect_uyvy(frame.data(), 0, 4, 1, region_in_frame({}, 4, 1));
+    const frame_statistics none = inspect_uyvy(frame.data(), 0, 4, 1, uyvy_region({}, 4, 1));
     EXPECT_NE(statistics_json(none).find("\"y\": {\"min\": null, \"max\": null, \"mean\": null}"), std::string::npos);
     frame_histograms h;
-    histograms_of(canonical_uyvy(frame.data(), 4, 4, 1).frame, rgba.data(), region_in_frame({}, 4, 1), h);
+    histograms_of(canonical_uyvy(frame.data(), 4, 4, 1).frame, rgba.data(), uyvy_region({}, 4, 1), h);
     const std::string json = histograms_json(h);
     EXPECT_EQ(json.substr(0, 13), "{\"y\": [0,0,0,");
     EXPECT_EQ(std::count(json.begin(), json.end(), ','), 6 * 255 + 5);

@@ -1,7 +1,8 @@
-// Packs planar 4:2:2 frames (ffmpeg's yuv422p, or yuv422p10le for the
-// 10-bit formats) from standard input into a capture of any format of the
-// family on standard output, with the tests' own packers: test vectors and
-// benchmark captures from ffmpeg's test sources, without its v210 writer.
+// Packs planar frames of the format's sampling and depth (ffmpeg's
+// yuv422p, yuv420p, yuv444p or gray, or their 10-bit forms for the 10-bit
+// formats) from standard input into a capture of any format on standard
+// output, with the tests' own packers: test vectors and benchmark captures
+// from ffmpeg's test sources, without its v210 writer.
 //   pack_capture FORMAT WIDTH HEIGHT [STRIDE [FRAME_HEADER [FILE_HEADER]]]
 #include <cstdio>
 #include <cstdlib>
@@ -21,17 +22,20 @@ int main(int argc, char* argv[]) {
     const size_t frame_header = argc > 5 ? static_cast<size_t>(atoll(argv[5])) : 0;
     const size_t file_header = argc > 6 ? static_cast<size_t>(atoll(argv[6])) : 0;
     const size_t bytes = depth == 8 ? 1 : 2, w = static_cast<size_t>(width), h = static_cast<size_t>(height);
-    std::vector<uint8_t> planar(2 * w * h * bytes);
+    const planar_frame shape{width, height, depth, {}, {}, {}, sampling_of(f)};
+    const size_t chroma = shape.sampling.grey ? 0 : static_cast<size_t>(shape.chroma_width()) *
+                                                        static_cast<size_t>(shape.chroma_height());
+    std::vector<uint8_t> planar((w * h + 2 * chroma) * bytes);
     const std::string file_bytes(file_header, 'F'), frame_bytes(frame_header, 'H');
     fwrite(file_bytes.data(), 1, file_bytes.size(), stdout);
     while (fread(planar.data(), 1, planar.size(), stdin) == planar.size()) {
-        planar_frame p{width, height, depth, {}, {}, {}};
+        planar_frame p = shape;
         const auto sample = [&](size_t i) {
             return static_cast<uint16_t>(bytes == 1 ? planar[i] : planar[2 * i] | planar[2 * i + 1] << 8);
         };
         for (size_t i = 0; i < w * h; ++i) p.y.push_back(sample(i));
-        for (size_t i = 0; i < w * h / 2; ++i) p.cb.push_back(sample(w * h + i));
-        for (size_t i = 0; i < w * h / 2; ++i) p.cr.push_back(sample(w * h * 3 / 2 + i));
+        for (size_t i = 0; i < chroma; ++i) p.cb.push_back(sample(w * h + i));
+        for (size_t i = 0; i < chroma; ++i) p.cr.push_back(sample(w * h + chroma + i));
         const std::string frame = pack_frame(f, p, stride);
         fwrite(frame_bytes.data(), 1, frame_bytes.size(), stdout);
         fwrite(frame.data(), 1, frame.size(), stdout);

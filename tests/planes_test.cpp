@@ -67,8 +67,9 @@ TEST(planes, views_of_each_channel_and_field_read_rows_as_the_converter_does) {
 TEST(planes, the_pgm_of_each_plane_is_its_samples) {
     const std::vector<uint8_t> frame = short_frame(), read = as_read(frame);
     for (plane_channel channel : {plane_channel::y, plane_channel::cb, plane_channel::cr}) {
-        std::vector<uint8_t> pgm(plane_pgm_bytes(width, height, 8, channel));
-        plane_pgm(canonical_uyvy(frame.data(), frame.size(), width, height).frame, channel, pgm.data());
+        const held_frame held = canonical_uyvy(frame.data(), frame.size(), width, height);
+        std::vector<uint8_t> pgm(plane_pgm_bytes(held.frame, channel));
+        plane_pgm(held.frame, channel, pgm.data());
         const bool y = channel == plane_channel::y;
         std::string want = y ? "P5\n6 5\n255\n" : "P5\n3 5\n255\n";
         for (size_t i = 0; i < read.size(); ++i)

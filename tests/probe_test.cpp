@@ -116,15 +116,18 @@ std::string joined(const std::vector<std::string>& frames) {
 TEST(probe, compare_gives_the_pages_figures_frame_by_frame_and_pooled) {
     const pair_of_captures p = fixtures();
     const std::string a = write_file("probe_a.uyvy", joined(p.a)), b = write_file("probe_b.uyvy", joined(p.b));
+    // B's last frame is cut short: said, and the status 1 unless allowed.
     const process_result r = run_process(probe, {"compare", "--json", "64", "48", a, b});
-    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("uyvyprobe: 1 frame was cut short (frame 7)"), std::string::npos) << r.err;
+    EXPECT_EQ(run_process(probe, {"compare", "--json", "--allow-short", "64", "48", a, b}).status, 0);
     const std::vector<std::string> lines = lines_of(r.out);
     ASSERT_EQ(lines.size(), p.a.size() + 1);
     uint64_t squared = 0, samples = 0;
     for (size_t n = 0; n < p.a.size(); ++n) {
         frame_difference d;
         ASSERT_TRUE(compare_uyvy(bytes_of(p.a[n]), p.a[n].size(), bytes_of(p.b[n]), p.b[n].size(), width, height,
-                                   region_in_frame({}, width, height), false, d));
+                                   uyvy_region({}, width, height), false, d));
         EXPECT_EQ(lines[n], comparison_json(static_cast<long long>(n + 1), d)) << "frame " << n + 1;
         squared += d.cb.squared;
         samples += d.cb.samples;
@@ -138,16 +141,17 @@ TEST(probe, compare_gives_the_pages_figures_frame_by_frame_and_pooled) {
         << summary;
     EXPECT_NE(summary.find(pooled), std::string::npos) << summary;
     EXPECT_NE(summary.find("\"whole_frames_b\": false"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("\"short\": [7]"), std::string::npos) << summary;
     EXPECT_NE(r.err.find("probe_b.uyvy holds 37864 bytes, not a whole number of frames of 6144 bytes"), std::string::npos)
         << r.err;
     // The CSV is the page's.
-    const process_result csv = run_process(probe, {"compare", "--csv", "64", "48", a, b});
+    const process_result csv = run_process(probe, {"compare", "--csv", "--allow-short", "64", "48", a, b});
     ASSERT_EQ(csv.status, 0);
     std::string want = comparison_csv_header(false);
     for (size_t n = 0; n < p.a.size(); ++n) {
         frame_difference d;
         compare_uyvy(bytes_of(p.a[n]), p.a[n].size(), bytes_of(p.b[n]), p.b[n].size(), width, height,
-                       region_in_frame({}, width, height), false, d);
+                       uyvy_region({}, width, height), false, d);
         want += comparison_csv_row(static_cast<long long>(n + 1), d);
     }
     EXPECT_EQ(csv.out, want);
@@ -272,7 +276,7 @@ TEST(probe, min_ssim_fails_the_frames_below_it) {
     for (size_t n = 0; n < 4; ++n) {
         frame_difference d;
         ASSERT_TRUE(compare_uyvy(bytes_of(a) + n * frame_bytes, frame_bytes, bytes_of(b) + n * frame_bytes,
-                                   frame_bytes, width, height, region_in_frame({}, width, height), true, d));
+                                   frame_bytes, width, height, uyvy_region({}, width, height), true, d));
         EXPECT_EQ(lines[n], comparison_json(static_cast<long long>(n + 1), d));
         least = std::min(least, all_ssim(d.ssim));
         total += all_ssim(d.ssim);
@@ -318,9 +322,11 @@ TEST(probe, offset_compares_a_frame_with_bs_frame_that_many_on) {
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].rfind("{\"frame\": 2, \"psnr\": {\"y\": \"inf\"", 0), 0u) << lines[0];
     for (const char* far : {"9", "9007199254740992"}) {  // the largest offset taken: no product overflows
+        // Every frame of A lacks its partner: missing, so status 1.
         const process_result past = run_process(probe, {"compare", "--json", "--offset", far, "64", "48", pa, pb});
-        ASSERT_EQ(past.status, 0) << past.err;
+        ASSERT_EQ(past.status, 1) << past.err;
         EXPECT_NE(past.out.find("\"frames_compared\": 0,"), std::string::npos) << past.out;
+        EXPECT_NE(past.out.find("\"missing\": {\"a\": 0, \"b\": 4}"), std::string::npos) << past.out;
     }
     const process_result last = run_process(probe, {"stats", "--json", "--frames", "9223372036854775807", "64", "48", pa});
     ASSERT_EQ(last.status, 0) << last.err;
@@ -335,15 +341,15 @@ TEST(probe, compare_counts_a_region_as_the_library_does) {
         b += p.b[n];
     }
     const process_result r = run_process(
-        probe, {"compare", "--json", "--region", "5,10,29,17", "64", "48", write_file("probe_ra.uyvy", a),
-                write_file("probe_rb.uyvy", b)});
+        probe, {"compare", "--json", "--allow-short", "--region", "5,10,29,17", "64", "48",
+                write_file("probe_ra.uyvy", a), write_file("probe_rb.uyvy", b)});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> lines = lines_of(r.out);
     ASSERT_EQ(lines.size(), p.a.size() + 1);
     for (size_t n = 0; n < p.a.size(); ++n) {
         frame_difference d;
         ASSERT_TRUE(compare_uyvy(bytes_of(p.a[n]), p.a[n].size(), bytes_of(p.b[n]), p.b[n].size(), width, height,
-                                   region_in_frame({5, 10, 29, 17}, width, height), false, d));
+                                   uyvy_region({5, 10, 29, 17}, width, height), false, d));
         EXPECT_EQ(lines[n], comparison_json(static_cast<long long>(n + 1), d)) << "frame " << n + 1;
     }
 }
@@ -366,11 +372,11 @@ TEST(probe, stats_gives_the_pages_statistics_of_each_frame_and_region) {
         for (size_t n = 0; n < 3; ++n) {
             const std::string json =
                 statistics_json(inspect_uyvy(bytes_of(frames) + n * frame_bytes, frame_bytes, width, height,
-                                             region_in_frame(asked, width, height)));
+                                             uyvy_region(asked, width, height)));
             EXPECT_EQ(lines[n], "{\"frame\": " + std::to_string(n + 1) + ", " + json.substr(1));
         }
-        EXPECT_EQ(lines[3], "{\"summary\": {\"frames\": 3, \"frames_in_file\": 3, \"whole_frames_file\": true, \"format\": \"uyvy\", "
-              "\"depth\": 8}}");
+        EXPECT_EQ(lines[3], "{\"summary\": {\"frames\": 3, \"frames_in_file\": 3, \"whole_frames_file\": true, "
+                            "\"short\": [], \"format\": \"uyvy\", \"depth\": 8}}");
     }
     // From standard input, frames 2 to 3.
     process_options from_pipe;
@@ -396,7 +402,7 @@ TEST(probe, thresholds_fail_with_status_1_and_name_the_frames) {
         {{"--max-diff", "g=255"}, 0, ""},
     };
     for (const auto& c : cases) {
-        std::vector<std::string> args = {"compare", "--json"};
+        std::vector<std::string> args = {"compare", "--json", "--allow-short"};  // B's last frame is cut short
         args.insert(args.end(), c.thresholds.begin(), c.thresholds.end());
         args.insert(args.end(), {"64", "48", a, b});
         const process_result r = run_process(probe, args);
@@ -430,8 +436,12 @@ TEST(probe, a_wrong_command_line_or_a_missing_file_is_status_2_with_a_reason) {
         {{"compare", "64", "48", "-", "-"}, "standard input can be one file only", true},
         {{"sizes", "-"}, "not standard input", true},
         {{"stats", "0", "48", a}, "the width and height must be positive", true},
-        {{"stats", "63", "48", a}, "Number of columns (63) is odd.  A YUV image must have an even number of columns.",
+        {{"stats", "63", "48", a}, "a width of 63 is odd: uyvy frames (4:2:2) need an even width", false},
+        {{"stats", "--format", "nv12", "64", "47", a}, "a height of 47 is odd: nv12 frames (4:2:0) need an even height",
          false},
+        {{"stats", "64", "48", write_file("empty.uyvy", "")}, "empty.uyvy is empty: there is no frame to read", false},
+        {{"convert", "64", "48", "-"}, "standard input is empty: there is no frame to read", false},
+        {{"convert", "--allow-short", "64", "48", a}, "--allow-short is for compare and stats", true},
         {{"stats", "64", "48", testing::TempDir() + "no_such.uyvy"}, "cannot open", false},
         {{"order", "64", "48", testing::TempDir()}, "cannot open", false},
     };
@@ -442,11 +452,29 @@ TEST(probe, a_wrong_command_line_or_a_missing_file_is_status_2_with_a_reason) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err.rfind("uyvyprobe: ", 0), 0u) << r.err;
         EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
-        EXPECT_EQ(r.err.find("usage: uyvyprobe") != std::string::npos, c.usage) << r.err;
+        // One line naming what is wrong, then where to read more, as GNU
+        // tools say it; no usage text.
+        EXPECT_EQ(r.err.find("usage: uyvyprobe"), std::string::npos) << r.err;
+        const std::string command = c.args.empty() || c.args[0] == "frobnicate" ? "" : c.args[0] + " ";
+        const std::string try_line = "\nTry 'uyvyprobe " + command + "--help'.\n";
+        EXPECT_EQ(r.err.size() > try_line.size() && r.err.compare(r.err.size() - try_line.size(), try_line.size(), try_line) == 0,
+                  c.usage)
+            << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), c.usage ? 2 : 1) << r.err;
     }
     const process_result help = run_process(probe, {"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("usage: uyvyprobe compare", 0), 0u);
+    // Each command's own help: its synopsis and its options alone.
+    const process_result compare_help = run_process(probe, {"compare", "--format=v210", "--help"});
+    EXPECT_EQ(compare_help.status, 0);
+    EXPECT_EQ(compare_help.out.rfind("usage: uyvyprobe compare [options] <width> <height> <a> <b>\n", 0), 0u)
+        << compare_help.out;
+    EXPECT_NE(compare_help.out.find("--min-ssim"), std::string::npos);
+    EXPECT_EQ(compare_help.out.find("--depth"), std::string::npos) << compare_help.out;
+    const process_result convert_help = run_process(probe, {"convert", "--help"});
+    EXPECT_NE(convert_help.out.find("--depth"), std::string::npos);
+    EXPECT_EQ(convert_help.out.find("--min-ssim"), std::string::npos);
 }
 
 TEST(probe, order_and_sizes_say_what_the_page_says) {

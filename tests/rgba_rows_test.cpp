@@ -135,6 +135,66 @@ TEST(rgba16_rows, give_the_reference_rows) {
     }
 }
 
+// 4:4:4 rows likewise, at odd widths too.
+TEST(rgba444_rows, give_the_reference_rows) {
+    std::mt19937 random(6);
+    for (const int width : {1, 15, 16, 17, 63, 130, 4097}) {
+        const size_t w = static_cast<size_t>(width);
+        std::vector<uint16_t> y(w), cb(w), cr(w);
+        for (const int depth : {8, 10}) {
+            for (auto* plane : {&y, &cb, &cr})
+                for (uint16_t& s : *plane) s = static_cast<uint16_t>(random() % (1u << depth));
+            std::vector<pixel> pixels(w);
+            convert_yuv444_row_c(y.data(), cb.data(), cr.data(), width, depth, pixels.data(), bt601_matrix);
+            std::vector<uint8_t> want, got(4 * w);
+            for (const pixel& p : pixels)
+                for (int sample : {p.r, p.g, p.b, 255}) want.push_back(static_cast<uint8_t>(sample));
+            std::vector<rgba16_row_kernel> kernels444 = {yuv444_to_rgba_c, yuv444_to_rgba_rows,
+                                                         figure_kernels_of_cpu().yuv444_to_rgba};
+#if defined(PM_ARCH_X86_64)
+            if (pm_cpu_has(pm_isa::avx2)) kernels444.push_back(yuv444_to_rgba_avx2);
+#endif
+            for (const rgba16_row_kernel k : kernels444) {
+                std::fill(got.begin(), got.end(), 0);
+                k({y.data(), cb.data(), cr.data()}, width, depth, got.data(), bt601_matrix);
+                ASSERT_EQ(got, want) << "width " << width << " depth " << depth;
+            }
+        }
+    }
+}
+
+// Canonical 8-bit rows packed as UYVY bytes: every kernel the plain one's,
+// at every width in pairs from 0 to 80.
+TEST(uyvy_rows, every_packing_kernel_gives_the_plain_bytes) {
+    std::mt19937 random(7);
+    std::vector<pack_uyvy_kernel> kernels = {figure_kernels_of_cpu().pack_uyvy};
+#if defined(PM_ARCH_X86_64)
+    if (pm_cpu_has(pm_isa::avx2)) kernels.push_back(pack_uyvy_avx2);
+#elif defined(PM_ARCH_AARCH64)
+    kernels.push_back(pack_uyvy_neon);
+#elif defined(PM_ARCH_WASM_SIMD128)
+    kernels.push_back(pack_uyvy_wasm_simd128);
+#endif
+    for (size_t pairs = 0; pairs <= 80; ++pairs) {
+        std::vector<uint8_t> y(2 * pairs), cb(pairs), cr(pairs);
+        for (auto* plane : {&y, &cb, &cr})
+            for (uint8_t& s : *plane) s = static_cast<uint8_t>(random());
+        std::vector<uint8_t> want(4 * pairs + 1, 7);
+        pack_uyvy_c(y.data(), cb.data(), cr.data(), pairs, want.data());
+        for (size_t k = 0; k < pairs; ++k) {
+            ASSERT_EQ(want[4 * k], cb[k]);
+            ASSERT_EQ(want[4 * k + 1], y[2 * k]);
+            ASSERT_EQ(want[4 * k + 2], cr[k]);
+            ASSERT_EQ(want[4 * k + 3], y[2 * k + 1]);
+        }
+        for (const pack_uyvy_kernel k : kernels) {
+            std::vector<uint8_t> got(4 * pairs + 1, 7);  // one byte past the end, which none may write
+            k(y.data(), cb.data(), cr.data(), pairs, got.data());
+            ASSERT_EQ(got, want) << pairs << " pairs";
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(rgba_rows, rgba_kernel, ::testing::ValuesIn(kernels()),
                          [](const auto& test_info) { return test_info.param.name; });
 

@@ -32,9 +32,14 @@ struct held_frame {
 };
 inline held_frame canonical_uyvy(const uint8_t* bytes, size_t delivered, int width, int height) {
     const frame_layout l = uyvy_layout(width, height);
-    held_frame h{std::vector<uint8_t>(canonical_frame_bytes(width, height, 8)), {}};
+    held_frame h{std::vector<uint8_t>(canonical_frame_bytes(width, height, 8, l.sampling)), {}};
     make_canonical_frame({&l, bytes, delivered}, 8, h.memory.data(), h.frame);
     return h;
+}
+
+// The region figures of a UYVY frame cover.
+inline frame_region uyvy_region(frame_region asked, int width, int height) {
+    return region_in_frame(asked, width, height, format_sampling(pixel_format::uyvy));
 }
 
 inline void uyvy_to_rgba(const uint8_t* yuv, int width, uint8_t* rgba) {

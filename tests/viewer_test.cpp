@@ -136,7 +136,13 @@ TEST(viewer, plans_the_frames_of_a_file_or_says_why_not) {
         EXPECT_EQ(plan, "{\"refusal\": \"" + std::string(r.said) + "\"}");
     }
     EXPECT_EQ(frame_plan(2, uyvy, 64, 4, 0, 0, 0, 512, name), nullptr);
-    EXPECT_EQ(frame_plan(0, 11, 64, 4, 0, 0, 0, 512, name), nullptr);
+    EXPECT_EQ(frame_plan(0, pixel_format_count, 64, 4, 0, 0, 0, 512, name), nullptr);
+    // An odd width where the sampling takes one; an odd height where 4:2:0 does not.
+    EXPECT_EQ(text(frame_plan(0, static_cast<int>(pixel_format::i444), 63, 5, 0, 0, 0, 63 * 5 * 3, name)).rfind(
+                  "{\"format\": \"i444\"", 0),
+              0u);
+    EXPECT_EQ(text(frame_plan(0, static_cast<int>(pixel_format::nv12), 64, 5, 0, 0, 0, 1e6, name)),
+              "{\"refusal\": \"uyvy2ppm: a height of 5 is odd: nv12 frames (4:2:0) need an even height\"}");
     // A YUV4MPEG2 stream: its header's layout, which the size asked must match.
     const std::string stream = "YUV4MPEG2 W64 H4 F25:1 C422p10\nFRAME\n";
     memcpy(start_buffer(0, stream.size()), stream.data(), stream.size());
@@ -210,7 +216,7 @@ TEST(viewer, the_size_guard_refuses_what_wasm32_cannot_hold) {
     EXPECT_FALSE(record_frame(a, uyvy, 4, 2, 0, SIZE_MAX, 601));
     EXPECT_FALSE(record_frame(a, uyvy, 4, 2, 7, 0, 601));
     EXPECT_FALSE(record_frame(a, -1, 4, 2, 0, 0, 601));
-    EXPECT_FALSE(record_frame(a, 11, 4, 2, 0, 0, 601));
+    EXPECT_FALSE(record_frame(a, pixel_format_count, 4, 2, 0, 0, 601));
     EXPECT_FALSE(record_frame(a, uyvy, 4, 2, 0, 0, 2020));
     EXPECT_TRUE(record_frame(a, static_cast<int>(pixel_format::i422), 4, 2, 0, 16, 709));
     // Slots that are not frames.
@@ -243,42 +249,57 @@ TEST(viewer, texts_and_gains_past_their_range_are_refused) {
     for (int slot : {a, b}) release_frame(slot);
 }
 
-// Every format of the family converts to the pixels of its 8-bit picture
+// Every format converts to the pixels of the 8-bit picture of its sampling
 // where its samples are 4 s (or s), padded rows too; the frame's samples
-// read back at its depth; its 16-bit PPM is uyvyprobe's.
+// read back at its depth, the chroma that covers a pixel with it; its
+// 16-bit PPM is uyvyprobe's.
 TEST(viewer, every_format_converts_and_reads_back_at_its_depth) {
     const int width = 70, height = 6;
-    const planar_frame eight = random_planar(width, height, 8, 9);
-    planar_frame ten = times_four(eight);
-    const std::string reference = std::string(reinterpret_cast<const char*>(put(b, pack_frame(pixel_format::uyvy, eight), width, height)),
-                                              4 * width * height);
-    for (int f = 0; f < pixel_format_count; ++f) {
-        const pixel_format format = static_cast<pixel_format>(f);
+    const planar_frame eight = random_planar(width, height, 8, 9, {0, 0, false});
+    for (const pixel_format format : all_formats()) {
         SCOPED_TRACE(format_name(format));
+        const test_sampling sampling = sampling_of(format);
+        const planar_frame samples = resampled(eight, sampling);
+        // The 8-bit planar format of the sampling draws the picture.
+        const pixel_format plain = sampling.grey ? pixel_format::gray
+                                   : sampling.shift_y == 1 ? pixel_format::i420
+                                   : sampling.shift_x == 1 ? pixel_format::i422
+                                                           : pixel_format::i444;
+        const std::string reference =
+            std::string(reinterpret_cast<const char*>(put(b, pack_frame(plain, samples), width, height, plain)),
+                        4 * width * height);
         const int depth = format_depth(format);
         const size_t stride = natural_stride(format, width) + 8;
-        const std::string bytes = pack_frame(format, depth == 8 ? eight : ten, stride);
+        const std::string bytes = pack_frame(format, depth == 8 ? samples : times_four(samples), stride);
         const uint8_t* rgba = put(a, bytes, width, height, format, 601, stride);
         ASSERT_NE(rgba, nullptr);
         EXPECT_TRUE(std::string(reinterpret_cast<const char*>(rgba), 4 * width * height) == reference);
         const int s = depth == 8 ? 1 : 4;
-        EXPECT_EQ(text(pixel_at(a, 5, 3)), "{\"cb\": " + std::to_string(s * eight.cb[3 * width / 2 + 2]) +
-                                                ", \"y\": " + std::to_string(s * eight.y[3 * width + 5]) +
-                                                ", \"cr\": " + std::to_string(s * eight.cr[3 * width / 2 + 2]) +
-                                                ", \"r\": " + std::to_string(rgba[4 * (3 * width + 5)]) +
+        const size_t chroma = samples.chroma_index(5, 3);
+        const std::string cb = sampling.grey ? "null" : std::to_string(s * samples.cb[chroma]);
+        const std::string cr = sampling.grey ? "null" : std::to_string(s * samples.cr[chroma]);
+        EXPECT_EQ(text(pixel_at(a, 5, 3)), "{\"cb\": " + cb + ", \"y\": " + std::to_string(s * samples.y_at(5, 3)) +
+                                                ", \"cr\": " + cr + ", \"r\": " + std::to_string(rgba[4 * (3 * width + 5)]) +
                                                 ", \"g\": " + std::to_string(rgba[4 * (3 * width + 5) + 1]) +
                                                 ", \"b\": " + std::to_string(rgba[4 * (3 * width + 5) + 2]) +
                                                 ", \"depth\": " + std::to_string(depth) + "}");
-        // The deep PPM: each sample over 257 is the 8-bit one.
+        // The deep PPM: each sample over 257 is the 8-bit one (grey's is
+        // full range: Y * 65535 / (2^depth - 1)).
         const uint8_t* deep = frame_ppm(a, 1);
         ASSERT_NE(deep, nullptr);
         const std::string header = "P6\n70 6\n65535\n";
         ASSERT_EQ(image_size(), header.size() + 6 * width * height);
         ASSERT_EQ(std::string(reinterpret_cast<const char*>(deep), header.size()), header);
-        for (size_t i = 0; i < 3 * width * height; i += 97)
-            EXPECT_EQ((deep[header.size() + 2 * i] << 8 | deep[header.size() + 2 * i + 1]) / 257,
-                      rgba[i / 3 * 4 + i % 3]) << i;
+        for (size_t i = 0; i < 3 * width * height; i += 97) {
+            const int sample = deep[header.size() + 2 * i] << 8 | deep[header.size() + 2 * i + 1];
+            if (sampling.grey && depth == 10) {
+                EXPECT_EQ(sample, 4 * samples.y[i / 3] * 65535 / 1023) << i;
+            } else {
+                EXPECT_EQ(sample / 257, rgba[i / 3 * 4 + i % 3]) << i;
+            }
+        }
     }
+    const planar_frame ten = times_four(resampled(eight, {1, 0, false}));
     // A frame cut inside its second row: what did not arrive has no samples.
     const std::string v210 = pack_frame(pixel_format::v210, ten);
     ASSERT_NE(put(a, v210.substr(0, v210.size() / height + 20), width, height, pixel_format::v210), nullptr);
@@ -310,7 +331,7 @@ TEST(viewer, comparisons_and_the_difference_hold_to_their_records) {
     ASSERT_NE(put(b, fb, 64, 48), nullptr);
     EXPECT_NE(compare(a, 1, 1), nullptr);
     for (int slot : {b, walk_b, difference, -1}) EXPECT_EQ(compare(slot, 1, 1), nullptr) << slot;
-    ASSERT_EQ(difference_capture(), 32.0 * 48);
+    ASSERT_EQ(difference_capture(), 48.0);  // its rows whole in both
     EXPECT_NE(statistics(difference, 0, 0, 0, 0), nullptr);
     // A's buffer shrinks: the difference made of the old A is forgotten, and
     // the frames no longer compare.
@@ -350,7 +371,7 @@ TEST(viewer, captures_of_different_formats_compare_at_the_higher_depth) {
     EXPECT_NE(figures.find("\"max\": {\"y\": 1, \"cb\": 0, \"cr\": 0"), std::string::npos) << figures;
     EXPECT_NE(figures.find("\"format\": \"yuy2\", \"format_b\": \"p210\", \"depth\": 10}"), std::string::npos)
         << figures;
-    ASSERT_EQ(difference_capture(), 32.0 * height);
+    ASSERT_EQ(difference_capture(), static_cast<double>(height));
     const std::string d = text(statistics(difference, 0, 0, 0, 0));
     EXPECT_NE(d.find("\"y\": {\"min\": -1, \"max\": 0,"), std::string::npos) << d;
     EXPECT_NE(d.find("\"depth\": 10}"), std::string::npos) << d;
@@ -411,7 +432,7 @@ TEST(viewer, the_ssim_map_and_the_walks_summary) {
     EXPECT_NE(summary.find("\"least_ssim\": {\"y\": {\"ssim\": "), std::string::npos) << summary;
     EXPECT_NE(summary.find("\"frame\": 4}"), std::string::npos) << summary;
     EXPECT_NE(summary.find(", \"whole_frames_a\": true, \"whole_frames_b\": false, \"offset\": 2, "
-                           "\"without_partner\": {\"a\": 7, \"b\": 9}}}"),
+                           "\"without_partner\": {\"a\": 7, \"b\": 9}, \"missing\": {\"a\": 7, \"b\": 7}}}"),
               std::string::npos)
         << summary;
     EXPECT_STREQ(frames_in_common_json(9, 11, 2), "{\"first\": 1, \"last\": 9, \"count\": 9}");
@@ -478,10 +499,10 @@ TEST(viewer, suggests_formats_with_sizes_and_reads_a_stream_header) {
     EXPECT_EQ(text(suggest(put_text("s.y4m"), static_cast<double>(stream.size()), stream.size(), 0)),
               "{\"sizes\": [{\"format\": \"i422\", \"width\": 64, \"height\": 4, \"frames\": 1, \"named\": true}], "
               "\"guess\": false}");
-    const std::string other = "YUV4MPEG2 W64 H4 C420jpeg\nFRAME\n";
+    const std::string other = "YUV4MPEG2 W64 H4 C411\nFRAME\n";
     memcpy(head_buffer(other.size()), other.data(), other.size());
     EXPECT_EQ(text(suggest(put_text("o.y4m"), static_cast<double>(other.size()), other.size(), 0)).rfind(
-                  "{\"refusal\": \"uyvy2ppm: o.y4m is a YUV4MPEG2 stream of colour space C420jpeg", 0),
+                  "{\"refusal\": \"uyvy2ppm: o.y4m is a YUV4MPEG2 stream of colour space C411", 0),
               0u);
 }
 

@@ -21,8 +21,8 @@
 #include "inspection/planes.h"
 #include "inspection/scopes.h"
 #include "inspection/suggest_sizes.h"
+#include "kernels/canonical_spans.h"
 #include "kernels/figure_kernels.h"
-#include "kernels/rgba_rows.h"
 #include "layout/canonical.h"
 #include "layout/captures.h"
 #include "measures/compare.h"
@@ -119,7 +119,7 @@ const uint64_t most_pixels = uint64_t{1} << 27;
 // The one size guard: a frame size whose every buffer fits in memory and in
 // size_t, so that nothing made of a frame of this size wraps, on wasm32 too.
 bool holdable(int width, int height) {
-    if (width <= 0 || width % 2 != 0 || height <= 0 || width > largest_side || height > largest_side) return false;
+    if (width <= 0 || height <= 0 || width > largest_side || height > largest_side) return false;
     const uint64_t pixels = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
     return pixels <= most_pixels && pixels <= static_cast<uint64_t>(VIEWER_MOST_BYTES) / 16;
 }
@@ -229,7 +229,8 @@ const char* frame_plan(int file, int format, int width, int height, double strid
     const auto refused = [](const std::string& why) { return answered("{\"refusal\": " + json_string(why) + "}"); };
     const bool y4m = is_y4m(starts[file].data, start_bytes[file]);
     if (!y4m && (width <= 0 || height <= 0)) return refused("uyvy2ppm: usage: uyvy2ppm <width> <height> [yuvfile]");
-    if (!y4m && width % 2 != 0) return refused("uyvy2ppm: " + odd_width_message(width));
+    if (!y4m && width % 2 != 0 && format_sampling(f).shift_x == 1)
+        return refused("uyvy2ppm: " + odd_width_message(width));
     if (!y4m && !holdable(width, height)) return refused(too_large(width, height));
     layout_options o;
     o.format_given = true;
@@ -321,19 +322,13 @@ uint8_t* convert_frame(int slot, int format, int width, int height, double strid
     frame_record& f = s.record;
     const size_t line = 4 * static_cast<size_t>(width);
     uint8_t* out = sized(s.rgba, line * static_cast<size_t>(height));
-    uint8_t* form = sized(s.canonical, canonical_frame_bytes(width, height, f.layout.depth));
+    uint8_t* form = sized(s.canonical, canonical_frame_bytes(width, height, f.layout.depth, f.layout.sampling));
     if (out == nullptr || form == nullptr) return nullptr;
     const whole_frame frame = {&f.layout, s.bytes.data, delivered};
     if (!make_canonical_frame(frame, f.layout.depth, form, f.canonical)) return nullptr;
     // The conversion, row by row from the canonical form.
-    const figure_kernels& k = figure_kernels_of_cpu();
-    const canonical_frame& c = f.canonical;
-    for (int r = 0; r < height; ++r) {
-        uint8_t* row = out + line * static_cast<size_t>(r);
-        const size_t at = static_cast<size_t>(r) * static_cast<size_t>(width);
-        if (c.depth == 8) k.uyvy_to_rgba(c.uyvy + 2 * at, width, row, *f.matrix);
-        else k.yuv16_to_rgba({c.y + at, c.cb + at / 2, c.cr + at / 2}, width, c.depth, row, *f.matrix);
-    }
+    for (int r = 0; r < height; ++r)
+        span_rgba(span_of_frame(f.canonical, r, 0, width), out + line * static_cast<size_t>(r), *f.matrix);
     f.converted = true;
     return out;
 }
@@ -346,7 +341,7 @@ uint8_t* convert_frame(int slot, int format, int width, int height, double strid
 EXPORT(frame_ppm) uint8_t* frame_ppm(int slot, int deep) {
     const frame_record* f = slot < slot_difference ? record_of(slot) : nullptr;
     if (f == nullptr) return nullptr;
-    const std::string header = netpbm_header('6', f->layout.width, f->layout.height, deep ? 65535 : 255);
+    const std::string header = pnm_header('6', f->layout.width, f->layout.height, deep ? 65535 : 255);
     const size_t line = ppm_row_bytes(f->layout.width, deep != 0);
     const size_t size = header.size() + line * static_cast<size_t>(f->layout.height);
     uint8_t* out = sized(image, size);
@@ -368,8 +363,8 @@ EXPORT(frame_pgm) uint8_t* frame_pgm(int slot, int channel) {
     const frame_record* f = slot == slot_a || slot == slot_b ? converted(slot) : nullptr;
     if (f == nullptr || channel < 1 || channel > 3) return nullptr;
     const plane_channel which = static_cast<plane_channel>(channel);
-    const size_t size = plane_pgm_bytes(f->layout.width, f->layout.height, f->canonical.depth, which);
-    uint8_t* out = sized(image, size);
+    const size_t size = plane_pgm_bytes(f->canonical, which);
+    uint8_t* out = size == 0 ? nullptr : sized(image, size);
     if (out == nullptr) return nullptr;
     plane_pgm(f->canonical, which, out);
     image_length = size;
@@ -427,7 +422,8 @@ bool compared_rows(int a, int from, int to) {
     const frame_record &fa = slots[a].record, &fb = slots[a + 1].record;
     return add_rows_difference({&fa.layout, slots[a].bytes.data, fa.delivered},
                                {&fb.layout, slots[a + 1].bytes.data, fb.delivered},
-                               region_in_frame({}, fa.layout.width, fa.layout.height), *fa.matrix, from, to,
+                               region_in_frame({}, fa.layout.width, fa.layout.height, fa.layout.sampling), *fa.matrix,
+                               from, to,
                                last_comparison);
 }
 }  // namespace
@@ -482,7 +478,8 @@ const char* walk_summary(double frames_a, double frames_b, int whole_a, int whol
     const long long fa = static_cast<long long>(frames_a), fb = static_cast<long long>(frames_b);
     const long long by = static_cast<long long>(offset);
     const unpaired_frames unpaired = frames_without_partner(fa, fb, 1, 0, by, walk.frames);
-    return answered(summary_json(walk, fa, fb, captures_json(whole_a != 0, whole_b != 0, by, unpaired)));
+    const unpaired_frames missing = frames_missing_at_end(fa, fb, pair_frames(1, 0, by).first, 0, by, walk.frames);
+    return answered(summary_json(walk, fa, fb, captures_json(whole_a != 0, whole_b != 0, by, unpaired, missing)));
 }
 
 namespace {
@@ -564,16 +561,16 @@ namespace {
 bool at_depth(int slot, int depth, buffer& memory, canonical_frame& out) {
     const frame_record& f = slots[slot].record;
     if (f.canonical.depth == depth) return out = f.canonical, true;
-    uint8_t* form = sized(memory, canonical_frame_bytes(f.layout.width, f.layout.height, depth));
+    uint8_t* form = sized(memory, canonical_frame_bytes(f.layout.width, f.layout.height, depth, f.layout.sampling));
     return form != nullptr &&
            make_canonical_frame({&f.layout, slots[slot].bytes.data, f.delivered}, depth, form, out);
 }
 }  // namespace
 
 // Makes the difference of A and B, both converted at one size, at the
-// higher of their depths, over the pairs both hold, into the difference
-// slot, for the exports below: the pairs of it made, or -1 for frames not
-// converted at one size or when memory cannot grow so far.
+// higher of their depths, over the pixels both hold, into the difference
+// slot, for the exports below: the rows of it whole in both, or -1 for
+// frames not converted at one size or when memory cannot grow so far.
 EXPORT(difference_capture) double difference_capture() {
     slots[slot_difference].recorded = false;
     if (!pair_converted()) return -1;
@@ -582,14 +579,14 @@ EXPORT(difference_capture) double difference_capture() {
     canonical_frame ca, cb;
     if (!at_depth(slot_a, depth, same_depth[0], ca) || !at_depth(slot_b, depth, same_depth[1], cb)) return -1;
     slot_buffers& d = slots[slot_difference];
-    uint8_t* form = sized(d.canonical, canonical_frame_bytes(a.layout.width, a.layout.height, depth));
+    uint8_t* form = sized(d.canonical, canonical_frame_bytes(a.layout.width, a.layout.height, depth, a.layout.sampling));
     uint8_t* rgba = sized(d.rgba, 4 * pixels_of(a));
     if (form == nullptr || rgba == nullptr) return -1;
     d.record = a;
     difference_frame(ca, cb, slots[slot_a].rgba.data, slots[slot_b].rgba.data, form, rgba, d.record.canonical);
     d.record.converted = true;
     d.recorded = true;
-    return static_cast<double>(d.record.canonical.pairs);
+    return static_cast<double>(d.record.canonical.arrival.whole_rows);
 }
 
 // The inspector's figures of the converted frame in slot `slot` (A, B or
@@ -603,7 +600,7 @@ const frame_record* inspected(int slot) {
     return slot == slot_a || slot == slot_b || slot == slot_difference ? converted(slot) : nullptr;
 }
 frame_region region_of(const frame_record& f, int x, int y, int w, int h) {
-    return region_in_frame({x, y, w, h}, f.layout.width, f.layout.height);
+    return region_in_frame({x, y, w, h}, f.layout.width, f.layout.height, f.layout.sampling);
 }
 }  // namespace
 
@@ -690,20 +687,23 @@ EXPORT(plane_image) uint8_t* plane_image(int slot, int channel, int field) {
 }
 
 // The pixel at (x, y) of the converted frame in slot A or B: {"cb", "y",
-// "cr" (its codes at the frame's depth; null where its pair did not
-// arrive), "r", "g", "b" (as converted), "depth"}; null for a slot without
-// a converted frame, or off the frame.
+// "cr" (its Y and the Cb and Cr that cover it, in codes at the frame's
+// depth; null where they did not arrive, and grey's Cb and Cr), "r", "g",
+// "b" (as converted), "depth"}; null for a slot without a converted frame,
+// or off the frame.
 EXPORT(pixel_at) const char* pixel_at(int slot, int x, int y) {
     const frame_record* f = slot == slot_a || slot == slot_b ? converted(slot) : nullptr;
     if (f == nullptr || x < 0 || y < 0 || x >= f->layout.width || y >= f->layout.height) return nullptr;
     const canonical_frame& c = f->canonical;
     std::string samples = "\"cb\": null, \"y\": null, \"cr\": null";
-    if (x / 2 < canonical_pairs_arrived(c, y)) {
+    if (x < canonical_pixels_arrived(c, y)) {
         with_canonical_rows(c, [&](auto row_of) {
             const auto row = row_of(y);
-            const size_t k = static_cast<size_t>(x / 2);
-            samples = "\"cb\": " + std::to_string(row.cb(k)) + ", \"y\": " + std::to_string(row.y(static_cast<size_t>(x))) +
-                      ", \"cr\": " + std::to_string(row.cr(k));
+            const size_t at = static_cast<size_t>(x);
+            const bool grey = c.sampling.components == 1;
+            samples = "\"cb\": " + (grey ? std::string("null") : std::to_string(row.cb_of(at))) +
+                      ", \"y\": " + std::to_string(row.y(at)) +
+                      ", \"cr\": " + (grey ? std::string("null") : std::to_string(row.cr_of(at)));
         });
     }
     const uint8_t* p = slots[slot].rgba.data + 4 * (static_cast<size_t>(y) * static_cast<size_t>(f->layout.width) +

@@ -36,18 +36,30 @@ inline uint8x16_t side_by_side(int16x8_t first, int16x8_t second) {
     return vtrn2q_u8(vreinterpretq_u8_u16(vqshluq_n_s16(first, 8)), vreinterpretq_u8_u16(vqshluq_n_s16(second, 8)));
 }
 
+// A chroma coefficient's factor, and the factor times 128, in registers.
+struct chroma_factor {
+    uint8x8_t factor;
+    uint16x8_t centre;
+};
+inline chroma_factor factor_of(const matrix_coefficient& k) {
+    return {vdup_n_u8(static_cast<uint8_t>(k.factor)), vdupq_n_u16(static_cast<uint16_t>(128 * k.factor))};
+}
+
 // Chroma bytes times a factor, less the factor times 128: the factor times
 // the signed difference, as signed 16 bits (wrapping arithmetic).
-inline int16x8_t scaled_chroma(uint8x8_t bytes, const matrix_coefficient& k) {
-    const uint8_t factor = static_cast<uint8_t>(k.factor);
-    return vreinterpretq_s16_u16(
-        vsubq_u16(vmull_u8(bytes, vdup_n_u8(factor)), vdupq_n_u16(static_cast<uint16_t>(128 * k.factor))));
+inline int16x8_t scaled_chroma(uint8x8_t bytes, const chroma_factor& k) {
+    return vreinterpretq_s16_u16(vsubq_u16(vmull_u8(bytes, k.factor), k.centre));
 }
 
 }  // namespace
 
+// The matrix's coefficients are taken into registers before the loop: the
+// stores could alias the matrix, and would have each step load them again.
 void convert_yuv_row_neon(const uint8_t* yuv, int width, pixel* row, const yuv_matrix& m) {
     const int pairs = width / 2;
+    const chroma_factor red_factor = factor_of(m.red_v), blue_factor = factor_of(m.blue_u),
+                        green_v_factor = factor_of(m.green_v), green_u_factor = factor_of(m.green_u);
+    const uint8x8_t sixteen = vdup_n_u8(16);
     const uint8x8_t luma_factor = vdup_n_u8(static_cast<uint8_t>(m.luma.factor));
     const uint16_t luma_word = static_cast<uint16_t>(m.luma.word);
     const int16_t red_word = static_cast<int16_t>(m.red_v.word), blue_word = static_cast<int16_t>(m.blue_u.word),
@@ -61,10 +73,10 @@ void convert_yuv_row_neon(const uint8_t* yuv, int width, pixel* row, const yuv_m
         const uint8x8_t cb = in.val[0], cr = in.val[2];
         // The factor times y, with Y below 16 counted as 16; above 235 not
         // limited.
-        const uint16x8_t y0 = vmull_u8(vqsub_u8(in.val[1], vdup_n_u8(16)), luma_factor);
-        const uint16x8_t y1 = vmull_u8(vqsub_u8(in.val[3], vdup_n_u8(16)), luma_factor);
-        const int16x8_t red_v = scaled_chroma(cr, m.red_v), blue_u = scaled_chroma(cb, m.blue_u);
-        const int16x8_t green_v = scaled_chroma(cr, m.green_v), green_u = scaled_chroma(cb, m.green_u);
+        const uint16x8_t y0 = vmull_u8(vqsub_u8(in.val[1], sixteen), luma_factor);
+        const uint16x8_t y1 = vmull_u8(vqsub_u8(in.val[3], sixteen), luma_factor);
+        const int16x8_t red_v = scaled_chroma(cr, red_factor), blue_u = scaled_chroma(cb, blue_factor);
+        const int16x8_t green_v = scaled_chroma(cr, green_v_factor), green_u = scaled_chroma(cb, green_u_factor);
 
         const int32x4_t luma0_low = vreinterpretq_s32_u32(vmull_n_u16(vget_low_u16(y0), luma_word));
         const int32x4_t luma0_high = vreinterpretq_s32_u32(vmull_high_n_u16(y0, luma_word));

@@ -66,6 +66,31 @@ inline avx2_yuv16_sums avx2_yuv16_sums_of(const uint16_t* y, const uint16_t* cb,
     return {sum(luma0, red), sum(luma0, green), sum(luma0, blue), sum(luma1, red), sum(luma1, green), sum(luma1, blue)};
 }
 
+// The same of 16 pixels of a 4:4:4 row: each 32-bit lane holds two
+// neighbouring pixels, each with its own Cb and Cr. A pixel's (u, v) is put
+// together in a lane by a blend of words, the even pixels' from the low
+// words and the odd pixels' from the high words, and each goes through the
+// same multiply-adds as a pair's.
+inline avx2_yuv16_sums avx2_yuv444_sums_of(const uint16_t* y, const uint16_t* cb, const uint16_t* cr,
+                                           const avx2_yuv16_constants& c) {
+    const __m256i luma =
+        _mm256_mullo_epi16(_mm256_subs_epu16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(y)), c.black),
+                           c.luma_factor);
+    const __m256i u = _mm256_sub_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cb)), c.centre);
+    const __m256i v = _mm256_sub_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cr)), c.centre);
+    const __m256i uv0 = _mm256_blend_epi16(u, _mm256_slli_epi32(v, 16), 0xAA);
+    const __m256i uv1 = _mm256_blend_epi16(_mm256_srli_epi32(u, 16), v, 0xAA);
+    const __m256i luma0 = _mm256_madd_epi16(luma, c.luma0_words), luma1 = _mm256_madd_epi16(luma, c.luma1_words);
+    const __m256i red_blue0 = _mm256_mullo_epi16(uv0, c.red_blue_factors);
+    const __m256i red_blue1 = _mm256_mullo_epi16(uv1, c.red_blue_factors);
+    const __m256i green0 = _mm256_madd_epi16(_mm256_mullo_epi16(uv0, c.green_factors), c.green_words);
+    const __m256i green1 = _mm256_madd_epi16(_mm256_mullo_epi16(uv1, c.green_factors), c.green_words);
+    const auto sum = [&](__m256i a, __m256i b) { return _mm256_sra_epi32(_mm256_add_epi32(a, b), c.shift); };
+    return {sum(luma0, _mm256_madd_epi16(red_blue0, c.red_words)), sum(luma0, green0),
+            sum(luma0, _mm256_madd_epi16(red_blue0, c.blue_words)), sum(luma1, _mm256_madd_epi16(red_blue1, c.red_words)),
+            sum(luma1, green1), sum(luma1, _mm256_madd_epi16(red_blue1, c.blue_words))};
+}
+
 }  // namespace
 
 #endif

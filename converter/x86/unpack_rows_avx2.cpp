@@ -1,6 +1,8 @@
-// v210 into 16-bit rows with AVX2: two groups of six pixels (four words,
-// three samples each) a step, one to each 128-bit lane, every operation
-// within a lane. The words' three fields are masked out as three vectors of
+// The AVX2 unpackers. The 8-bit packed orders and semi-planar chroma: byte
+// shuffles within each 128-bit lane gather each kind of sample, and moves
+// across lanes put them in order. v210 into 16-bit rows: two groups of six
+// pixels (four words, three samples each) a step, one to each 128-bit lane,
+// every operation within a lane. The words' three fields are masked out as three vectors of
 // four and packed into two of 16-bit samples; byte shuffles then gather Y
 // (six), Cb and Cr (three each) of each group, which are stored a little
 // past their end (the next store writes over that), so the last steps and
@@ -9,6 +11,8 @@
 #if defined(PM_ARCH_X86_64)
 
 #include <immintrin.h>
+
+#include <cstring>
 
 #include "unpack_rows.h"
 
@@ -51,6 +55,7 @@ void unpack16_v210_avx2(const uint8_t* const planes[], int width, int shift, uin
         // The first group's samples, then the second's over the first's end.
         _mm_storeu_si128(reinterpret_cast<__m128i*>(y + x), _mm256_castsi256_si128(ys));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(y + x + 6), _mm256_extracti128_si256(ys, 1));
+        if (cb == nullptr) continue;
         _mm_storel_epi64(reinterpret_cast<__m128i*>(cb + x / 2), _mm256_castsi256_si128(cbs));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(cb + x / 2 + 3), _mm256_extracti128_si256(cbs, 1));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(cr + x / 2), _mm256_castsi256_si128(crs));
@@ -58,8 +63,88 @@ void unpack16_v210_avx2(const uint8_t* const planes[], int width, int shift, uin
     }
     if (x < width) {
         const uint8_t* rest[most_planes] = {in, nullptr, nullptr};
-        plain_unpack16(pixel_format::v210)(rest, width - x, shift, y + x, cb + x / 2, cr + x / 2);
+        plain_unpack16(pixel_format::v210)(rest, width - x, shift, y + x, cb == nullptr ? nullptr : cb + x / 2,
+                                           cb == nullptr ? nullptr : cr + x / 2);
     }
+}
+
+namespace {
+
+// 32 pixels (64 bytes) of an 8-bit packed order a step: each 128-bit lane's
+// shuffle puts its eight Y first, then its four Cb and four Cr (`places`,
+// the byte of each); Y's halves of the two loads are joined, and the
+// 32-bit runs of Cb and Cr put in order.
+// The tail goes to `plain`, the plain unpacker of the same order.
+void packed_avx2(const uint8_t* in, int width, const __m256i places, unpack8_kernel plain, uint8_t* y, uint8_t* cb,
+                 uint8_t* cr) {
+    const __m256i chroma_order = _mm256_setr_epi32(0, 4, 2, 6, 1, 5, 3, 7);
+    int x = 0;
+    for (; x + 32 <= width; x += 32, in += 64) {
+        const __m256i a = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)), places);
+        const __m256i b = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32)), places);
+        const __m256i ys = _mm256_permute4x64_epi64(_mm256_unpacklo_epi64(a, b), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(y + x), ys);
+        if (cb == nullptr) continue;
+        const __m256i chroma = _mm256_permutevar8x32_epi32(_mm256_unpackhi_epi64(a, b), chroma_order);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cb + x / 2), _mm256_castsi256_si128(chroma));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cr + x / 2), _mm256_extracti128_si256(chroma, 1));
+    }
+    if (x < width) {
+        const uint8_t* rest[most_planes] = {in, nullptr, nullptr};
+        plain(rest, width - x, y + x, cb == nullptr ? nullptr : cb + x / 2, cb == nullptr ? nullptr : cr + x / 2);
+    }
+}
+
+// `count` byte pairs into their first bytes and their second, 32 pairs a
+// step.
+void byte_pairs_avx2(const uint8_t* in, int count, uint8_t* first, uint8_t* second) {
+    const __m256i split = _mm256_broadcastsi128_si256(
+        _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15));
+    int k = 0;
+    for (; k + 32 <= count; k += 32) {
+        const __m256i a = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 2 * k)), split);
+        const __m256i b = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 2 * k + 32)), split);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(first + k),
+                            _mm256_permute4x64_epi64(_mm256_unpacklo_epi64(a, b), 0xD8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(second + k),
+                            _mm256_permute4x64_epi64(_mm256_unpackhi_epi64(a, b), 0xD8));
+    }
+    for (; k < count; ++k) {
+        first[k] = in[2 * k];
+        second[k] = in[2 * k + 1];
+    }
+}
+
+void semiplanar_avx2(const uint8_t* const planes[], int width, int count, bool cb_first, uint8_t* y, uint8_t* cb,
+                     uint8_t* cr) {
+    memcpy(y, planes[0], static_cast<size_t>(width));
+    if (cb != nullptr) byte_pairs_avx2(planes[1], count, cb_first ? cb : cr, cb_first ? cr : cb);
+}
+
+}  // namespace
+
+void unpack8_uyvy_avx2(const uint8_t* const planes[], int width, uint8_t* y, uint8_t* cb, uint8_t* cr) {
+    packed_avx2(planes[0], width,
+                _mm256_broadcastsi128_si256(_mm_setr_epi8(1, 3, 5, 7, 9, 11, 13, 15, 0, 4, 8, 12, 2, 6, 10, 14)),
+                plain_unpack8(pixel_format::uyvy), y, cb, cr);
+}
+
+void unpack8_yuy2_avx2(const uint8_t* const planes[], int width, uint8_t* y, uint8_t* cb, uint8_t* cr) {
+    packed_avx2(planes[0], width,
+                _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 5, 9, 13, 3, 7, 11, 15)),
+                plain_unpack8(pixel_format::yuy2), y, cb, cr);
+}
+
+void unpack8_nv12_avx2(const uint8_t* const planes[], int width, uint8_t* y, uint8_t* cb, uint8_t* cr) {
+    semiplanar_avx2(planes, width, width / 2, true, y, cb, cr);
+}
+
+void unpack8_nv21_avx2(const uint8_t* const planes[], int width, uint8_t* y, uint8_t* cb, uint8_t* cr) {
+    semiplanar_avx2(planes, width, width / 2, false, y, cb, cr);
+}
+
+void unpack8_nv24_avx2(const uint8_t* const planes[], int width, uint8_t* y, uint8_t* cb, uint8_t* cr) {
+    semiplanar_avx2(planes, width, width, true, y, cb, cr);
 }
 
 #endif

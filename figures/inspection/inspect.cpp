@@ -6,12 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kernels/canonical_spans.h"
 #include "kernels/figure_kernels.h"
 
 
 statistics_sums no_statistics_sums(const frame_layout& l) {
     statistics_sums s = {};
-    s.figures = no_pair_figures();
+    for (level_sums& levels : s.levels) levels = no_levels();
     s.format = l.format;
     s.depth = l.depth;
     return s;
@@ -19,27 +20,29 @@ statistics_sums no_statistics_sums(const frame_layout& l) {
 
 void add_band_statistics(const yuv_band& band, frame_region region, const yuv_matrix& m, statistics_sums& s) {
     const figure_kernels& k = figure_kernels_of_cpu();
+    const chroma_sampling& sampling = band.layout->sampling;
+    const int shift = band.depth - 8, black = 16 << shift, tops[3] = {235 << shift, 240 << shift, 240 << shift};
     const int top = std::max(region.y, band.first_row);
     const int bottom = std::min(region.y + region.height, band.first_row + band.rows);
-    const size_t x = static_cast<size_t>(region.x);
     for (int r = top; r < bottom; ++r) {
-        const int arrived = region_pairs_arrived(*band.layout, region, r, band.delivered);
-        s.cut_short = s.cut_short || arrived < region.width / 2;
-        s.pairs += static_cast<uint64_t>(arrived);
+        const int arrived = region_pixels_arrived(band.arrival, region, r, band.layout->width);
+        s.cut_short = s.cut_short || arrived < region.width;
         if (arrived == 0) continue;
-        if (band.depth == 8) {
-            k.pair_figures(uyvy_row(band, r) + 2 * x, static_cast<size_t>(arrived), m, s.figures);
-        } else {
-            const yuv16_row row = row16_of(band, r);
-            k.pair_figures16({row.y + x, row.cb + x / 2, row.cr + x / 2}, static_cast<size_t>(arrived), band.depth, m,
-                             s.figures);
+        const canonical_span span = span_of_band(band, r, region.x, arrived);
+        const bool chroma = sampling.components == 3 && first_of_chroma_row(sampling, r);
+        const uint8_t* planes[3] = {span.y, span.cb, span.cr};
+        for (int c = 0; c < (chroma ? 3 : 1); ++c) {
+            const size_t count = static_cast<size_t>(c == 0 ? arrived : chroma_width(sampling, arrived));
+            if (band.depth == 8) k.levels8(planes[c], count, black, tops[c], s.levels[c]);
+            else k.levels16(reinterpret_cast<const uint16_t*>(planes[c]), count, black, tops[c], s.levels[c]);
         }
+        add_span_limits(span, m, s.limits);
     }
 }
 
 void add_statistics(statistics_sums& to, const statistics_sums& from) {
-    add_figures(to.figures, from.figures);
-    to.pairs += from.pairs;
+    for (int c = 0; c < 3; ++c) add_levels(to.levels[c], from.levels[c]);
+    add_limits(to.limits, from.limits);
     to.cut_short = to.cut_short || from.cut_short;
 }
 
@@ -49,20 +52,17 @@ frame_statistics statistics_of(const statistics_sums& sums, frame_region region)
     s.format = sums.format;
     s.depth = sums.depth;
     s.cut_short = sums.cut_short;
-    const pair_figures& f = sums.figures;
-    // Y from both places of the pair; Cb and Cr from theirs.
-    const int places[3][2] = {{1, 3}, {0, 0}, {2, 2}};
     for (int c = 0; c < 3; ++c) {
+        const level_sums& from = sums.levels[c];
         level_figures& l = s.levels[c];
-        const int* p = places[c];
-        const bool luma = c == y_channel;
-        l.count = luma ? 2 * sums.pairs : sums.pairs;
-        l.min = l.count == 0 ? -1 : std::min(f.min[p[0]], f.min[p[1]]);
-        l.max = l.count == 0 ? -1 : std::max(f.max[p[0]], f.max[p[1]]);
-        l.sum = luma ? f.sum[1] + f.sum[3] : f.sum[p[0]];
-        s.below[c] = luma ? f.below[1] + f.below[3] : f.below[p[0]];
-        s.above[c] = luma ? f.above[1] + f.above[3] : f.above[p[0]];
+        l.count = from.count;
+        l.min = l.count == 0 ? -1 : static_cast<int>(from.least);
+        l.max = l.count == 0 ? -1 : static_cast<int>(from.most);
+        l.sum = from.sum;
+        s.below[c] = from.below;
+        s.above[c] = from.above;
     }
+    const pixel_limits& f = sums.limits;
     for (int c = 0; c < 3; ++c) {
         s.low[c] = f.low[c];
         s.high[c] = f.high[c];
@@ -90,7 +90,11 @@ void clip_map(const canonical_frame& f, const uint8_t* rgba, const yuv_matrix& m
     const int64_t least = check == gamut_check::exact ? 0 : gamut_low_sum;
     const int64_t most = check == gamut_check::exact ? 0xFFFFFF : gamut_high_sum;
     const int shift = f.depth - 8;
-    const size_t cols = static_cast<size_t>(f.width);
+    const size_t cols = static_cast<size_t>(f.width), pixels = cols * static_cast<size_t>(f.height);
+    if (f.sampling.components == 1) {  // grey is never limited
+        for (size_t i = 0; i < pixels; ++i) memcpy(out + 4 * i, clip_none_colour, 4);
+        return;
+    }
     with_canonical_rows(f, [&](auto row_of) {
         for (size_t r = 0; r < static_cast<size_t>(f.height); ++r) {
             const auto row = row_of(static_cast<int>(r));
@@ -99,7 +103,7 @@ void clip_map(const canonical_frame& f, const uint8_t* rgba, const yuv_matrix& m
                 bool low = false, high = false;
                 // Only a sum that was limited can lie outside either range.
                 if (p[0] == 0 || p[0] == 255 || p[1] == 0 || p[1] == 255 || p[2] == 0 || p[2] == 255) {
-                    const yuv_chroma_terms chroma = yuv_chroma(row.cb(x / 2), row.cr(x / 2), f.depth, m);
+                    const yuv_chroma_terms chroma = yuv_chroma(row.cb_of(x), row.cr_of(x), f.depth, m);
                     const int64_t luma = yuv_luma_term(row.y(x), f.depth, m);
                     for (int32_t term : {chroma.red, chroma.green, chroma.blue}) {
                         const int64_t sum = (luma + term) >> shift;
@@ -119,31 +123,40 @@ void clip_map(const canonical_frame& f, const uint8_t* rgba, const yuv_matrix& m
 void histograms_of(const canonical_frame& f, const uint8_t* rgba, frame_region region, frame_histograms& out) {
     out = {};
     out.levels = 1 << f.depth;
-    // The right pixel of each pair is counted apart from the left, and the
-    // two added after: neighbours often share a level, and one count would
+    // Every other pixel is counted apart from the one before, and the two
+    // added after: neighbours often share a level, and one count would
     // then wait on the one before.
-    uint32_t y_right[most_histogram_levels] = {}, rgb_right[3][256] = {};
+    uint32_t y_apart[most_histogram_levels] = {}, rgb_apart[3][256] = {};
     const size_t cols = static_cast<size_t>(f.width), x0 = static_cast<size_t>(region.x);
+    const chroma_sampling& s = f.sampling;
     with_canonical_rows(f, [&](auto row_of) {
         for (int r = region.y; r < region.y + region.height; ++r) {
-            const int arrived = std::min(canonical_pairs_arrived(f, r) - region.x / 2, region.width / 2);
+            const size_t arrived = static_cast<size_t>(region_pixels_arrived(f.arrival, region, r, f.width));
             const auto row = row_of(r);
             const uint8_t* p = rgba + 4 * (static_cast<size_t>(r) * cols + x0);
-            for (size_t k = x0 / 2; k < x0 / 2 + static_cast<size_t>(std::max(arrived, 0)); ++k, p += 8) {
-                ++out.counts[cb_channel][row.cb(k)];
-                ++out.counts[y_channel][row.y(2 * k)];
-                ++out.counts[cr_channel][row.cr(k)];
-                ++y_right[row.y(2 * k + 1)];
+            size_t i = 0;
+            for (; i + 2 <= arrived; i += 2, p += 8) {
+                ++out.counts[y_channel][row.y(x0 + i)];
+                ++y_apart[row.y(x0 + i + 1)];
                 for (int c = 0; c < 3; ++c) {
                     ++out.counts[3 + c][p[c]];
-                    ++rgb_right[c][p[4 + c]];
+                    ++rgb_apart[c][p[4 + c]];
                 }
+            }
+            if (i < arrived) {
+                ++out.counts[y_channel][row.y(x0 + i)];
+                for (int c = 0; c < 3; ++c) ++out.counts[3 + c][p[c]];
+            }
+            if (s.components == 1 || !first_of_chroma_row(s, r)) continue;
+            for (size_t k = x0 >> s.shift_x; k < (x0 + arrived + (1u << s.shift_x) - 1) >> s.shift_x; ++k) {
+                ++out.counts[cb_channel][row.cb(k)];
+                ++out.counts[cr_channel][row.cr(k)];
             }
         }
     });
-    for (int level = 0; level < out.levels; ++level) out.counts[y_channel][level] += y_right[level];
+    for (int level = 0; level < out.levels; ++level) out.counts[y_channel][level] += y_apart[level];
     for (int c = 0; c < 3; ++c)
-        for (int level = 0; level < 256; ++level) out.counts[3 + c][level] += rgb_right[c][level];
+        for (int level = 0; level < 256; ++level) out.counts[3 + c][level] += rgb_apart[c][level];
 }
 
 namespace {

@@ -10,7 +10,8 @@
 #include <string>
 
 #include "frame_layout.h"
-#include "kernels/pair_figures.h"
+#include "kernels/pixel_limits.h"
+#include "kernels/plane_levels.h"
 #include "layout/canonical.h"
 #include "layout/region.h"
 #include "yuv_matrix.h"
@@ -24,26 +25,26 @@ struct frame_statistics {
     frame_region region;
     pixel_format format;              // of the frame
     int depth;                        // of its codes: the levels and limits below are at it
-    level_figures levels[3];          // Y over pixels, Cb and Cr over pairs
+    level_figures levels[3];          // each plane over its own samples (grey's Cb and Cr: none)
     uint64_t below[3], above[3];      // under 16; Y over 235, Cb and Cr over 240 (64, 940, 960 at 10 bits)
     uint64_t clipped_pixels;          // pixels with R, G or B limited
     uint64_t low[3], high[3];         // R, G, B limited: the sum below 0, above 0xFFFFFF
     uint64_t out_of_gamut_pixels;     // pixels with R, G or B outside EBU R 103's range
     uint64_t gamut_low[3], gamut_high[3];  // R, G, B below -5 %, above 105 % (see pair_figures.h)
-    bool cut_short;                   // the region holds pairs past the end of the file
+    bool cut_short;                   // the region holds pixels past the end of the file
 };
 
 // The figures of `region` (as region_in_frame gives it, not empty) of a
-// frame, its R, G and B under the matrix m: only the pairs that arrived
-// whole count.
+// frame, its R, G and B under the matrix m: only the pixels that arrived
+// whole count (and the chroma samples that cover them).
 frame_statistics inspect_frame(const whole_frame& frame, frame_region region, const yuv_matrix& m);
 
 // The same figures a band of rows at a time, for frames read in bands:
 // the sums of the band's rows. Bands added to one frame's sums in any
 // order give inspect_frame's figures.
 struct statistics_sums {
-    pair_figures figures;
-    uint64_t pairs;  // counted
+    level_sums levels[3];
+    pixel_limits limits;
     bool cut_short;
     pixel_format format;
     int depth;
@@ -72,13 +73,14 @@ enum class gamut_check { r103, exact };
 // only in clip_high_colour, both in clip_both_colour, all opaque; the rest
 // translucent black, which dims the picture under it. The sums are the
 // conversion's at the frame's depth, scaled to 8 bits as the statistics
-// scale them.
+// scale them. Grey is never limited.
 extern const uint8_t clip_low_colour[4], clip_high_colour[4], clip_both_colour[4], clip_none_colour[4];
 void clip_map(const canonical_frame& f, const uint8_t* rgba, const yuv_matrix& m, gamut_check check, uint8_t* out);
 
 // The counts of each code of Y, Cb and Cr (2^depth of them: 256, or 1024
 // at 10 bits) and of each level of R, G and B (the 8-bit conversion, 256)
-// over the region's pairs that arrived.
+// over the region's pixels that arrived (Cb and Cr over the chroma samples
+// that cover them, each once).
 const int most_histogram_levels = 1024;
 struct frame_histograms {
     int levels;  // of Y, Cb and Cr

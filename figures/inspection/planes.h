@@ -17,18 +17,22 @@ int field_rows(frame_field field, int height);
 // The view of a frame in its canonical form as RGBA, width x
 // field_rows(field, height) pixels: its converted pixels (`rgba`, the whole
 // frame) for rgb, else the plane as grey levels (its codes scaled to 8
-// bits), each pair's Cb or Cr over both its pixels.
+// bits), each chroma sample over every pixel it covers. Grey's Cb and Cr
+// show as its middle level, 128.
 void plane_view(const canonical_frame& f, const uint8_t* rgba, plane_channel channel, frame_field field,
                 uint8_t* out);
 
-// The plane as a binary PGM (P5) of its codes: Y width x height, Cb or Cr
-// (width / 2) x height, maxval 255 at 8 bits and 1023 at 10 (two bytes a
-// sample, big-endian), written into `out`, which holds plane_pgm_bytes of it.
-size_t plane_pgm_bytes(int width, int height, int depth, plane_channel channel);
+// The plane as a binary PGM (P5) of its codes at its own size (Y width x
+// height, Cb or Cr as the sampling has them), maxval 255 at 8 bits and
+// 1023 at 10 (two bytes a sample, big-endian), written into `out`, which
+// holds plane_pgm_bytes of it. None of grey's Cb or Cr: 0 bytes.
+size_t plane_pgm_bytes(const canonical_frame& f, plane_channel channel);
 void plane_pgm(const canonical_frame& f, plane_channel channel, uint8_t* out);
 
-// The plane's codes, row after row, into `out`: Y width x height, Cb or Cr
-// (width / 2) x height, uint8_t at 8 bits and uint16_t at 10.
+// The plane's size, and its codes row after row into `out`, uint8_t at 8
+// bits and uint16_t at 10.
+int plane_columns(const canonical_frame& f, plane_channel channel);
+int plane_rows(const canonical_frame& f, plane_channel channel);
 void plane_codes(const canonical_frame& f, plane_channel channel, void* out);
 
 #endif

@@ -48,22 +48,25 @@ void draw_scope(scope_kind kind, const canonical_frame& f, const uint8_t* rgba, 
     const size_t panel = static_cast<size_t>(scope_columns) / 3, cols = static_cast<size_t>(f.width);
     const int shift = f.depth - 8;  // codes scaled to the scope's 256 levels
     const size_t x0 = static_cast<size_t>(region.x);
-    // The pairs of row r in the region that arrived.
-    const auto arrived = [&](int r) {
-        return static_cast<size_t>(std::max(0, std::min(canonical_pairs_arrived(f, r) - region.x / 2, region.width / 2)));
-    };
-    // Every other pair, or the right pixel of each pair, is counted apart
-    // and the two added after: neighbours often share a level, and one
-    // count would then wait on the one before.
+    // The pixels of row r in the region that arrived.
+    const auto arrived = [&](int r) { return static_cast<size_t>(region_pixels_arrived(f.arrival, region, r, f.width)); };
+    const chroma_sampling& sampling = f.sampling;
+    // Every other chroma sample, or every other pixel, is counted apart and
+    // the two added after: neighbours often share a level, and one count
+    // would then wait on the one before.
     std::vector<uint32_t> apart(pixels, 0);
     uint32_t* other = apart.data();
     with_canonical_rows(f, [&](auto row_of) {
         if (vectorscope) {
-            // Cb picks the column, Cr the row from the top (level 255 first).
+            // Cb picks the column, Cr the row from the top (level 255 first):
+            // each chroma sample once, with the first frame row it covers.
+            if (sampling.components == 1) return;
+            const size_t across = size_t{1} << sampling.shift_x;
             for (int r = region.y; r < region.y + region.height; ++r) {
+                if (!first_of_chroma_row(sampling, r)) continue;
                 const auto row = row_of(r);
-                const size_t end = x0 / 2 + arrived(r);
-                size_t k = x0 / 2;
+                const size_t end = (x0 + arrived(r) + across - 1) >> sampling.shift_x;
+                size_t k = x0 >> sampling.shift_x;
                 for (; k + 2 <= end; k += 2) {
                     ++counts[256 * (255 - (row.cr(k) >> shift)) + (row.cb(k) >> shift)];
                     ++other[256 * (255 - (row.cr(k + 1) >> shift)) + (row.cb(k + 1) >> shift)];
@@ -84,20 +87,25 @@ void draw_scope(scope_kind kind, const canonical_frame& f, const uint8_t* rgba, 
         const size_t strip = kind == scope_kind::parade ? 64 : 128;
         for (size_t left = 0; left < region_width; left += strip) {
             for (int r = region.y; r < region.y + region.height; ++r) {
-                const size_t end = std::min(left + strip, 2 * arrived(r));  // even: strips and rows hold whole pairs
+                const size_t end = std::min(left + strip, arrived(r));
                 if (kind == scope_kind::waveform) {
                     const auto row = row_of(r);
-                    for (size_t x = left; x < end; x += 2) {
+                    size_t x = left;
+                    for (; x + 2 <= end; x += 2) {
                         ++counts[top_of[x] - static_cast<uint32_t>(row.y(x0 + x) >> shift)];
                         ++other[top_of[x + 1] - static_cast<uint32_t>(row.y(x0 + x + 1) >> shift)];
                     }
+                    if (x < end) ++counts[top_of[x] - static_cast<uint32_t>(row.y(x0 + x) >> shift)];
                 } else {
                     const uint8_t* p = rgba + 4 * (static_cast<size_t>(r) * cols + x0);  // the row's first pixel
-                    for (size_t x = left; x < end; x += 2)
+                    size_t x = left;
+                    for (; x + 2 <= end; x += 2)
                         for (size_t c = 0; c < 3; ++c) {
                             ++counts[256 * panel * c + top_of[x] - p[4 * x + c]];
                             ++other[256 * panel * c + top_of[x + 1] - p[4 * x + 4 + c]];
                         }
+                    if (x < end)
+                        for (size_t c = 0; c < 3; ++c) ++counts[256 * panel * c + top_of[x] - p[4 * x + c]];
                 }
             }
         }

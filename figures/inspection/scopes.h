@@ -17,9 +17,9 @@ const int scope_columns = 510, scope_levels = 256;
 
 enum class scope_kind { waveform, parade, vectorscope };
 
-// Counts the region's pairs that arrived in a frame's canonical form (Y,
-// Cb and Cr its codes scaled to 256 levels, R, G and B from `rgba`, its
-// conversion) and draws the scope into `out`: RGBA, scope_columns x 256,
+// Counts the region's pixels that arrived in a frame's canonical form (Y,
+// Cb and Cr its codes scaled to 256 levels, each chroma sample once, R, G
+// and B from `rgba`, its conversion) and draws the scope into `out`: RGBA, scope_columns x 256,
 // or 256 x 256 for the vectorscope. Each column of the region goes to the
 // scope column its position scales to. `counts` (as many as out has
 // pixels) is room for the counts; it is left holding them: the

@@ -66,13 +66,19 @@ frame_layout layout_of(pixel_format f, int width, int height) {
     return l;
 }
 
-// The first plane's row bytes, and a frame's bytes a row (all planes).
-long long first_row_bytes(pixel_format f, int width) { return static_cast<long long>(layout_of(f, width, 1).stride[0]); }
-long long bytes_per_row(pixel_format f, int width) { return static_cast<long long>(layout_of(f, width, 1).frame_bytes); }
+// The first plane's row bytes, and a frame's bytes a row (all planes; two
+// rows' worth halved, as 4:2:0 needs an even height).
+long long first_row_bytes(pixel_format f, int width) { return static_cast<long long>(natural_row_bytes(f, width)); }
+long long bytes_per_row(pixel_format f, int width) { return static_cast<long long>(layout_of(f, width, 2).frame_bytes / 2); }
 
-// Y of pixel x of a first-plane row, scaled to 8 bits.
+// Y of pixel x of a first-plane row, scaled to 8 bits: the run that holds
+// it, read by the format's unpacker.
 int luma(pixel_format f, const uint8_t* row, size_t x) {
-    return static_cast<int>(luma_sample(f, row, x) >> (format_depth(f) - 8));
+    const size_t run = static_cast<size_t>(run_pixels(f)), first = x / run * run;
+    const uint8_t* planes[most_planes] = {row + first_plane_bytes(f, first), nullptr, nullptr};
+    uint16_t y[8];
+    plain_unpack16(f)(planes, static_cast<int>(run), 0, y, nullptr, nullptr);
+    return y[x - first] >> (format_depth(f) - 8);
 }
 
 // The bytes of a first-plane row that hold pixels first .. first + columns
@@ -329,20 +335,6 @@ plan make_plan(const std::string& name, long long file_size, const uint8_t* head
 }
 
 }  // namespace
-
-bool format_in_name(const std::string& name, pixel_format& out) {
-    std::string word;
-    for (size_t i = 0; i <= name.size(); ++i) {
-        const char c = i < name.size() ? name[i] : '.';
-        if (isalnum(static_cast<unsigned char>(c))) {
-            word += c;
-            continue;
-        }
-        if (!word.empty() && format_named(word, out)) return true;
-        word.clear();
-    }
-    return false;
-}
 
 std::vector<byte_range> size_probes(const std::string& name, long long file_size, const uint8_t* head,
                                     size_t head_bytes, const pixel_format* only) {

@@ -27,10 +27,6 @@ struct size_ranking {
     bool guess;
 };
 
-// The format a file name's words or extension give ("cap.v210",
-// "cam_yuy2.raw", "2vuy_take"), if any.
-bool format_in_name(const std::string& name, pixel_format& out);
-
 // A part of the file that the ranking wants to compare.
 struct byte_range {
     long long offset;

@@ -1,13 +1,13 @@
-// Differences of two runs of bytes, sample by sample, for the comparison of
-// two frames: the raw Cb Y Cr Y bytes of each, or their RGBA pixels. Byte i
-// is sample i % 4 of a group of four (a pixel pair, or a pixel).
+// Differences of two runs of samples, sample by sample, for the comparison
+// of two frames: a plane's row of bytes (all four places of a group one
+// kind of sample), or the RGBA pixels of a row (byte i is sample i % 4 of
+// a pixel); and a plane's row of 16-bit samples.
 #ifndef DIFFERENCE_SUMS_H
 #define DIFFERENCE_SUMS_H
 
 #include <cstddef>
 #include <cstdint>
 
-#include "unpack_rows.h"
 
 struct difference_sums {
     uint64_t squared[4];       // sums of squared differences, by place in the group
@@ -26,17 +26,17 @@ void add_difference_sums_avx512bw(const uint8_t* a, const uint8_t* b, size_t byt
 void add_difference_sums_neon(const uint8_t* a, const uint8_t* b, size_t bytes, difference_sums& sums);
 void add_difference_sums_wasm_simd128(const uint8_t* a, const uint8_t* b, size_t bytes, difference_sums& sums);
 
-// The same of two rows of 16-bit samples, `pairs` pixel pairs of each: the
-// differences of Y, Cb and Cr (y_channel...), and the pixels of which any
-// sample differs (its Y, or its pair's Cb or Cr).
-struct yuv16_difference_sums {
-    uint64_t squared[3];
-    uint32_t largest[3];
-    uint64_t differing_pixels;
+// The same of two runs of `count` 16-bit samples of one plane (at most 10
+// bits): the sum of squared differences and the largest.
+struct sample_difference_sums {
+    uint64_t squared;
+    uint32_t largest;
 };
-using yuv16_differences_kernel = void (*)(const yuv16_row& a, const yuv16_row& b, size_t pairs,
-                                          yuv16_difference_sums& sums);
-void add_yuv16_differences_c(const yuv16_row& a, const yuv16_row& b, size_t pairs, yuv16_difference_sums& sums);
-void add_yuv16_differences_avx2(const yuv16_row& a, const yuv16_row& b, size_t pairs, yuv16_difference_sums& sums);
+using sample16_differences_kernel = void (*)(const uint16_t* a, const uint16_t* b, size_t count,
+                                             sample_difference_sums& sums);
+void add_sample16_differences_c(const uint16_t* a, const uint16_t* b, size_t count, sample_difference_sums& sums);
+void add_sample16_differences_avx2(const uint16_t* a, const uint16_t* b, size_t count, sample_difference_sums& sums);
+void add_sample16_differences_wasm_simd128(const uint16_t* a, const uint16_t* b, size_t count,
+                                           sample_difference_sums& sums);
 
 #endif

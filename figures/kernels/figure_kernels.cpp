@@ -11,15 +11,20 @@ figure_kernels plain_kernels() {
         k.unpack8[f] = plain_unpack8(static_cast<pixel_format>(f));
         k.unpack16[f] = plain_unpack16(static_cast<pixel_format>(f));
     }
+    k.pack_uyvy = pack_uyvy_c;
     k.convert_row = convert_yuv_row_c;
     k.convert_row16 = convert_yuv16_row_c;
+    k.convert_row444 = convert_yuv444_row_c;
     k.uyvy_to_rgba = uyvy_to_rgba_c;
     k.yuv16_to_rgba = yuv16_to_rgba_c;
+    k.yuv444_to_rgba = yuv444_to_rgba_c;
     k.difference_sums = add_difference_sums_c;
-    k.yuv16_differences = add_yuv16_differences_c;
-    k.pair_figures = add_pair_figures_c;
-    k.pair_figures16 = add_pair_figures16_c;
-    k.ssim_blocks = ssim_blocks_c;
+    k.sample16_differences = add_sample16_differences_c;
+    k.levels8 = add_levels8_c;
+    k.levels16 = add_levels16_c;
+    k.pair_limits16 = add_pair_limits16_c;
+    k.pixel_limits444 = add_pixel_limits444_c;
+    k.ssim_blocks8 = ssim_blocks8_c;
     k.ssim_blocks16 = ssim_blocks16_c;
     return k;
 }

@@ -12,27 +12,37 @@
 #include "cpu_features.h"
 #include "frame_layout.h"
 #include "kernels/difference_sums.h"
-#include "kernels/pair_figures.h"
+#include "kernels/pixel_limits.h"
+#include "kernels/plane_levels.h"
 #include "kernels/rgba_rows.h"
 #include "kernels/ssim_blocks.h"
+#include "kernels/uyvy_rows.h"
 #include "unpack_rows.h"
 
 struct figure_kernels {
-    // Each format's rows into the canonical forms.
+    // Each format's rows into the canonical form.
     unpack8_kernel unpack8[pixel_format_count];  // null for the 10-bit formats
     unpack16_kernel unpack16[pixel_format_count];
-    // The canonical rows converted: to the converter's pixel records, and
-    // to RGBA bytes.
+    // Canonical rows converted: 8-bit rows whose pairs share chroma as the
+    // converter's UYVY bytes, which convert_row and uyvy_to_rgba take; 16-bit
+    // rows whose pairs share chroma; 4:4:4 rows. To the converter's pixel
+    // records, and to RGBA bytes.
+    pack_uyvy_kernel pack_uyvy;
     yuv_row_kernel convert_row;
     yuv16_row_kernel convert_row16;
+    yuv444_row_kernel convert_row444;
     rgba_row_kernel uyvy_to_rgba;
     rgba16_row_kernel yuv16_to_rgba;
-    // The comparison, the statistics and the SSIM.
+    rgba16_row_kernel yuv444_to_rgba;
+    // The comparison, the statistics and the SSIM, a plane at a time, but
+    // for the limits of R, G and B, which take the pixels' Y and chroma.
     difference_sums_kernel difference_sums;
-    yuv16_differences_kernel yuv16_differences;
-    pair_figures_kernel pair_figures;
-    pair_figures16_kernel pair_figures16;
-    ssim_blocks_kernel ssim_blocks;
+    sample16_differences_kernel sample16_differences;
+    levels8_kernel levels8;
+    levels16_kernel levels16;
+    pair_limits16_kernel pair_limits16;
+    pixel_limits444_kernel pixel_limits444;
+    ssim_blocks8_kernel ssim_blocks8;
     ssim_blocks16_kernel ssim_blocks16;
 };
 

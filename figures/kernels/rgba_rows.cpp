@@ -29,12 +29,13 @@ void through_records(yuv_row_kernel convert, const uint8_t* yuv, int width, uint
     }
 }
 
-void through_records16(yuv16_row_kernel convert, const yuv16_row& in, int width, int depth, uint8_t* rgba,
+// `shift`: the chroma's, 1 where a pair shares it, 0 at 4:4:4.
+void through_records16(yuv16_row_kernel convert, const yuv16_row& in, int width, int depth, int shift, uint8_t* rgba,
                        const yuv_matrix& m) {
     pixel pixels[piece];
     for (int x = 0; x < width; x += piece) {
         const int n = width - x < piece ? width - x : piece;
-        convert(in.y + x, in.cb + x / 2, in.cr + x / 2, n, depth, pixels, m);
+        convert(in.y + x, in.cb + (x >> shift), in.cr + (x >> shift), n, depth, pixels, m);
         as_rgba(pixels, n, rgba + 4 * x);
     }
 }
@@ -50,9 +51,17 @@ void uyvy_to_rgba_rows(const uint8_t* yuv, int width, uint8_t* rgba, const yuv_m
 }
 
 void yuv16_to_rgba_c(const yuv16_row& in, int width, int depth, uint8_t* rgba, const yuv_matrix& m) {
-    through_records16(convert_yuv16_row_c, in, width, depth, rgba, m);
+    through_records16(convert_yuv16_row_c, in, width, depth, 1, rgba, m);
 }
 
 void yuv16_to_rgba_rows(const yuv16_row& in, int width, int depth, uint8_t* rgba, const yuv_matrix& m) {
-    through_records16(figure_kernels_of_cpu().convert_row16, in, width, depth, rgba, m);
+    through_records16(figure_kernels_of_cpu().convert_row16, in, width, depth, 1, rgba, m);
+}
+
+void yuv444_to_rgba_c(const yuv16_row& in, int width, int depth, uint8_t* rgba, const yuv_matrix& m) {
+    through_records16(convert_yuv444_row_c, in, width, depth, 0, rgba, m);
+}
+
+void yuv444_to_rgba_rows(const yuv16_row& in, int width, int depth, uint8_t* rgba, const yuv_matrix& m) {
+    through_records16(figure_kernels_of_cpu().convert_row444, in, width, depth, 0, rgba, m);
 }

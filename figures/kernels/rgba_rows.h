@@ -21,11 +21,17 @@ void uyvy_to_rgba_rows(const uint8_t* yuv, int width, uint8_t* rgba, const yuv_m
 void uyvy_to_rgba_avx2(const uint8_t* yuv, int width, uint8_t* rgba, const yuv_matrix& m);
 void uyvy_to_rgba_wasm_simd128(const uint8_t* yuv, int width, uint8_t* rgba, const yuv_matrix& m);
 
-// The same from a 16-bit row of depth 8 or 10: through the converter's
-// reference row, through the 16-bit row kernel the table chose, or AVX2.
+// The same from a 16-bit row of depth 8 or 10 whose pairs share their
+// chroma: through the converter's reference row, through the 16-bit row
+// kernel the table chose, or AVX2.
 using rgba16_row_kernel = void (*)(const yuv16_row& in, int width, int depth, uint8_t* rgba, const yuv_matrix& m);
 void yuv16_to_rgba_c(const yuv16_row& in, int width, int depth, uint8_t* rgba, const yuv_matrix& m);
 void yuv16_to_rgba_rows(const yuv16_row& in, int width, int depth, uint8_t* rgba, const yuv_matrix& m);
 void yuv16_to_rgba_avx2(const yuv16_row& in, int width, int depth, uint8_t* rgba, const yuv_matrix& m);
+
+// The same of a 4:4:4 row, each pixel with its own Cb and Cr.
+void yuv444_to_rgba_c(const yuv16_row& in, int width, int depth, uint8_t* rgba, const yuv_matrix& m);
+void yuv444_to_rgba_rows(const yuv16_row& in, int width, int depth, uint8_t* rgba, const yuv_matrix& m);
+void yuv444_to_rgba_avx2(const yuv16_row& in, int width, int depth, uint8_t* rgba, const yuv_matrix& m);
 
 #endif

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "messages.h"
 #include "platform.h"
 #include "y4m.h"
 
@@ -86,6 +87,7 @@ bool capture_layout(capture& c, const layout_options& o, frame_layout& out, std:
     const size_t got = read_stream(c, start, sizeof start);
     c.ahead.assign(start, start + got);
     if (c.error != 0) return why = "cannot read " + c.name + ": " + strerror(c.error), false;
+    if (got == 0) return why = empty_input_message(c.name), false;
     return layout_from_start(c.name, c.size, start, got, o, c.y4m, out, why);
 }
 
@@ -100,7 +102,7 @@ bool layout_from_start(const std::string& name, long long size, const uint8_t* s
         y4m_stream s;
         if (!read_y4m_header(start, got, s, why)) return why = name + " is " + why, false;
         const std::string frame_size = std::to_string(s.width) + " x " + std::to_string(s.height);
-        if ((o.width != 0 && o.width != s.width) || (o.height != 0 && o.height != s.height))
+        if (!o.size_taken && ((o.width != 0 && o.width != s.width) || (o.height != 0 && o.height != s.height)))
             return why = name + " is a YUV4MPEG2 stream of " + frame_size + ", not " + std::to_string(o.width) +
                          " x " + std::to_string(o.height),
                    false;
@@ -108,7 +110,7 @@ bool layout_from_start(const std::string& name, long long size, const uint8_t* s
             return why = name + " is a YUV4MPEG2 stream of " + format_name(s.format) + ", not " +
                          format_name(o.format),
                    false;
-        if (o.stride != 0 || o.frame_header != 0 || o.file_header != 0)
+        if (!o.layout_taken && (o.stride != 0 || o.frame_header != 0 || o.file_header != 0))
             return why = name + " is a YUV4MPEG2 stream, whose header says how its frames lie: no stride or "
                                 "header options",
                    false;
@@ -122,6 +124,34 @@ bool layout_from_start(const std::string& name, long long size, const uint8_t* s
                      std::to_string(size) + " bytes)",
                false;
     return true;
+}
+
+layout_options layout_of_b(const frame_layout& a, bool a_y4m, const b_options& asked, const std::string& b_name) {
+    layout_options b;
+    b.width = a.width;
+    b.height = a.height;
+    b.size_taken = true;
+    const size_t slash = b_name.find_last_of("/\\");
+    pixel_format named;
+    if (asked.format_given) {
+        b.format_given = true;
+        b.format = asked.format;
+    } else {
+        b.format = format_in_name(slash == std::string::npos ? b_name : b_name.substr(slash + 1), named) ? named : a.format;
+    }
+    if (b.format == a.format && !a_y4m) {
+        b.stride = static_cast<long long>(a.stride[0]);
+        b.frame_header = static_cast<long long>(a.frame_header);
+        b.file_header = static_cast<long long>(a.file_header);
+        b.layout_taken = true;
+    }
+    if (asked.stride_given || asked.frame_header_given || asked.file_header_given) {
+        if (asked.stride_given) b.stride = asked.stride;
+        if (asked.frame_header_given) b.frame_header = asked.frame_header;
+        if (asked.file_header_given) b.file_header = asked.file_header;
+        b.layout_taken = false;
+    }
+    return b;
 }
 
 bool enter_frame(capture& c, const frame_layout& l) {

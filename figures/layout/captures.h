@@ -36,11 +36,32 @@ void close_capture(capture& c);
 // How a capture is to be read, as the options say: 0 for a width, height
 // or stride not given (a YUV4MPEG2 stream's header gives them).
 struct layout_options {
-    bool format_given = false;
+    bool format_given = false;  // asked for: a YUV4MPEG2 stream's must be it
     pixel_format format = pixel_format::uyvy;
     int width = 0, height = 0;
     long long stride = 0, frame_header = 0, file_header = 0;
+    // The size, and the stride and headers, taken from another capture (B's
+    // from A's) rather than asked for: a YUV4MPEG2 stream's header stands
+    // over them.
+    bool size_taken = false, layout_taken = false;
 };
+
+// What is asked of B alone, where B is compared with A: its format, its
+// stride and headers (each where given).
+struct b_options {
+    bool format_given = false;
+    pixel_format format = pixel_format::uyvy;
+    bool stride_given = false, frame_header_given = false, file_header_given = false;
+    long long stride = 0, frame_header = 0, file_header = 0;
+};
+
+// How B is read where it is compared with A, laid out as `a` (a YUV4MPEG2
+// stream's frames or not): A's size; the format asked for, else the one
+// B's name gives, else A's; A's stride and headers where that is A's
+// format and A's frames are raw, that format's own otherwise; then B's own
+// stride and headers where given. A YUV4MPEG2 B's header stands over all
+// that was not asked for. The one rule of every face.
+layout_options layout_of_b(const frame_layout& a, bool a_y4m, const b_options& asked, const std::string& b_name);
 
 // The layout of a capture not read from yet: a YUV4MPEG2 stream's from its
 // header (whose size and format the options, where they give them, must

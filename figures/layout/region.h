@@ -1,4 +1,4 @@
-// The region of a frame that figures cover, in whole pixel pairs.
+// The region of a frame that figures cover, in whole chroma samples.
 #ifndef REGION_H
 #define REGION_H
 
@@ -10,15 +10,21 @@ struct frame_region {
     int x, y, width, height;
 };
 
-// The region the figures cover, for a frame of width x height: the whole
-// frame when the one asked for is empty (no width or no height); otherwise
-// the part of it inside the frame, widened to whole pixel pairs (x rounded
-// down, its right edge up to even columns) so that each pair's Cb and Cr
-// count once. Empty (all zero) when nothing of it lies inside the frame.
-frame_region region_in_frame(frame_region asked, int width, int height);
+// The region the figures cover, for a frame of width x height sampled as
+// s: the whole frame when the one asked for is empty (no width or no
+// height); otherwise the part of it inside the frame, widened to whole
+// chroma samples (at 4:2:2 whole pixel pairs, at 4:2:0 whole two-by-two
+// blocks: its left and top edges down, its right and bottom edges up to
+// even columns and rows) so that each chroma sample it touches counts once
+// and whole. Empty (all zero) when nothing of it lies inside the frame.
+frame_region region_in_frame(frame_region asked, int width, int height, const chroma_sampling& s);
 
-// The region's pairs of row r that arrived whole, from its left, of a frame
-// laid out by l of which `delivered` bytes arrived.
-int region_pairs_arrived(const frame_layout& l, frame_region region, int r, size_t delivered);
+// The region's pixels of row r that arrived, from its left, of a frame
+// `width` wide of which `arrival` arrived.
+int region_pixels_arrived(const frame_arrival& arrival, frame_region region, int r, int width);
+
+// The end of the rows of a region that a comparison of two frames counts:
+// up to the first that did not arrive whole in both.
+int compared_rows_end(const frame_arrival& a, const frame_arrival& b, frame_region region);
 
 #endif

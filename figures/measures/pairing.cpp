@@ -33,6 +33,13 @@ unpaired_frames frames_without_partner(long long frames_a, long long frames_b, l
     return {left(in_a), left(in_b)};
 }
 
+unpaired_frames frames_missing_at_end(long long frames_a, long long frames_b, long long first, long long last,
+                                      long long offset, long long compared) {
+    const long long after_a = frames_between(frames_a, first + compared, last);
+    const long long after_b = frames_between(frames_b, first + offset + compared, last == 0 ? 0 : last + offset);
+    return {after_b, after_a};
+}
+
 common_frames frames_in_common(long long frames_a, long long frames_b, long long offset) {
     common_frames c;
     c.first = std::max(1LL, 1 - offset);

@@ -23,6 +23,14 @@ struct unpaired_frames {
 unpaired_frames frames_without_partner(long long frames_a, long long frames_b, long long first, long long last,
                                        long long offset, long long compared);
 
+// The frames at the end of each capture, in the range asked for, that the
+// other lacks, once `compared` were compared from A's frame `first` (as
+// pair_frames gives it): `a` those A lacks (B's after its last compared),
+// `b` those B lacks; -1 when not known. Frames that the offset leaves
+// without a partner at the start are not among them.
+unpaired_frames frames_missing_at_end(long long frames_a, long long frames_b, long long first, long long last,
+                                      long long offset, long long compared);
+
 // A's frames that have a partner in B when B's are moved by `offset`, of
 // captures of frames_a and frames_b frames: first to last (from 1), and
 // how many (0, with last before first, when none).

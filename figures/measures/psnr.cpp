@@ -17,10 +17,14 @@ double psnr(const channel_difference& d, int peak) {
 }
 
 std::string decibels_text(double value) {
+    if (std::isnan(value)) return "";
     if (std::isinf(value)) return "inf";
     char text[48];
     snprintf(text, sizeof text, "%.2f", value);
     return text;
 }
 
-std::string decibels_json(double value) { return std::isinf(value) ? "\"inf\"" : decibels_text(value); }
+std::string decibels_json(double value) {
+    if (std::isnan(value)) return "null";
+    return std::isinf(value) ? "\"inf\"" : decibels_text(value);
+}

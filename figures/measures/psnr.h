@@ -19,7 +19,8 @@ double psnr(const channel_difference& d, int peak);
 // The same from a mean squared error; infinity for 0.
 double psnr_of_mse(double mse, int peak);
 
-// A PSNR as the figures write it: two decimals, or inf (quoted in JSON).
+// A PSNR as the figures write it: two decimals, or inf (quoted in JSON);
+// NaN, where nothing was compared, as nothing (null in JSON).
 std::string decibels_text(double psnr);
 std::string decibels_json(double psnr);
 

@@ -14,6 +14,7 @@ void add_ssim(ssim_sums& to, const ssim_sums& from) {
     for (int p = 0; p < 3; ++p) {
         to.sum[p] += from.sum[p];
         to.windows[p] += from.windows[p];
+        to.samples[p] += from.samples[p];
     }
 }
 
@@ -23,7 +24,14 @@ double plane_ssim(const ssim_sums& s, int plane) {
 }
 
 double all_ssim(const ssim_sums& s) {
-    return (2 * plane_ssim(s, y_channel) + plane_ssim(s, cb_channel) + plane_ssim(s, cr_channel)) / 4;
+    double sum = 0;
+    uint64_t samples = 0;
+    for (int p = 0; p < 3; ++p) {
+        if (s.samples[p] == 0) continue;
+        sum += plane_ssim(s, p) * static_cast<double>(s.samples[p]);
+        samples += s.samples[p];
+    }
+    return samples == 0 ? std::numeric_limits<double>::quiet_NaN() : sum / static_cast<double>(samples);
 }
 
 double ssim_decibels(double all) {
@@ -47,57 +55,72 @@ double window_ssim(const ssim_block& t0, const ssim_block& t1, const ssim_block&
 
 namespace {
 
-// The blocks of the four rows from row `row` of a band, over the region's
-// pairs: Y, then Cb, then Cr.
-void blocks_of(const yuv_band& a, const yuv_band& b, frame_region region, int row, ssim_block* out, int counts[3]) {
+// One plane of two bands as the SSIM reads it: its region, in the plane's
+// own samples and rows, and its rows.
+struct ssim_plane {
+    const yuv_band *a, *b;
+    int component, shift_y;
+    int x, width;   // the region's columns
+    size_t stride_a, stride_b;  // in samples
+};
+
+// The blocks of the four plane rows from plane row `row`.
+void blocks_of(const ssim_plane& p, int row, ssim_block* out) {
     const figure_kernels& k = figure_kernels_of_cpu();
-    const int pairs = region.width / 2;
-    if (a.depth == 8) {
-        const size_t left = 2 * static_cast<size_t>(region.x);
-        k.ssim_blocks(uyvy_row(a, row) + left, a.uyvy_stride, uyvy_row(b, row) + left, b.uyvy_stride, pairs, out,
-                      out + counts[0], out + counts[0] + counts[1]);
-        return;
+    const int frame_row = row << p.shift_y;
+    if (p.a->depth == 8) {
+        k.ssim_blocks8(band_row<uint8_t>(*p.a, p.component, frame_row) + p.x, p.stride_a,
+                       band_row<uint8_t>(*p.b, p.component, frame_row) + p.x, p.stride_b, p.width, out);
+    } else {
+        k.ssim_blocks16(band_row<uint16_t>(*p.a, p.component, frame_row) + p.x, p.stride_a,
+                        band_row<uint16_t>(*p.b, p.component, frame_row) + p.x, p.stride_b, p.width, out);
     }
-    const size_t x = static_cast<size_t>(region.x), width = static_cast<size_t>(a.layout->width);
-    const yuv16_row ra = row16_of(a, row), rb = row16_of(b, row);
-    k.ssim_blocks16({ra.y + x, ra.cb + x / 2, ra.cr + x / 2}, {rb.y + x, rb.cb + x / 2, rb.cr + x / 2}, width,
-                    width / 2, pairs, out, out + counts[0], out + counts[0] + counts[1]);
+}
+
+// Windows j (plane rows top + 4 j .. + 7) of a plane whose last row is one
+// of rows `first` .. `last`, within rows top .. end (not included).
+bool add_plane_windows(const ssim_plane& p, int top, int end, int first, int last, ssim_sums& out) {
+    const int blocks = p.width / 4;
+    if (blocks < 2 || end - top < 8) return true;
+    // Window j's last row is top + 4 j + 7.
+    const int lowest = first - top - 7, highest = last - top - 7;
+    if (highest < 0) return true;
+    const int j0 = lowest <= 0 ? 0 : (lowest + 3) / 4, j1 = std::min((end - top - 8) / 4, highest / 4);
+    if (j0 > j1) return true;
+    ssim_block* memory = static_cast<ssim_block*>(malloc(2 * static_cast<size_t>(blocks) * sizeof(ssim_block)));
+    if (memory == nullptr) return false;
+    const int peak = (1 << p.a->depth) - 1;
+    ssim_block *above = memory, *below = memory + blocks;
+    blocks_of(p, top + 4 * j0, above);
+    double sum = 0;
+    for (int j = j0; j <= j1; ++j) {
+        blocks_of(p, top + 4 * (j + 1), below);
+        for (int k = 0; k + 1 < blocks; ++k) sum += window_ssim(above[k], above[k + 1], below[k], below[k + 1], peak);
+        std::swap(above, below);
+    }
+    out.sum[p.component] += sum;
+    out.windows[p.component] += static_cast<uint64_t>(j1 - j0 + 1) * static_cast<uint64_t>(blocks - 1);
+    free(memory);
+    return true;
 }
 
 }  // namespace
 
 bool add_band_ssim(const yuv_band& a, const yuv_band& b, frame_region region, ssim_sums& out) {
-    const int pairs = region.width / 2, block_rows = region.height / 4;
-    int counts[3] = {pairs / 2, pairs / 4, pairs / 4};  // blocks a row, by plane
-    // Windows j (rows region.y + 4 j .. + 7) whose last row is in the band.
-    const int first_row = a.first_row, last_row = a.first_row + a.rows - 1;
-    const int from = first_row - 7 - region.y, to = last_row - 7 - region.y;
-    const int first = from <= 0 ? 0 : (from + 3) / 4;
-    const int last = std::min(block_rows - 2, to < 0 ? -1 : to / 4);
-    if (first > last || counts[0] < 2) return true;
-    const size_t per_row = static_cast<size_t>(pairs);
-    ssim_block* memory = static_cast<ssim_block*>(malloc(2 * per_row * sizeof(ssim_block)));
-    if (memory == nullptr) return false;
-    const int peak = (1 << a.depth) - 1;
-    ssim_block* above = memory;  // block row j: Y, then Cb, then Cr
-    ssim_block* below = memory + per_row;
-    blocks_of(a, b, region, region.y + 4 * first, above, counts);
-    for (int j = first; j <= last; ++j) {
-        blocks_of(a, b, region, region.y + 4 * (j + 1), below, counts);
-        const ssim_block *t = above, *u = below;
-        for (int p = 0; p < 3; ++p) {
-            double sum = 0;
-            for (int k = 0; k + 1 < counts[p]; ++k) sum += window_ssim(t[k], t[k + 1], u[k], u[k + 1], peak);
-            if (counts[p] >= 2) {
-                out.sum[p] += sum;
-                out.windows[p] += static_cast<uint64_t>(counts[p] - 1);
-            }
-            t += counts[p];
-            u += counts[p];
-        }
-        std::swap(above, below);
+    const chroma_sampling& s = a.layout->sampling;
+    const int rows_end = compared_rows_end(a.arrival, b.arrival, region);
+    const size_t bytes = sample_bytes(a.depth);
+    for (int c = 0; c < s.components; ++c) {
+        const int shift_x = c == 0 ? 0 : s.shift_x, shift_y = c == 0 ? 0 : s.shift_y, step = 1 << shift_y;
+        const ssim_plane p = {&a, &b, c, shift_y, region.x >> shift_x, region.width >> shift_x,
+                              a.stride[c] / bytes, b.stride[c] / bytes};
+        // The plane's rows in the region that arrived, and those the band holds.
+        const int top = region.y >> shift_y, end = std::max(top, rows_end >> shift_y);
+        const int first = (a.first_row + step - 1) >> shift_y, last = ((a.first_row + a.rows + step - 1) >> shift_y) - 1;
+        const int held = std::max(0, std::min(last + 1, end) - std::max(first, top));
+        out.samples[c] += static_cast<uint64_t>(held) * static_cast<uint64_t>(p.width);
+        if (!add_plane_windows(p, top, end, first, last, out)) return false;
     }
-    free(memory);
     return true;
 }
 
@@ -116,23 +139,23 @@ std::string ssim_json(const ssim_sums& s) {
 }
 
 bool map_ssim(const whole_frame& a, const whole_frame& b, ssim_map& out) {
-    const int width = a.layout->width, height = a.layout->height;
-    const int pairs = width / 2, blocks = pairs / 2;
+    const int width = a.layout->width, height = a.layout->height, blocks = width / 4;
     out = {std::max(0, blocks - 1), std::max(0, height / 4 - 1), nullptr};
     const size_t count = static_cast<size_t>(out.columns) * static_cast<size_t>(out.rows);
     if (count == 0) return true;
     out.windows = static_cast<float*>(malloc(count * sizeof(float)));
-    ssim_block* memory = static_cast<ssim_block*>(malloc(2 * static_cast<size_t>(pairs) * sizeof(ssim_block)));
+    ssim_block* memory = static_cast<ssim_block*>(malloc(2 * static_cast<size_t>(blocks) * sizeof(ssim_block)));
     const whole_frame both[2] = {a, b};
-    const frame_region whole = {0, 0, width, height};
     const bool done = out.windows != nullptr && memory != nullptr &&
                       for_each_band(both, 2, common_depth(*a.layout, *b.layout), 0, [&](const yuv_band bands[]) {
-                          int counts[3] = {blocks, pairs / 4, pairs / 4};
+                          const size_t bytes = sample_bytes(bands[0].depth);
+                          const ssim_plane y = {&bands[0], &bands[1], 0, 0, 0, width, bands[0].stride[0] / bytes,
+                                                bands[1].stride[0] / bytes};
                           const int peak = (1 << bands[0].depth) - 1;
-                          ssim_block *above = memory, *below = memory + pairs;
-                          blocks_of(bands[0], bands[1], whole, 0, above, counts);
+                          ssim_block *above = memory, *below = memory + blocks;
+                          blocks_of(y, 0, above);
                           for (int j = 0; j < out.rows; ++j) {
-                              blocks_of(bands[0], bands[1], whole, 4 * (j + 1), below, counts);
+                              blocks_of(y, 4 * (j + 1), below);
                               float* windows = out.windows + static_cast<size_t>(j) * static_cast<size_t>(out.columns);
                               for (int k = 0; k < out.columns; ++k)
                                   windows[k] = static_cast<float>(

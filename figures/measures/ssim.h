@@ -1,6 +1,7 @@
 // The structural similarity (SSIM) of two frames, as ffmpeg's ssim filter
-// computes it: each plane (Y width x height; Cb and Cr width / 2 x height)
-// scores the 8 x 8 windows that lie wholly in it, placed on a grid of 4
+// computes it: each plane at its own resolution (Y width x height; Cb and
+// Cr as the sampling has them) scores the 8 x 8 windows that lie wholly in
+// it, placed on a grid of 4
 // samples, each by
 //   (2 m1 m2 + C1) (2 cov + C2) / ((m1^2 + m2^2 + C1) (v1 + v2 + C2))
 // with means m, variances v and covariance of the window's 64 samples (the
@@ -23,18 +24,21 @@
 #include "layout/region.h"
 #include "kernels/ssim_blocks.h"
 
-// The windows' SSIM added up, by plane (y_channel, cb_channel, cr_channel).
+// The windows' SSIM added up, by plane (y_channel, cb_channel, cr_channel),
+// and the samples each plane has in the region compared.
 struct ssim_sums {
     double sum[3];
     uint64_t windows[3];
+    uint64_t samples[3];
 };
 void add_ssim(ssim_sums& to, const ssim_sums& from);
 
 // A plane's SSIM, the mean of its windows'; NaN where it has none (a plane
 // under 8 x 8 samples).
 double plane_ssim(const ssim_sums& s, int plane);
-// All three, weighted by samples (Y twice as many as Cb or Cr); NaN where a
-// plane has no window.
+// The planes', weighted by their samples (at 4:2:2 Y twice as many as Cb
+// or Cr, at 4:2:0 four times); NaN where a plane with samples has no
+// window.
 double all_ssim(const ssim_sums& s);
 // As ffmpeg gives it beside All: -10 log10(1 - All); infinity when equal.
 double ssim_decibels(double all);
@@ -43,15 +47,18 @@ double ssim_decibels(double all);
 // bottom left, bottom right), of samples whose peak is `peak`.
 double window_ssim(const ssim_block& t0, const ssim_block& t1, const ssim_block& b0, const ssim_block& b1, int peak);
 
-// Adds the windows of `region` (as region_in_frame gives it; the windows'
-// grid starts at its corner) whose last row is one of the bands' rows, of
-// A's band and B's (the same rows, at one depth), with the 7 rows before
-// them readable too (those of them inside the region). Bands added to one
-// frame give the whole frame's figures. False when memory cannot be had.
+// Adds the windows of `region` (as region_in_frame gives it; each plane's
+// windows' grid starts at its corner) whose last row is a row of the plane
+// that the bands hold (a chroma row with the first frame row it covers), of
+// A's band and B's (the same rows, at one depth), with ssim_rows_before
+// rows before them readable too. Of frames cut short, only windows in the
+// rows that arrived whole in both count. Bands added to one frame give the
+// whole frame's figures. False when memory cannot be had.
 bool add_band_ssim(const yuv_band& a, const yuv_band& b, frame_region region, ssim_sums& out);
 
-// The rows a band needs before its first for add_band_ssim.
-const int ssim_rows_before = 7;
+// The frame rows a band needs before its first for add_band_ssim: a
+// window's 7 rows before its last, of the plane with the fewest.
+inline int ssim_rows_before(const frame_layout& l) { return 7 << l.sampling.shift_y; }
 
 // {"y", "cb", "cr", "all"}: six decimals, null for a plane without windows.
 std::string ssim_json(const ssim_sums& s);

@@ -45,7 +45,7 @@ bool compare_captures(capture& a, const frame_layout& la, capture& b, const fram
     capture* const both[2] = {&a, &b};
     const frame_layout* const layouts[2] = {&la, &lb};
     if (streamed && pairing.any &&
-        !stream_bands(both, layouts, 2, common_depth(la, lb), pairing.frames, how.ssim ? ssim_rows_before : 0, work,
+        !stream_bands(both, layouts, 2, common_depth(la, lb), pairing.frames, how.ssim ? ssim_rows_before(la) : 0, work,
                       done)) {
         streamed = false;
         if (a.error == 0 && b.error == 0 && !ended.load()) why = "out of memory";
@@ -59,9 +59,32 @@ bool compare_captures(capture& a, const frame_layout& la, capture& b, const fram
     if (b.size >= 0) frames_in_file(lb, b.size, &out.whole_b);
     out.unpaired = frames_without_partner(out.frames_a, out.frames_b, how.first, how.last, how.offset,
                                           out.summary.frames);
+    out.missing = frames_missing_at_end(out.frames_a, out.frames_b, pairing.first, how.last, how.offset,
+                                        out.summary.frames);
     return streamed;
 }
 
 std::string compared_captures_json(const compared_captures& c, long long offset) {
-    return summary_json(c.summary, c.frames_a, c.frames_b, captures_json(c.whole_a, c.whole_b, offset, c.unpaired));
+    return summary_json(c.summary, c.frames_a, c.frames_b, captures_json(c.whole_a, c.whole_b, offset, c.unpaired, c.missing));
+}
+
+bool incomplete(const compared_captures& c) {
+    return !c.summary.cut_short.empty() || c.missing.a > 0 || c.missing.b > 0;
+}
+
+std::string incompleteness(const compared_captures& c, const std::string& name_a, const std::string& name_b) {
+    std::string out;
+    const auto add = [&](const std::string& part) { out += (out.empty() ? "" : "; ") + part; };
+    const std::vector<long long>& cut = c.summary.cut_short;
+    if (!cut.empty())
+        add(std::to_string(cut.size()) + (cut.size() == 1 ? " frame was" : " frames were") + " cut short (frame " +
+            std::to_string(cut.front()) + (cut.size() > 1 ? " and after" : "") +
+            "): only what arrived in both is compared");
+    const auto ends = [&](long long frames, const std::string& shorter, const std::string& longer) {
+        if (frames > 0)
+            add(shorter + " ends " + std::to_string(frames) + (frames == 1 ? " frame" : " frames") + " before " + longer);
+    };
+    ends(c.missing.b, name_b, name_a);
+    ends(c.missing.a, name_a, name_b);
+    return out;
 }

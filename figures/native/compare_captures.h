@@ -21,13 +21,15 @@ struct capture_comparison {
 };
 
 // What the comparison found once it ended: the summary, each capture's
-// frames (-1 when not known), whether each holds whole frames, and the
-// frames of each without a partner.
+// frames (-1 when not known), whether each holds whole frames, the frames
+// of each without a partner, and the frames at the end of one that the
+// other lacks (see frames_missing_at_end).
 struct compared_captures {
     comparison_summary summary;
     long long frames_a = -1, frames_b = -1;
     bool whole_a = true, whole_b = true;
     unpaired_frames unpaired = {0, 0};
+    unpaired_frames missing = {0, 0};
 };
 
 // Runs once a frame is compared, frame by frame in order and one at a time,
@@ -45,5 +47,14 @@ bool compare_captures(capture& a, const frame_layout& la, capture& b, const fram
 
 // The summary line of a comparison: uyvyprobe compare's last JSON line.
 std::string compared_captures_json(const compared_captures& c, long long offset);
+
+// Whether the comparison did not cover both captures whole: a frame of
+// either was cut short, or one ends before the other. A comparison that
+// passes every threshold still fails then, unless short captures are
+// allowed.
+bool incomplete(const compared_captures& c);
+// What makes it so, as a report ("frame 3 of b.uyvy was cut short; b.uyvy
+// ends 2 frames before a.uyvy"), or "" when it is not.
+std::string incompleteness(const compared_captures& c, const std::string& name_a, const std::string& name_b);
 
 #endif

@@ -14,7 +14,7 @@
 converted_frames convert_frames(capture& c, const frame_layout& l, const yuv_matrix& m, bool deep, long long frames,
                                 long long first, const std::string& pattern, frame_namer name) {
     converted_frames out = {};
-    const std::string header = netpbm_header('6', l.width, l.height, deep ? 65535 : 255);
+    const std::string header = pnm_header('6', l.width, l.height, deep ? 65535 : 255);
     const size_t row_bytes = ppm_row_bytes(l.width, deep);
     // Each frame's file, opened by the first of its bands to be converted
     // and closed once all are written.
@@ -71,7 +71,7 @@ converted_frames convert_frames(capture& c, const frame_layout& l, const yuv_mat
 
 converted_frames convert_frame_to(capture& c, const frame_layout& l, const yuv_matrix& m, bool deep, FILE* out) {
     converted_frames result = {};
-    const std::string header = netpbm_header('6', l.width, l.height, deep ? 65535 : 255);
+    const std::string header = pnm_header('6', l.width, l.height, deep ? 65535 : 255);
     const size_t row_bytes = ppm_row_bytes(l.width, deep);
     const int fd = fileno(out);
     // The rows written so far; a band waits for those before it.

@@ -64,7 +64,14 @@ struct worker_memory {
     }
 };
 
-size_t plane_part(const frame_layout& l, int p, int rows) { return static_cast<size_t>(rows) * l.stride[p]; }
+// The rows of plane p that hold `rows` frame rows from a row a whole number
+// of band_row_step.
+int plane_rows_of(const frame_layout& l, int p, int rows) {
+    return (rows + (1 << l.row_shift[p]) - 1) >> l.row_shift[p];
+}
+size_t plane_part(const frame_layout& l, int p, int rows) {
+    return static_cast<size_t>(plane_rows_of(l, p, rows)) * l.stride[p];
+}
 size_t raw_part(const frame_layout& l, int rows) {
     size_t bytes = 0;
     for (int p = 0; p < l.planes; ++p) bytes += plane_part(l, p, rows);
@@ -78,18 +85,20 @@ bool read_rows(stream& s, source& src, uint8_t* raw, raw_band& out) {
     const frame_layout& l = *src.layout;
     capture& cap = *src.cap;
     const int first_row = s.band * s.band_rows, rows = std::min(s.band_rows, s.height - first_row);
-    const size_t kept = static_cast<size_t>(s.tail_rows), before = static_cast<size_t>(s.rows_before);
     out = {{nullptr, nullptr, nullptr}, first_row, rows, std::min(s.rows_before, first_row)};
     uint8_t* at = raw;
     for (int p = 0; p < l.planes; ++p) {
-        const size_t stride = l.stride[p], bytes = static_cast<size_t>(rows) * stride;
+        const int shift = l.row_shift[p];
+        const size_t kept = static_cast<size_t>(s.tail_rows >> shift), before = static_cast<size_t>(s.rows_before >> shift);
+        const int plane_first = first_row >> shift, plane_rows = plane_rows_of(l, p, rows);
+        const size_t stride = l.stride[p], bytes = static_cast<size_t>(plane_rows) * stride;
         uint8_t* tail = src.tail[p].data();
         memcpy(at, tail + (kept - before) * stride, before * stride);  // the plane's rows before the band
         uint8_t* band = at + before * stride;
         out.plane[p] = band;
         // The rows' place in the frame; a file's planes are sought, a pipe's
         // come in order (a pipe's planar frame is one band).
-        const uint64_t place = cap.frame_begin + l.plane_offset[p] + static_cast<uint64_t>(first_row) * stride;
+        const uint64_t place = cap.frame_begin + l.plane_offset[p] + static_cast<uint64_t>(plane_first) * stride;
         size_t got = 0;
         if (src.file) {
             const size_t frame_place = static_cast<size_t>(place - cap.frame_begin);
@@ -103,12 +112,12 @@ bool read_rows(stream& s, source& src, uint8_t* raw, raw_band& out) {
             src.delivered = static_cast<size_t>(cap.position - cap.frame_begin);
         }
         // Rows that did not all arrive, as the converter reads them.
-        for (int r = 0; r < rows; ++r) {
+        for (int r = 0; r < plane_rows; ++r) {
             uint8_t* row = band + static_cast<size_t>(r) * stride;
             const size_t start = static_cast<size_t>(r) * stride;
             const size_t arrived = got > start ? std::min(l.row_bytes[p], got - start) : 0;
             if (arrived == l.row_bytes[p]) continue;
-            const uint8_t* previous = r > 0 ? row - stride : first_row > 0 ? tail + (kept - 1) * stride : nullptr;
+            const uint8_t* previous = r > 0 ? row - stride : plane_first > 0 ? tail + (kept - 1) * stride : nullptr;
             fill_short_row(row, arrived, l.row_bytes[p], previous);
         }
         // The plane's last rows so far.
@@ -119,7 +128,7 @@ bool read_rows(stream& s, source& src, uint8_t* raw, raw_band& out) {
             memmove(tail, tail + bytes, keep - bytes);
             memcpy(tail + keep - bytes, band, bytes);
         }
-        at += (before + static_cast<size_t>(rows)) * stride;
+        at += (before + static_cast<size_t>(plane_rows)) * stride;
     }
     if (src.file) src.delivered = std::min(src.known, l.frame_bytes);
     return true;
@@ -180,7 +189,7 @@ bool read_band(stream& s, worker_memory& memory, frame_band& out, raw_band raws[
     out.slot = static_cast<int>(s.frame % band_frame_slots);
     out.first_row = raws[0].first_row;
     out.rows = raws[0].rows;
-    for (int c = 0; c < s.count; ++c) out.bands[c].delivered = s.sources[c].delivered;
+    for (int c = 0; c < s.count; ++c) out.delivered[c] = s.sources[c].delivered;
     if (++s.band == s.bands_per_frame) {
         s.band = 0;
         ++s.frame;
@@ -193,7 +202,7 @@ bool read_band(stream& s, worker_memory& memory, frame_band& out, raw_band raws[
 void band_worked(stream& s, const frame_band& band) {
     std::lock_guard<std::mutex> lock(s.done_lock);
     if (band.first_row + band.rows == s.height)  // the frame's last band: what each capture delivered of it
-        for (int c = 0; c < s.count; ++c) s.frame_delivered[band.slot][c] = band.bands[c].delivered;
+        for (int c = 0; c < s.count; ++c) s.frame_delivered[band.slot][c] = band.delivered[c];
     ++s.worked[band.slot];
     for (;;) {
         const long long next = s.finished;
@@ -231,8 +240,8 @@ void run_worker(stream& s) {
     while (read_band(s, memory, band, raws)) {
         bool fine = true;
         for (int c = 0; c < s.count && fine; ++c)
-            fine = canonical_band(*s.sources[c].layout, band.bands[c].delivered, raws[c], s.depth, memory.canonical[c],
-                                  band.bands[c]);
+            fine = canonical_band(*s.sources[c].layout, arrival_of(*s.sources[c].layout, band.delivered[c]), raws[c],
+                                  s.depth, memory.canonical[c], band.bands[c]);
         if (!fine || !(*s.work)(band)) {
             stop_failed(s);
             return;
@@ -250,8 +259,9 @@ bool stream_bands(capture* const captures[], const frame_layout* const layouts[]
     s.count = count;
     s.height = layouts[0]->height;
     s.depth = depth;
+    const int step = band_row_step(*layouts[0]);
     s.rows_before = rows_before;
-    s.tail_rows = std::max(1, rows_before);
+    s.tail_rows = std::max(step, rows_before);
     // Bands of several times the rows before them, so that those stay a
     // small part of what is copied; a pipe's planar frame is one band, as
     // its planes come one after the other.
@@ -262,7 +272,8 @@ bool stream_bands(capture* const captures[], const frame_layout* const layouts[]
         whole_frames = whole_frames || (layouts[c]->planes > 1 && captures[c]->size < 0);
     }
     const size_t rows = std::max<size_t>({1, band_bytes / row_bytes, 4 * static_cast<size_t>(rows_before)});
-    s.band_rows = whole_frames ? s.height : static_cast<int>(std::min<size_t>(static_cast<size_t>(s.height), rows));
+    s.band_rows = whole_frames ? s.height
+                               : std::max(step, static_cast<int>(std::min<size_t>(static_cast<size_t>(s.height), rows)) / step * step);
     s.bands_per_frame = (s.height + s.band_rows - 1) / s.band_rows;
     s.most = frames;
     s.work = &work;

@@ -21,17 +21,19 @@ struct frame_band {
     // Each capture's rows, every one whole: a row that did not all arrive
     // is filled as the converter reads it (frame_layout.h); the frame's
     // rows before the band, up to rows_before of them, are readable too.
-    // Each band's `delivered` is what the capture delivered of the frame.
+    // Each band's arrival is what the capture delivered of the frame.
     yuv_band bands[2];
+    size_t delivered[2];  // the bytes of the frame each capture delivered
 };
 
 // Frames whose bands may be in work at once.
 const int band_frame_slots = 8;
 
 // Streams the frames of `count` captures (1 or 2) laid out by `layouts` (of
-// one size), each from where it stands, at most `frames` frames (0: to the
-// end), in the canonical form of `depth`, each band with up to
-// `rows_before` of its frame's rows before it. work(band) runs on every
+// one size and sampling), each from where it stands, at most `frames`
+// frames (0: to the end), in the canonical form of `depth`, each band with
+// up to `rows_before` of its frame's rows before it (a whole number of
+// band_row_step). work(band) runs on every
 // worker thread, bands in any order; done(frame, slot, delivered) runs
 // once every band of a frame is worked, frame by frame in order and one at
 // a time, with the bytes each capture delivered of it. Streaming ends

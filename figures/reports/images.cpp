@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kernels/figure_kernels.h"
+#include "kernels/canonical_spans.h"
 #include "pack_bytes.h"
 #include "platform.h"
 
-std::string netpbm_header(char kind, int width, int height, int maxval) {
+std::string pnm_header(char kind, int width, int height, int maxval) {
     char header[64];
     snprintf(header, sizeof header, "P%c\n%d %d\n%d\n", kind, width, height, maxval);
     return header;
@@ -21,39 +21,26 @@ size_t ppm_row_bytes(int width, bool deep) { return (deep ? 6 : 3) * static_cast
 
 namespace {
 
-// Row r of a band as PPM bytes, a piece at a time through the converter's
-// pixel records (8-bit samples) or 16-bit samples.
+// Row r of a band as PPM bytes: the converter's pixel records packed to
+// bytes, or 16-bit samples, big-endian, a piece at a time.
 void ppm_row(const yuv_band& band, int r, const yuv_matrix& m, bool deep, uint8_t* out) {
-    const figure_kernels& k = figure_kernels_of_cpu();
     enum { piece = 256 };  // pixels, even
     pixel pixels[piece];
-    uint16_t deep_samples[3 * piece], y[piece], cb[piece / 2], cr[piece / 2];
+    uint16_t deep_samples[3 * piece];
     const int width = band.layout->width;
     for (int x = 0; x < width; x += piece) {
         const int n = width - x < piece ? width - x : piece;
-        yuv16_row in = {};
-        if (band.depth == 8 && deep) {
-            // The 8-bit form widened, its depth still 8.
-            const uint8_t* pairs = uyvy_row(band, r) + 2 * x;
-            for (int i = 0; i < n / 2; ++i) {
-                cb[i] = pairs[4 * i], y[2 * i] = pairs[4 * i + 1], cr[i] = pairs[4 * i + 2], y[2 * i + 1] = pairs[4 * i + 3];
-            }
-            in = {y, cb, cr};
-        } else if (band.depth != 8) {
-            const yuv16_row row = row16_of(band, r);
-            in = {row.y + x, row.cb + x / 2, row.cr + x / 2};
-        }
+        const canonical_span span = span_of_band(band, r, x, n);
         uint8_t* to = out + ppm_row_bytes(x, deep);
         if (deep) {
-            convert_yuv16_row_deep(in.y, in.cb, in.cr, n, band.depth, deep_samples, m);
+            span_deep(span, deep_samples, m);
             for (int i = 0; i < 3 * n; ++i) {
                 to[2 * i] = static_cast<uint8_t>(deep_samples[i] >> 8);
                 to[2 * i + 1] = static_cast<uint8_t>(deep_samples[i] & 0xFF);
             }
             continue;
         }
-        if (band.depth == 8) k.convert_row(uyvy_row(band, r) + 2 * x, n, pixels, m);
-        else k.convert_row16(in.y, in.cb, in.cr, n, band.depth, pixels, m);
+        span_pixels(span, pixels, m);
         pm_pack_bytes(&pixels[0].r, 3 * static_cast<size_t>(n), to);
     }
 }
@@ -87,7 +74,7 @@ bool write_ppm(const whole_frame& frame, const yuv_matrix& m, bool deep, FILE* o
         errno = ENOMEM;
         return false;
     }
-    const std::string header = netpbm_header('6', l.width, l.height, deep ? 65535 : 255);
+    const std::string header = pnm_header('6', l.width, l.height, deep ? 65535 : 255);
     memcpy(buffer, header.data(), header.size());
     size_t used = header.size();
     int error = 0;

@@ -1,6 +1,6 @@
-// Frames written as images: the Netpbm headers, and a frame's rows as the
-// PPM rows that uyvy2ppm writes (maxval 255), or 16-bit ones (maxval
-// 65535, each sample big-endian, as the format says).
+// Frames written as images: the PNM headers (PPM and PGM), and a frame's
+// rows as the PPM rows that uyvy2ppm writes (maxval 255), or 16-bit ones
+// (maxval 65535, each sample big-endian, as the format says).
 #ifndef IMAGES_H
 #define IMAGES_H
 
@@ -14,7 +14,7 @@
 #include "yuv_matrix.h"
 
 // "P<kind>\n<width> <height>\n<maxval>\n": kind '6' a PPM, '5' a PGM.
-std::string netpbm_header(char kind, int width, int height, int maxval);
+std::string pnm_header(char kind, int width, int height, int maxval);
 
 // The bytes of one PPM row of `width` pixels, 8-bit or 16-bit samples.
 size_t ppm_row_bytes(int width, bool deep);

@@ -39,22 +39,24 @@ double mse(uint64_t squared, uint64_t samples) {
 }  // namespace
 
 std::string psnr_log_line(long long frame, const frame_difference& d) {
-    const channel_difference* planes[3] = {&d.y, &d.cb, &d.cr};
+    // The planes the frames have: grey's Y alone.
+    const channel_difference* all[3] = {&d.y, &d.cb, &d.cr};
+    const char* const names[3] = {"y", "u", "v"};
+    const int planes = d.sampling.components;
     uint64_t squared = 0, samples = 0;
-    for (const channel_difference* p : planes) {
-        squared += p->squared;
-        samples += p->samples;
+    for (int i = 0; i < planes; ++i) {
+        squared += all[i]->squared;
+        samples += all[i]->samples;
     }
     const double average = mse(squared, samples);
     const int peak = channel_peak(d, 0);
     std::string line = "n:" + std::to_string(frame) + " mse_avg:" + decibels_text(average);
-    const char* const names[3] = {"y", "u", "v"};
-    for (int i = 0; i < 3; ++i)
-        line += std::string(" mse_") + names[i] + ":" + decibels_text(mse(planes[i]->squared, planes[i]->samples));
+    for (int i = 0; i < planes; ++i)
+        line += std::string(" mse_") + names[i] + ":" + decibels_text(mse(all[i]->squared, all[i]->samples));
     line += " psnr_avg:" + decibels_text(psnr_of_mse(average, peak));
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < planes; ++i)
         line += std::string(" psnr_") + names[i] + ":" +
-                decibels_text(psnr_of_mse(mse(planes[i]->squared, planes[i]->samples), peak));
+                decibels_text(psnr_of_mse(mse(all[i]->squared, all[i]->samples), peak));
     return line + " \n";
 }
 
@@ -65,6 +67,7 @@ std::string ssim_log_line(long long frame, const ssim_sums& s) {
     std::string line = "n:" + std::to_string(frame);
     char text[48];
     for (int i = 0; i < 4; ++i) {
+        if ((i == 1 || i == 2) && s.samples[i] == 0) continue;  // a plane the frames do not have (grey's)
         snprintf(text, sizeof text, " %s:%f", names[i], ssim_of(s, i));
         line += text;
     }
@@ -114,6 +117,7 @@ void add_to_summary(comparison_summary& s, long long frame, const frame_differen
         s.depth_b = format_depth(d.format_b);
     }
     ++s.frames;
+    if (d.cut_short) s.cut_short.push_back(frame);
     s.with_ssim = s.with_ssim || d.with_ssim;
     for (int i = 0; d.with_ssim && i < 4; ++i) {
         const double value = ssim_of(d.ssim, i);
@@ -131,6 +135,7 @@ void add_to_summary(comparison_summary& s, long long frame, const frame_differen
         s.pooled[c].samples += one.samples;
         s.pooled[c].largest = std::max(s.pooled[c].largest, one.largest);
         const double value = channel_psnr(d, c);
+        if (std::isnan(value)) continue;
         if (s.least_frame[c] == 0 || value < s.least[c]) {
             s.least[c] = value;
             s.least_frame[c] = frame;
@@ -142,14 +147,26 @@ namespace {
 int summary_peak(const comparison_summary& s, int channel) { return channel < 3 ? (1 << s.depth) - 1 : 255; }
 }  // namespace
 
+namespace {
+std::string frame_list(const std::vector<long long>& frames) {
+    std::string out = "[";
+    for (size_t i = 0; i < frames.size(); ++i) out += (i ? ", " : "") + std::to_string(frames[i]);
+    return out + "]";
+}
+// A pooled channel's PSNR: NaN where nothing of it was compared.
+double pooled_psnr(const comparison_summary& s, int c) {
+    if (s.pooled[c].samples == 0) return std::numeric_limits<double>::quiet_NaN();
+    return psnr(s.pooled[c], summary_peak(s, c));
+}
+}  // namespace
+
 std::string summary_json(const comparison_summary& s, long long frames_a, long long frames_b,
                          const std::string& extra) {
     const auto count = [](long long n) { return n < 0 ? std::string("null") : std::to_string(n); };
     std::string out = "{\"summary\": {\"frames_compared\": " + std::to_string(s.frames) +
                       ", \"frames_a\": " + count(frames_a) + ", \"frames_b\": " + count(frames_b) + ", \"psnr\": {";
     for (int c = 0; c < channel_count; ++c)
-        out += std::string(c ? ", " : "") + "\"" + channel_names[c] + "\": " +
-               decibels_json(psnr(s.pooled[c], summary_peak(s, c)));
+        out += std::string(c ? ", " : "") + "\"" + channel_names[c] + "\": " + decibels_json(pooled_psnr(s, c));
     out += "}, \"least_psnr\": {";
     for (int c = 0; c < channel_count; ++c) {
         out += std::string(c ? ", " : "") + "\"" + channel_names[c] + "\": ";
@@ -157,9 +174,7 @@ std::string summary_json(const comparison_summary& s, long long frames_a, long l
                                      : "{\"psnr\": " + decibels_json(s.least[c]) +
                                            ", \"frame\": " + std::to_string(s.least_frame[c]) + "}";
     }
-    out += "}, \"failed\": [";
-    for (size_t i = 0; i < s.failed.size(); ++i) out += (i ? ", " : "") + std::to_string(s.failed[i]);
-    out += "]";
+    out += "}, \"failed\": " + frame_list(s.failed) + ", \"short\": " + frame_list(s.cut_short);
     if (s.with_ssim) {
         static const char* const names[4] = {"y", "cb", "cr", "all"};
         const auto six = [](double v) {
@@ -188,15 +203,25 @@ std::string summary_json(const comparison_summary& s, long long frames_a, long l
     return out + extra + "}}";
 }
 
+std::string statistics_summary_json(long long frames, long long frames_in_file, bool whole,
+                                    const std::vector<long long>& cut_short, const frame_layout& l) {
+    return "{\"summary\": {\"frames\": " + std::to_string(frames) + ", \"frames_in_file\": " +
+           (frames_in_file < 0 ? std::string("null") : std::to_string(frames_in_file)) +
+           ", \"whole_frames_file\": " + (whole ? "true" : "false") + ", \"short\": " + frame_list(cut_short) +
+           ", \"format\": \"" + format_name(l.format) + "\", \"depth\": " + std::to_string(l.depth) + "}}";
+}
+
 std::string unpaired_json(const unpaired_frames& u) {
     const auto count = [](long long n) { return n < 0 ? std::string("null") : std::to_string(n); };
     return "{\"a\": " + count(u.a) + ", \"b\": " + count(u.b) + "}";
 }
 
-std::string captures_json(bool whole_a, bool whole_b, long long offset, const unpaired_frames& u) {
+std::string captures_json(bool whole_a, bool whole_b, long long offset, const unpaired_frames& u,
+                          const unpaired_frames& missing) {
     const auto flag = [](bool b) { return std::string(b ? "true" : "false"); };
     return ", \"whole_frames_a\": " + flag(whole_a) + ", \"whole_frames_b\": " + flag(whole_b) +
-           ", \"offset\": " + std::to_string(offset) + ", \"without_partner\": " + unpaired_json(u);
+           ", \"offset\": " + std::to_string(offset) + ", \"without_partner\": " + unpaired_json(u) +
+           ", \"missing\": " + unpaired_json(missing);
 }
 
 namespace {
@@ -220,17 +245,27 @@ std::string comparison_table_header(bool with_ssim) {
            (with_ssim ? formatted("  %8s %8s %8s %8s\n", "ssim_y", "ssim_cb", "ssim_cr", "ssim_all") : "\n");
 }
 
+namespace {
+// A figure of a table: "-" where there is none.
+std::string or_dash(const std::string& text) { return text.empty() ? "-" : text; }
+}  // namespace
+
 std::string comparison_table_row(long long frame, const frame_difference& d, bool failed) {
     std::string row = formatted("%6lld", frame);
-    for (int c = 0; c < channel_count; ++c) row += formatted(" %8s", decibels_text(channel_psnr(d, c)).c_str());
+    for (int c = 0; c < channel_count; ++c)
+        row += formatted(" %8s", or_dash(decibels_text(channel_psnr(d, c))).c_str());
     row += " ";
-    for (int c = 0; c < channel_count; ++c) row += formatted(" %5d", channel_of(d, c).largest);
+    for (int c = 0; c < channel_count; ++c)
+        row += formatted(" %5s", channel_of(d, c).samples == 0 ? "-" : std::to_string(channel_of(d, c).largest).c_str());
     row += formatted(" %10llu", static_cast<unsigned long long>(d.differing_pixels));
     if (d.with_ssim) {
         row += " ";
-        for (int i = 0; i < 4; ++i) row += formatted(" %8.6f", ssim_of(d.ssim, i));
+        for (int i = 0; i < 4; ++i) {
+            const double value = ssim_of(d.ssim, i);
+            row += std::isnan(value) ? formatted(" %8s", "-") : formatted(" %8.6f", value);
+        }
     }
-    return row + (failed ? "  failed\n" : "\n");
+    return row + (d.cut_short ? "  short" : "") + (failed ? "  failed\n" : "\n");
 }
 
 std::string summary_table(const comparison_summary& s, long long offset) {
@@ -241,9 +276,10 @@ std::string summary_table(const comparison_summary& s, long long offset) {
                           std::min(s.depth_a, s.depth_b), std::abs(s.depth_a - s.depth_b));
     line += "; pooled PSNR:";
     for (int c = 0; c < channel_count; ++c)
-        line += formatted(" %s %s", channel_names[c], decibels_text(psnr(s.pooled[c], summary_peak(s, c))).c_str());
+        line += formatted(" %s %s", channel_names[c], or_dash(decibels_text(pooled_psnr(s, c))).c_str());
     if (s.with_ssim && s.ssim_frames[3] > 0)
         line += formatted("; mean SSIM: all %.6f", s.ssim_total[3] / static_cast<double>(s.ssim_frames[3]));
+    if (!s.cut_short.empty()) line += formatted("; %zu cut short", s.cut_short.size());
     return line + "\n";
 }
 
@@ -254,7 +290,8 @@ std::string statistics_table_header() {
 
 std::string statistics_table_row(long long frame, const frame_statistics& s) {
     std::string row = formatted("%6lld", frame);
-    for (const level_figures& l : s.levels) row += formatted("  %5d %5d", l.min, l.max);
+    for (const level_figures& l : s.levels)
+        row += l.count == 0 ? formatted("  %5s %5s", "-", "-") : formatted("  %5d %5d", l.min, l.max);
     return row + formatted(" %8llu %8llu\n", static_cast<unsigned long long>(s.clipped_pixels),
                            static_cast<unsigned long long>(s.out_of_gamut_pixels));
 }

@@ -51,6 +51,7 @@ struct comparison_summary {
     double least[channel_count];
     long long least_frame[channel_count] = {};
     std::vector<long long> failed;
+    std::vector<long long> cut_short;  // frames of either capture cut short
     // The SSIM of Y, Cb, Cr and All where it was asked for: the frames'
     // added up, with the number added, and the least and its frame.
     bool with_ssim = false;
@@ -61,7 +62,8 @@ struct comparison_summary {
 void add_to_summary(comparison_summary& s, long long frame, const frame_difference& d);
 
 // {"summary": {"frames_compared", "frames_a", "frames_b", "psnr": {…},
-// "least_psnr": {"y": {"psnr", "frame"}, …}, "failed": [frames], then
+// "least_psnr": {"y": {"psnr", "frame"}, …}, "failed": [frames], "short":
+// [frames cut short], then
 // where the SSIM was asked for "ssim": {"y", "cb", "cr", "all"} (the
 // frames' mean) and "least_ssim": {"y": {"ssim", "frame"}, …}; what was
 // compared: "format" (and "format_b" where B's differs), "depth", and
@@ -76,10 +78,18 @@ std::string summary_json(const comparison_summary& s, long long frames_a, long l
 std::string unpaired_json(const unpaired_frames& u);
 
 // What a comparison's summary says of the captures, as members to add to
-// it: whether each holds whole frames, B's offset, and the frames of each
-// without a partner: ', "whole_frames_a": true, "whole_frames_b": true,
-// "offset": 0, "without_partner": {"a": 0, "b": 0}'.
-std::string captures_json(bool whole_a, bool whole_b, long long offset, const unpaired_frames& u);
+// it: whether each holds whole frames, B's offset, the frames of each
+// without a partner, and the frames at the end of one that the other
+// lacks: ', "whole_frames_a": true, "whole_frames_b": true, "offset": 0,
+// "without_partner": {"a": 0, "b": 0}, "missing": {"a": 0, "b": 0}'.
+std::string captures_json(bool whole_a, bool whole_b, long long offset, const unpaired_frames& u,
+                          const unpaired_frames& missing);
+
+// The summary line of the statistics of a capture: {"summary": {"frames",
+// "frames_in_file" (null when not known), "whole_frames_file", "short":
+// [frames cut short], "format", "depth"}}.
+std::string statistics_summary_json(long long frames, long long frames_in_file, bool whole,
+                                    const std::vector<long long>& cut_short, const frame_layout& l);
 
 // The command line's tables: a header line and a line a frame, for the
 // comparison (a frame that failed a threshold marked so) and the
@@ -99,7 +109,8 @@ std::string packed_order_text(packed_order order, pixel_format read_as, const st
 
 // Size suggestions of a file of `file_size` bytes as the sizes command
 // reports them: {"sizes": [{"format", "width", "height", "frames"}, ...],
-// "guess": bool}, best first; and the same as lines of text.
+// "guess": bool}, best first; and the same as lines of text, a guess said
+// to be one on its line.
 std::string size_ranking_json(const size_ranking& r, long long file_size);
 std::string size_ranking_text(const size_ranking& r, long long file_size);
 

@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (t.channel < 0 || t.channel > 5 || !std::isfinite(t.limit)) broken("a threshold out of range", args);
     // The layout and colour options, each where its command takes it.
     if (o.matrix == nullptr) broken("no matrix", args);
-    if (o.format_b_given && o.command != "compare") broken("--format-b accepted elsewhere", args);
+    if (o.b.format_given && o.command != "compare") broken("--format-b accepted elsewhere", args);
+    if (o.allow_short && o.command != "compare" && o.command != "stats") broken("--allow-short accepted elsewhere", args);
     if ((o.deep || !o.output_pattern.empty()) && o.command != "convert") broken("a conversion's option accepted elsewhere", args);
     if (!o.output_pattern.empty() && !valid_pattern(o.output_pattern)) broken("a pattern without one %d accepted", args);
     if (o.layout.stride < 0 || o.layout.frame_header < 0 || o.layout.file_header < 0) broken("a negative layout", args);

@@ -99,8 +99,8 @@ WRONG = [
     ("short v210", lambda: uyvy2ppm.convert(FRAME[:1000], 720, 480, format="v210"), ValueError,
      "short input: the buffer ended after 1000 of 921600 bytes (720 x 480, v210)"),
     ("odd width", lambda: uyvy2ppm.convert(FRAME, 721, 480), ValueError, "odd"),
-    ("unknown format", lambda: uyvy2ppm.convert(FRAME, 720, 480, format="nv12"), ValueError,
-     "unknown format 'nv12': the formats are uyvy, yuy2, yvyu"),
+    ("unknown format", lambda: uyvy2ppm.convert(FRAME, 720, 480, format="nv13"), ValueError,
+     "unknown format 'nv13': the formats are uyvy, yuy2, yvyu"),
     ("matrix", lambda: uyvy2ppm.convert(FRAME, 720, 480, matrix="2020"), ValueError,
      "matrix takes 601 or 709: not '2020'"),
     ("depth", lambda: uyvy2ppm.convert(FRAME, 720, 480, depth=10), ValueError, "depth takes 8 or 16: not 10"),
@@ -137,7 +137,7 @@ def test_wrong_input_raises_with_the_librarys_message(case):
 def test_the_messages_are_uyvyprobes(capture_of):
     path = capture_of("short.uyvy", FRAME[:1000])
     for args, call in [((721, 480), lambda: uyvy2ppm.convert(FRAME, 721, 480)),
-                       (("--format", "nv12", 720, 480), lambda: uyvy2ppm.convert(FRAME, 720, 480, format="nv12"))]:
+                       (("--format", "nv13", 720, 480), lambda: uyvy2ppm.convert(FRAME, 720, 480, format="nv13"))]:
         done = subprocess.run([os.path.join(programs, "uyvyprobe"), "convert", *map(str, args), path],
                               capture_output=True, text=True)
         with pytest.raises(ValueError) as raised:
@@ -147,8 +147,8 @@ def test_the_messages_are_uyvyprobes(capture_of):
 
 def test_formats_lists_every_format_the_library_names():
     with pytest.raises(ValueError) as raised:
-        uyvy2ppm.convert(FRAME, 720, 480, format="nv12")
-    assert str(raised.value) == "unknown format 'nv12': the formats are " + ", ".join(uyvy2ppm.formats)
+        uyvy2ppm.convert(FRAME, 720, 480, format="nv13")
+    assert str(raised.value) == "unknown format 'nv13': the formats are " + ", ".join(uyvy2ppm.formats)
 
 
 def test_captures_of_two_sizes_are_refused_as_uyvyprobe_refuses_them(capture_of):

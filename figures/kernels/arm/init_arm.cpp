@@ -7,13 +7,15 @@
 
 void init_figure_kernels_arm(figure_kernels& k, pm_isa most) {
     if (most < pm_isa::neon) return;
+    k.pack_uyvy = pack_uyvy_neon;
     k.convert_row = convert_yuv_row_neon;
     k.convert_row16 = convert_yuv16_row_neon;
+    k.convert_row444 = convert_yuv444_row_neon;
     k.yuv16_to_rgba = yuv16_to_rgba_rows;
+    k.yuv444_to_rgba = yuv444_to_rgba_rows;
     k.uyvy_to_rgba = uyvy_to_rgba_rows;
     k.difference_sums = add_difference_sums_neon;
-    k.pair_figures = add_pair_figures_neon;
-    k.ssim_blocks = ssim_blocks_neon;
+    k.ssim_blocks8 = ssim_blocks8_neon;
 }
 
 #endif

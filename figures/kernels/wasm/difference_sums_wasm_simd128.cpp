@@ -50,4 +50,29 @@ void add_difference_sums_wasm_simd128(const uint8_t* a, const uint8_t* b, size_t
     add_difference_sums_c(a + i, b + i, bytes - i, sums);
 }
 
+// The same of a plane's 16-bit samples: 8 a step, the squares summed in
+// 32-bit lanes by multiply-adds of 16-bit words (two of at most 1023^2 a
+// lane a step, so a chunk of 1024 steps).
+void add_sample16_differences_wasm_simd128(const uint16_t* a, const uint16_t* b, size_t count,
+                                           sample_difference_sums& sums) {
+    const size_t steps = count / 8, chunk = 1024;
+    v128_t largest = wasm_i16x8_splat(0);
+    for (size_t done = 0; done < steps; done += chunk) {
+        const size_t n = steps - done < chunk ? steps - done : chunk;
+        v128_t squared = wasm_i32x4_splat(0);
+        for (size_t s = done; s < done + n; ++s) {
+            const v128_t x = wasm_v128_load(a + 8 * s), y = wasm_v128_load(b + 8 * s);
+            const v128_t d = wasm_i16x8_sub(wasm_u16x8_max(x, y), wasm_u16x8_min(x, y));
+            largest = wasm_u16x8_max(largest, d);
+            squared = wasm_i32x4_add(squared, wasm_i32x4_dot_i16x8(d, d));
+        }
+        sums.squared += lanes_sum(squared);
+    }
+    uint16_t most[8];
+    wasm_v128_store(most, largest);
+    for (const uint16_t v : most)
+        if (v > sums.largest) sums.largest = v;
+    add_sample16_differences_c(a + 8 * steps, b + 8 * steps, count - 8 * steps, sums);
+}
+
 #endif

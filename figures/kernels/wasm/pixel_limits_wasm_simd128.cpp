@@ -1,11 +1,7 @@
-// WebAssembly SIMD128 pair figures of 16-bit rows: 4 pairs a step, one pair
-// to each 32-bit lane (Cb, Cr and each Y widened from their rows), in
-// chunks of at most 4096 steps, whose lane counts and sums cannot pass 32
-// bits (4096 * 1023 for a sum, 2 * 4096 for a count of both pixels).
-//
-// The levels: minima, maxima, sums and the counts under black and over the
-// top, a vector for each place of the pair. The limits: the converter's
-// sums of each pixel (the accumulators of yuv_matrix.h, exact in 32 bits
+// WebAssembly SIMD128 pixel limits of 16-bit rows whose pairs share their
+// chroma: 4 pairs a step, one pair to each 32-bit lane (Cb, Cr and each Y
+// widened from their rows), in chunks of at most 4096 steps, whose lane
+// counts cannot pass 32 bits. The converter's sums of each pixel (the accumulators of yuv_matrix.h, exact in 32 bits
 // below 2^28), shifted down by depth - 8 as the plain kernel shifts them,
 // counted against 0..0xFFFFFF and EBU R 103's range only in steps where
 // some sum has a bit of its top byte set, which in most pictures is few.
@@ -14,7 +10,7 @@
 
 #include <wasm_simd128.h>
 
-#include "kernels/pair_figures.h"
+#include "kernels/pixel_limits.h"
 #include "kernels/wasm/pair_sums_wasm_simd128.h"
 
 namespace {
@@ -26,33 +22,13 @@ uint64_t lanes_sum(v128_t v) {
            wasm_u32x4_extract_lane(v, 2) + wasm_u32x4_extract_lane(v, 3);
 }
 
-uint32_t lanes_min(v128_t v) {
-    uint32_t a = wasm_u32x4_extract_lane(v, 0), b = wasm_u32x4_extract_lane(v, 1);
-    uint32_t c = wasm_u32x4_extract_lane(v, 2), d = wasm_u32x4_extract_lane(v, 3);
-    a = a < b ? a : b;
-    c = c < d ? c : d;
-    return a < c ? a : c;
-}
-
-uint32_t lanes_max(v128_t v) {
-    uint32_t a = wasm_u32x4_extract_lane(v, 0), b = wasm_u32x4_extract_lane(v, 1);
-    uint32_t c = wasm_u32x4_extract_lane(v, 2), d = wasm_u32x4_extract_lane(v, 3);
-    a = a > b ? a : b;
-    c = c > d ? c : d;
-    return a > c ? a : c;
-}
-
-// The figures of `steps` steps from pair `first`, steps <= chunk_steps.
-void add_chunk(const yuv16_row& in, size_t first, size_t steps, int depth, const pair_constants& k,
-               v128_t least[4], v128_t most[4], pair_figures& f) {
+// The limits of `steps` steps from pair `first`, steps <= chunk_steps.
+void add_chunk(const yuv16_row& in, size_t first, size_t steps, int depth, const pair_constants& k, pixel_limits& f) {
     const int shift = depth - 8;
     const v128_t zero = wasm_i32x4_splat(0), low_half = wasm_i32x4_splat(0xFFFF);
     const v128_t black = wasm_i32x4_splat(16 << shift), centre = wasm_i32x4_splat(128 << shift);
-    const v128_t top[4] = {wasm_i32x4_splat(240 << shift), wasm_i32x4_splat(235 << shift),
-                           wasm_i32x4_splat(240 << shift), wasm_i32x4_splat(235 << shift)};
     const v128_t top_byte = wasm_i32x4_splat(static_cast<int32_t>(0xFF000000u)), most_sum = wasm_i32x4_splat(0xFFFFFF);
     const v128_t gamut_low = wasm_i32x4_splat(gamut_low_sum), gamut_high = wasm_i32x4_splat(gamut_high_sum);
-    v128_t sum[4] = {zero, zero, zero, zero}, below[4] = {zero, zero, zero, zero}, above[4] = {zero, zero, zero, zero};
     v128_t low[3] = {zero, zero, zero}, high[3] = {zero, zero, zero};
     v128_t outside_low[3] = {zero, zero, zero}, outside_high[3] = {zero, zero, zero};
     v128_t limited = zero, outside = zero;
@@ -61,14 +37,6 @@ void add_chunk(const yuv16_row& in, size_t first, size_t steps, int depth, const
         const v128_t cb = wasm_u32x4_load16x4(in.cb + at), cr = wasm_u32x4_load16x4(in.cr + at);
         const v128_t ys = wasm_v128_load(in.y + 2 * at);
         const v128_t y0 = wasm_v128_and(ys, low_half), y1 = wasm_u32x4_shr(ys, 16);
-        const v128_t place[4] = {cb, y0, cr, y1};
-        for (int i = 0; i < 4; ++i) {
-            least[i] = wasm_u32x4_min(least[i], place[i]);
-            most[i] = wasm_u32x4_max(most[i], place[i]);
-            sum[i] = wasm_i32x4_add(sum[i], place[i]);
-            below[i] = wasm_i32x4_sub(below[i], wasm_i32x4_lt(place[i], black));
-            above[i] = wasm_i32x4_sub(above[i], wasm_i32x4_gt(place[i], top[i]));
-        }
         const v128_t u = wasm_i32x4_sub(cb, centre), v = wasm_i32x4_sub(cr, centre);
         const v128_t luma0 = wasm_i32x4_mul(wasm_i32x4_max(wasm_i32x4_sub(y0, black), zero), k.luma);
         const v128_t luma1 = wasm_i32x4_mul(wasm_i32x4_max(wasm_i32x4_sub(y1, black), zero), k.luma);
@@ -102,11 +70,6 @@ void add_chunk(const yuv16_row& in, size_t first, size_t steps, int depth, const
     }
     // The counts were added as -1s: their lanes' sums are negated.
     const auto negated = [](v128_t v) { return lanes_sum(wasm_i32x4_neg(v)); };
-    for (int i = 0; i < 4; ++i) {
-        f.sum[i] += lanes_sum(sum[i]);
-        f.below[i] += lanes_sum(below[i]);
-        f.above[i] += lanes_sum(above[i]);
-    }
     for (int c = 0; c < 3; ++c) {
         f.low[c] += negated(low[c]);
         f.high[c] += negated(high[c]);
@@ -119,27 +82,14 @@ void add_chunk(const yuv16_row& in, size_t first, size_t steps, int depth, const
 
 }  // namespace
 
-void add_pair_figures16_wasm_simd128(const yuv16_row& in, size_t count, int depth, const yuv_matrix& m,
-                                     pair_figures& f) {
+void add_pair_limits16_wasm_simd128(const yuv16_row& in, size_t pairs, int depth, const yuv_matrix& m,
+                                    pixel_limits& f) {
     const pair_constants k = pair_constants_of(m);
-    v128_t least[4], most[4];
-    for (int i = 0; i < 4; ++i) {
-        least[i] = wasm_i32x4_splat(0xFFFF);
-        most[i] = wasm_i32x4_splat(0);
-    }
-    const size_t steps = count / 4;
-    for (size_t done = 0; done < steps; done += chunk_steps) {
-        const size_t n = steps - done < chunk_steps ? steps - done : chunk_steps;
-        add_chunk(in, 4 * done, n, depth, k, least, most, f);
-    }
-    // Levels only of pairs counted: figures of none keep their start.
-    for (int i = 0; steps > 0 && i < 4; ++i) {
-        const uint32_t lo = lanes_min(least[i]), hi = lanes_max(most[i]);
-        if (lo < f.min[i]) f.min[i] = static_cast<uint16_t>(lo);
-        if (hi > f.max[i]) f.max[i] = static_cast<uint16_t>(hi);
-    }
+    const size_t steps = pairs / 4;
+    for (size_t done = 0; done < steps; done += chunk_steps)
+        add_chunk(in, 4 * done, steps - done < chunk_steps ? steps - done : chunk_steps, depth, k, f);
     const size_t tail = 4 * steps;
-    if (tail < count) add_pair_figures16_c({in.y + 2 * tail, in.cb + tail, in.cr + tail}, count - tail, depth, m, f);
+    if (tail < pairs) add_pair_limits16_c({in.y + 2 * tail, in.cb + tail, in.cr + tail}, pairs - tail, depth, m, f);
 }
 
 #endif
