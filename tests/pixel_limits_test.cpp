@@ -57,16 +57,19 @@ struct named_limits {
     std::string name;
     pair_limits16_kernel pairs;
     pixel_limits444_kernel pixels;
+    pair_limits8_kernel bytes;
 };
 void PrintTo(const named_limits& k, std::ostream* out) { *out << k.name; }
 
 std::vector<named_limits> limits_kernels() {
     const figure_kernels& table = figure_kernels_of_cpu();
-    std::vector<named_limits> all = {{"table", table.pair_limits16, table.pixel_limits444}};
+    std::vector<named_limits> all = {
+        {"table", table.pair_limits16, table.pixel_limits444, table.pair_limits8 ? table.pair_limits8 : add_pair_limits8_c}};
 #if defined(PM_ARCH_X86_64)
-    if (pm_cpu_has(pm_isa::avx2)) all.push_back({"avx2", add_pair_limits16_avx2, add_pixel_limits444_avx2});
+    if (pm_cpu_has(pm_isa::avx2))
+        all.push_back({"avx2", add_pair_limits16_avx2, add_pixel_limits444_avx2, add_pair_limits8_avx2});
 #elif defined(PM_ARCH_WASM_SIMD128)
-    all.push_back({"wasm_simd128", add_pair_limits16_wasm_simd128, add_pixel_limits444_c});
+    all.push_back({"wasm_simd128", add_pair_limits16_wasm_simd128, add_pixel_limits444_c, add_pair_limits8_c});
 #endif
     return all;
 }
@@ -74,7 +77,8 @@ std::vector<named_limits> limits_kernels() {
 class limits_kernel : public ::testing::TestWithParam<named_limits> {};
 
 // Every length from 0 to 70 pixels (past a step of every kernel, with
-// every tail), and 40000, at both depths and under both matrices.
+// every tail), and 40000, at both depths and under both matrices; rows of
+// bytes against the plain counts of the same samples in 16-bit words.
 TEST_P(limits_kernel, give_the_plain_counts_at_every_length) {
     std::vector<size_t> lengths;
     for (size_t n = 0; n <= 70; ++n) lengths.push_back(n);
@@ -88,6 +92,13 @@ TEST_P(limits_kernel, give_the_plain_counts_at_every_length) {
                 GetParam().pairs({pairs.y.data(), pairs.cb.data(), pairs.cr.data()}, n, depth, *m, got);
                 add_pair_limits16_c({pairs.y.data(), pairs.cb.data(), pairs.cr.data()}, n, depth, *m, want);
                 expect_equal(got, want);
+                if (depth == 8) {
+                    const std::vector<uint8_t> y(pairs.y.begin(), pairs.y.end()), cb(pairs.cb.begin(), pairs.cb.end()),
+                        cr(pairs.cr.begin(), pairs.cr.end());
+                    got = {};
+                    GetParam().bytes(y.data(), cb.data(), cr.data(), n, *m, got);
+                    expect_equal(got, want);
+                }
                 const test_row full = random_row(n, n, depth, static_cast<unsigned>(n) + 1);
                 got = {};
                 want = {};

@@ -30,37 +30,11 @@
 
 void convert_yuv_row_avx2(const uint8_t* yuv, int width, pixel* row, const yuv_matrix& m) {
     const int pairs = width / 2;
-    // Constants as in convert_yuv_row_avx512.h: input bytes Cb Y0 Cr Y1 in
-    // each lane, byte multipliers, then word multipliers.
-    const auto bytes = [](int b0, int b1, int b2, int b3) {
-        return _mm256_set1_epi32(static_cast<int>(static_cast<unsigned>(b0) | static_cast<unsigned>(b1) << 8 |
-                                                  static_cast<unsigned>(b2) << 16 | static_cast<unsigned>(b3) << 24));
-    };
-    const auto words = [](int low, int high) {
-        return _mm256_set1_epi32(
-            static_cast<int>(static_cast<unsigned>(high) << 16 | (static_cast<unsigned>(low) & 0xFFFF)));
-    };
-    const __m256i black = bytes(0, 16, 0, 16), sign = bytes(128, 0, 128, 0);
-    const __m256i luma_bytes = bytes(0, m.luma.factor, 0, m.luma.factor),
-                  red_blue_bytes = bytes(m.blue_u.factor, 0, m.red_v.factor, 0),
-                  green_bytes = bytes(m.green_u.factor, 0, m.green_v.factor, 0);
-    const __m256i luma0_words = words(m.luma.word, 0), luma1_words = words(0, m.luma.word);
-    const __m256i red_words = words(0, m.red_v.word), blue_words = words(m.blue_u.word, 0),
-                  green_words = words(-m.green_u.word, -m.green_v.word);
+    const avx2_pair_constants c = avx2_pair_constants_of(m);
     // The eight pairs of step k, clamped and joined.
     const auto join_step = [&](int k, __m256i joined[3]) {
-        const __m256i src = _mm256_xor_si256(
-            _mm256_subs_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(yuv + 32 * k)), black), sign);
-        const __m256i luma_terms = _mm256_maddubs_epi16(src, luma_bytes);
-        const __m256i red_blue_terms = _mm256_maddubs_epi16(red_blue_bytes, src);
-        const __m256i luma0 = _mm256_madd_epi16(luma_terms, luma0_words);
-        const __m256i luma1 = _mm256_madd_epi16(luma_terms, luma1_words);
-        const __m256i red = _mm256_madd_epi16(red_blue_terms, red_words);
-        const __m256i green = _mm256_madd_epi16(_mm256_maddubs_epi16(green_bytes, src), green_words);
-        const __m256i blue = _mm256_madd_epi16(red_blue_terms, blue_words);
-        avx2_join_sums(_mm256_add_epi32(luma0, red), _mm256_add_epi32(luma0, green), _mm256_add_epi32(luma0, blue),
-                       _mm256_add_epi32(luma1, red), _mm256_add_epi32(luma1, green), _mm256_add_epi32(luma1, blue),
-                       joined);
+        const avx2_pair_sums s = avx2_pair_sums_of(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(yuv + 32 * k)), c);
+        avx2_join_sums(s.red0, s.green0, s.blue0, s.red1, s.green1, s.blue1, joined);
     };
     const int whole = pairs > 0 ? pairs - pairs % 8 : 0;
     avx2_pipelined(whole / 8, row, join_step);

@@ -13,8 +13,57 @@
 #include <immintrin.h>
 
 #include "tolvex.h"
+#include "yuv_matrix.h"
 
 namespace {
+
+// The 8-bit kernel's constants (see convert_yuv_row_avx512.h): input bytes
+// Cb Y0 Cr Y1 in each lane, byte multipliers, then word multipliers.
+struct avx2_pair_constants {
+    __m256i black, sign, luma_bytes, red_blue_bytes, green_bytes;
+    __m256i luma0_words, luma1_words, red_words, blue_words, green_words;
+};
+
+inline __m256i avx2_lane_bytes(int b0, int b1, int b2, int b3) {
+    return _mm256_set1_epi32(static_cast<int>(static_cast<unsigned>(b0) | static_cast<unsigned>(b1) << 8 |
+                                              static_cast<unsigned>(b2) << 16 | static_cast<unsigned>(b3) << 24));
+}
+inline __m256i avx2_lane_words(int low, int high) {
+    return _mm256_set1_epi32(static_cast<int>(static_cast<unsigned>(high) << 16 | (static_cast<unsigned>(low) & 0xFFFF)));
+}
+
+inline avx2_pair_constants avx2_pair_constants_of(const yuv_matrix& m) {
+    return {avx2_lane_bytes(0, 16, 0, 16),
+            avx2_lane_bytes(128, 0, 128, 0),
+            avx2_lane_bytes(0, m.luma.factor, 0, m.luma.factor),
+            avx2_lane_bytes(m.blue_u.factor, 0, m.red_v.factor, 0),
+            avx2_lane_bytes(m.green_u.factor, 0, m.green_v.factor, 0),
+            avx2_lane_words(m.luma.word, 0),
+            avx2_lane_words(0, m.luma.word),
+            avx2_lane_words(0, m.red_v.word),
+            avx2_lane_words(m.blue_u.word, 0),
+            avx2_lane_words(-m.green_u.word, -m.green_v.word)};
+}
+
+// The sums of eight pairs, one to each lane of `uyvy` (Cb Y0 Cr Y1), each
+// the accumulator: Y limited below at 16 by a saturating subtraction, the
+// chroma centred by flipping its top bit; the byte products widened by
+// multiply-adds, exact in 32 bits.
+struct avx2_pair_sums {
+    __m256i red0, green0, blue0, red1, green1, blue1;
+};
+inline avx2_pair_sums avx2_pair_sums_of(__m256i uyvy, const avx2_pair_constants& c) {
+    const __m256i src = _mm256_xor_si256(_mm256_subs_epu8(uyvy, c.black), c.sign);
+    const __m256i luma_terms = _mm256_maddubs_epi16(src, c.luma_bytes);
+    const __m256i red_blue_terms = _mm256_maddubs_epi16(c.red_blue_bytes, src);
+    const __m256i luma0 = _mm256_madd_epi16(luma_terms, c.luma0_words);
+    const __m256i luma1 = _mm256_madd_epi16(luma_terms, c.luma1_words);
+    const __m256i red = _mm256_madd_epi16(red_blue_terms, c.red_words);
+    const __m256i green = _mm256_madd_epi16(_mm256_maddubs_epi16(c.green_bytes, src), c.green_words);
+    const __m256i blue = _mm256_madd_epi16(red_blue_terms, c.blue_words);
+    return {_mm256_add_epi32(luma0, red),  _mm256_add_epi32(luma0, green), _mm256_add_epi32(luma0, blue),
+            _mm256_add_epi32(luma1, red),  _mm256_add_epi32(luma1, green), _mm256_add_epi32(luma1, blue)};
+}
 
 // The sums of eight pairs (0, 1: the left and right pixel), clamped and
 // joined into the vectors R0 G0 B0 R1, G1 B1 R0 G0 and B0 R1 G1 B1. The

@@ -11,7 +11,7 @@
 
 namespace {
 
-enum { piece = 256 };  // pixels, even
+enum { piece = 1024 };  // pixels, even: the buffers below take 8 KiB of the stack
 
 bool grey(const canonical_span& s) { return s.sampling.components == 1; }
 
@@ -121,6 +121,10 @@ void span_rgba(const canonical_span& s, uint8_t* rgba, const yuv_matrix& m) {
 void add_span_limits(const canonical_span& s, const yuv_matrix& m, pixel_limits& out) {
     if (grey(s)) return;
     const figure_kernels& k = figure_kernels_of_cpu();
+    if (as_uyvy(s) && k.pair_limits8) {
+        k.pair_limits8(s.y, s.cb, s.cr, static_cast<size_t>(s.pixels / 2), m, out);
+        return;
+    }
     by_pieces(s, [&](int x, int n) {
         piece16 buffer;
         const yuv16_row in = piece_of(s, x, n, buffer);

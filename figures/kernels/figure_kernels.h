@@ -41,6 +41,7 @@ struct figure_kernels {
     levels8_kernel levels8;
     levels16_kernel levels16;
     pair_limits16_kernel pair_limits16;
+    pair_limits8_kernel pair_limits8;  // null where pair_limits16 takes widened bytes
     pixel_limits444_kernel pixel_limits444;
     ssim_blocks8_kernel ssim_blocks8;
     ssim_blocks16_kernel ssim_blocks16;

@@ -41,6 +41,15 @@ void add_pair_limits16_c(const yuv16_row& in, size_t pairs, int depth, const yuv
     }
 }
 
+void add_pair_limits8_c(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, size_t pairs, const yuv_matrix& m,
+                        pixel_limits& f) {
+    for (size_t k = 0; k < pairs; ++k) {
+        const yuv_chroma_terms chroma = yuv_chroma(cb[k], cr[k], 8, m);
+        add_pixel(yuv_luma_term(y[2 * k], 8, m), chroma, 8, f);
+        add_pixel(yuv_luma_term(y[2 * k + 1], 8, m), chroma, 8, f);
+    }
+}
+
 void add_pixel_limits444_c(const yuv16_row& in, size_t count, int depth, const yuv_matrix& m, pixel_limits& f) {
     for (size_t x = 0; x < count; ++x)
         add_pixel(yuv_luma_term(in.y[x], depth, m), yuv_chroma(in.cb[x], in.cr[x], depth, m), depth, f);

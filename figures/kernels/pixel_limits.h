@@ -39,6 +39,17 @@ void add_pair_limits16_avx2(const yuv16_row& in, size_t pairs, int depth, const 
 void add_pair_limits16_wasm_simd128(const yuv16_row& in, size_t pairs, int depth, const yuv_matrix& m,
                                     pixel_limits& f);
 
+// The same of `pairs` pairs of an 8-bit row's planes: y holds 2 * pairs
+// samples, cb and cr pairs each. The plain kernel, and AVX2, which packs
+// the planes into the converter's UYVY lanes and sums them as its kernel
+// does. Where none is built, the 16-bit kernel takes the samples widened.
+using pair_limits8_kernel = void (*)(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, size_t pairs,
+                                     const yuv_matrix& m, pixel_limits& f);
+void add_pair_limits8_c(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, size_t pairs, const yuv_matrix& m,
+                        pixel_limits& f);
+void add_pair_limits8_avx2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, size_t pairs, const yuv_matrix& m,
+                           pixel_limits& f);
+
 // The same of `count` pixels of a 4:4:4 row, each with its own Cb and Cr.
 using pixel_limits444_kernel = void (*)(const yuv16_row& in, size_t count, int depth, const yuv_matrix& m,
                                         pixel_limits& f);

@@ -28,6 +28,7 @@ void init_figure_kernels_x86(figure_kernels& k, pm_isa most) {
     k.levels8 = add_levels8_avx2;
     k.levels16 = add_levels16_avx2;
     k.pair_limits16 = add_pair_limits16_avx2;
+    k.pair_limits8 = add_pair_limits8_avx2;
     k.pixel_limits444 = add_pixel_limits444_avx2;
     k.ssim_blocks8 = ssim_blocks8_avx2;
     k.ssim_blocks16 = ssim_blocks16_avx2;

@@ -14,6 +14,29 @@
 
 namespace {
 
+// The least and greatest of 32 bytes, folded by halves.
+void take_extremes8(__m256i least, __m256i most, level_sums& out) {
+    __m128i low = _mm_min_epu8(_mm256_castsi256_si128(least), _mm256_extracti128_si256(least, 1));
+    __m128i high = _mm_max_epu8(_mm256_castsi256_si128(most), _mm256_extracti128_si256(most, 1));
+    low = _mm_min_epu8(low, _mm_srli_si128(low, 8));
+    high = _mm_max_epu8(high, _mm_srli_si128(high, 8));
+    low = _mm_min_epu8(low, _mm_srli_si128(low, 4));
+    high = _mm_max_epu8(high, _mm_srli_si128(high, 4));
+    low = _mm_min_epu8(low, _mm_srli_si128(low, 2));
+    high = _mm_max_epu8(high, _mm_srli_si128(high, 2));
+    low = _mm_min_epu8(low, _mm_srli_si128(low, 1));
+    high = _mm_max_epu8(high, _mm_srli_si128(high, 1));
+    out.least = std::min<uint32_t>(out.least, static_cast<uint32_t>(_mm_cvtsi128_si32(low) & 0xFF));
+    out.most = std::max<uint32_t>(out.most, static_cast<uint32_t>(_mm_cvtsi128_si32(high) & 0xFF));
+}
+
+// The sum of 32 byte counters.
+uint64_t bytes_sum(__m256i v) {
+    const __m256i sums = _mm256_sad_epu8(v, _mm256_setzero_si256());
+    const __m128i half = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+    return static_cast<uint64_t>(_mm_cvtsi128_si64(half)) + static_cast<uint64_t>(_mm_extract_epi64(half, 1));
+}
+
 template <typename T, size_t lanes>
 void take_extremes(__m256i least, __m256i most, level_sums& out) {
     T low[lanes], high[lanes];
@@ -52,11 +75,12 @@ void add_levels8_avx2(const uint8_t* samples, size_t count, int black, int top, 
             above = _mm256_add_epi8(above, _mm256_min_epu8(_mm256_subs_epu8(in, top_bytes), one));
             sums = _mm256_add_epi64(sums, _mm256_sad_epu8(in, zero));
         }
-        out.below += lanes_sum<uint8_t, 32>(below);
-        out.above += lanes_sum<uint8_t, 32>(above);
+        out.below += bytes_sum(below);
+        out.above += bytes_sum(above);
     }
-    if (steps > 0) take_extremes<uint8_t, 32>(least, most, out);
-    out.sum += lanes_sum<uint64_t, 4>(sums);
+    if (steps > 0) take_extremes8(least, most, out);
+    const __m128i half = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+    out.sum += static_cast<uint64_t>(_mm_cvtsi128_si64(half)) + static_cast<uint64_t>(_mm_extract_epi64(half, 1));
     out.count += 32 * steps;
     if (32 * steps < count) add_levels8_c(samples + 32 * steps, count - 32 * steps, black, top, out);
 }
