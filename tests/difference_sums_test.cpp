@@ -1,6 +1,7 @@
 // The difference sums of a comparison: every kernel of the module against a
 // plain count, at every tail length and alignment, and over runs long
-// enough to pass what 32 bits hold.
+// enough to pass what 32 bits hold; and the RGB differences of two rows
+// against those of the converter's own pixels.
 #include <algorithm>
 #include <cstdlib>
 #include <random>
@@ -11,7 +12,9 @@
 
 #include "cpu_features.h"
 #include "kernels/difference_sums.h"
+#include "convert_yuv_row.h"
 #include "kernels/figure_kernels.h"
+#include "kernels/rgb_differences.h"
 
 namespace {
 
@@ -158,6 +161,89 @@ TEST(sample16_differences, every_kernel_gives_the_plain_count) {
         k.add(low.data(), high.data(), n, got);
         EXPECT_EQ(got.squared, uint64_t{n} * 1023 * 1023) << k.name;
         EXPECT_EQ(got.largest, 1023u) << k.name;
+    }
+}
+
+// The RGB differences of two 8-bit rows whose pairs share chroma: every
+// kernel against the differences of the converter's reference pixels, at
+// every even length to 70 pixels, on random rows and on rows alike but for
+// one pixel (the first, the last); and over the largest differences, past
+// a chunk of the AVX2 kernel's 32-bit sums.
+struct planes_row {
+    std::vector<uint8_t> y, cb, cr;
+    pair_planes8 planes() const { return {y.data(), cb.data(), cr.data()}; }
+};
+planes_row random_planes(int pixels, std::mt19937& rng) {
+    planes_row r{std::vector<uint8_t>(static_cast<size_t>(pixels)), std::vector<uint8_t>(static_cast<size_t>(pixels / 2)),
+                 std::vector<uint8_t>(static_cast<size_t>(pixels / 2))};
+    for (auto* plane : {&r.y, &r.cb, &r.cr})
+        for (uint8_t& v : *plane) v = static_cast<uint8_t>(rng());
+    return r;
+}
+
+std::vector<pixel> reference_pixels(const planes_row& r) {
+    std::vector<uint8_t> uyvy(2 * r.y.size());
+    for (size_t k = 0; k < r.cb.size(); ++k) {
+        uyvy[4 * k] = r.cb[k];
+        uyvy[4 * k + 1] = r.y[2 * k];
+        uyvy[4 * k + 2] = r.cr[k];
+        uyvy[4 * k + 3] = r.y[2 * k + 1];
+    }
+    std::vector<pixel> out(r.y.size());
+    if (!out.empty()) convert_yuv_row_c(uyvy.data(), static_cast<int>(out.size()), out.data(), bt709_matrix);
+    return out;
+}
+
+difference_sums counted_rgb(const planes_row& a, const planes_row& b) {
+    const std::vector<pixel> pa = reference_pixels(a), pb = reference_pixels(b);
+    difference_sums sums = {};
+    for (size_t i = 0; i < pa.size(); ++i) {
+        const int d[3] = {std::abs(pa[i].r - pb[i].r), std::abs(pa[i].g - pb[i].g), std::abs(pa[i].b - pb[i].b)};
+        for (int c = 0; c < 3; ++c) {
+            sums.squared[c] += static_cast<uint64_t>(d[c] * d[c]);
+            sums.largest[c] = std::max(sums.largest[c], static_cast<uint32_t>(d[c]));
+        }
+        sums.differing_groups += d[0] != 0 || d[1] != 0 || d[2] != 0;
+    }
+    return sums;
+}
+
+TEST(rgb_differences8, every_kernel_gives_the_differences_of_the_converters_pixels) {
+    std::vector<std::pair<std::string, rgb_differences8_kernel>> all = {
+        {"c", add_rgb_differences8_c}, {"rows", add_rgb_differences8_rows}, {"table", figure_kernels_of_cpu().rgb_differences8}};
+#if defined(PM_ARCH_X86_64)
+    if (pm_cpu_has(pm_isa::avx2)) all.push_back({"avx2", add_rgb_differences8_avx2});
+#endif
+    std::mt19937 rng(29);
+    for (const auto& k : all) {
+        for (int pixels = 0; pixels <= 70; pixels += 2) {
+            SCOPED_TRACE(k.first + ", " + std::to_string(pixels) + " pixels");
+            const planes_row a = random_planes(pixels, rng), b = random_planes(pixels, rng);
+            difference_sums got = {};
+            k.second(a.planes(), b.planes(), pixels, bt709_matrix, got);
+            expect_equal(got, counted_rgb(a, b));
+            for (const size_t at : {size_t{0}, static_cast<size_t>(pixels) - 1}) {
+                if (pixels == 0) break;
+                planes_row one = a;
+                one.y[at] = static_cast<uint8_t>(one.y[at] ^ 0x80);
+                got = {};
+                k.second(a.planes(), one.planes(), pixels, bt709_matrix, got);
+                expect_equal(got, counted_rgb(a, one));
+            }
+        }
+        // Black against white: 255 in every channel of every pixel.
+        const int pixels = 16 * 9000 + 6;
+        const planes_row black{std::vector<uint8_t>(pixels, 16), std::vector<uint8_t>(pixels / 2, 128),
+                               std::vector<uint8_t>(pixels / 2, 128)};
+        const planes_row white{std::vector<uint8_t>(pixels, 235), std::vector<uint8_t>(pixels / 2, 128),
+                               std::vector<uint8_t>(pixels / 2, 128)};
+        difference_sums got = {};
+        k.second(black.planes(), white.planes(), pixels, bt709_matrix, got);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(got.squared[c], uint64_t{65025} * pixels) << k.first;
+            EXPECT_EQ(got.largest[c], 255u) << k.first;
+        }
+        EXPECT_EQ(got.differing_groups, static_cast<uint64_t>(pixels)) << k.first;
     }
 }
 

@@ -19,6 +19,7 @@ figure_kernels plain_kernels() {
     k.yuv16_to_rgba = yuv16_to_rgba_c;
     k.yuv444_to_rgba = yuv444_to_rgba_c;
     k.difference_sums = add_difference_sums_c;
+    k.rgb_differences8 = add_rgb_differences8_rows;
     k.sample16_differences = add_sample16_differences_c;
     k.levels8 = add_levels8_c;
     k.levels16 = add_levels16_c;

@@ -14,6 +14,7 @@
 #include "kernels/difference_sums.h"
 #include "kernels/pixel_limits.h"
 #include "kernels/plane_levels.h"
+#include "kernels/rgb_differences.h"
 #include "kernels/rgba_rows.h"
 #include "kernels/ssim_blocks.h"
 #include "kernels/uyvy_rows.h"
@@ -37,6 +38,7 @@ struct figure_kernels {
     // The comparison, the statistics and the SSIM, a plane at a time, but
     // for the limits of R, G and B, which take the pixels' Y and chroma.
     difference_sums_kernel difference_sums;
+    rgb_differences8_kernel rgb_differences8;
     sample16_differences_kernel sample16_differences;
     levels8_kernel levels8;
     levels16_kernel levels16;

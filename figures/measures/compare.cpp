@@ -81,6 +81,12 @@ long long first_differing(const uint8_t* a, const uint8_t* b, int x) {
     return x + i;
 }
 
+// 8-bit rows whose pixel pairs share their chroma, whose RGB differences
+// the table's kernel takes from the planes.
+bool pairs_of_bytes(const canonical_span& s) {
+    return s.depth == 8 && s.sampling.components == 3 && s.sampling.shift_x == 1;
+}
+
 // Row r of a region of both frames: each plane's samples (Cb and Cr at the
 // first frame row they cover), and the converter's pixels.
 void add_row(const yuv_band& a, const yuv_band& b, frame_region region, int r, const yuv_matrix& m, uint8_t* rgba_a,
@@ -106,17 +112,25 @@ void add_row(const yuv_band& a, const yuv_band& b, frame_region region, int r, c
             out.first_y = r;
         }
     }
-    // The converter's pixels as RGBA (alpha is 255 in both, so a pixel
-    // differs where its group of four does).
-    span_rgba(sa, rgba_a, m);
-    span_rgba(sb, rgba_b, m);
     difference_sums rgb = {};
-    figure_kernels_of_cpu().difference_sums(rgba_a, rgba_b, 4 * static_cast<size_t>(region.width), rgb);
+    if (pairs_of_bytes(sa)) {
+        figure_kernels_of_cpu().rgb_differences8({sa.y, sa.cb, sa.cr}, {sb.y, sb.cb, sb.cr}, region.width, m, rgb);
+    } else {
+        // The converter's pixels as RGBA (alpha is 255 in both, so a pixel
+        // differs where its group of four does).
+        span_rgba(sa, rgba_a, m);
+        span_rgba(sb, rgba_b, m);
+        figure_kernels_of_cpu().difference_sums(rgba_a, rgba_b, 4 * static_cast<size_t>(region.width), rgb);
+    }
     channel_difference* const channels[3] = {&out.r, &out.g, &out.b};
     for (int c = 0; c < 3; ++c) add_channel(*channels[c], rgb.squared[c], static_cast<int>(rgb.largest[c]), pixels);
     if (a.depth == 8) {
         out.differing_pixels += rgb.differing_groups;
         if (rgb.differing_groups > 0 && out.first_x < 0) {
+            if (pairs_of_bytes(sa)) {
+                span_rgba(sa, rgba_a, m);
+                span_rgba(sb, rgba_b, m);
+            }
             out.first_x = first_differing(rgba_a, rgba_b, region.x);
             out.first_y = r;
         }

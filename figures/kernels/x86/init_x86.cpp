@@ -24,6 +24,7 @@ void init_figure_kernels_x86(figure_kernels& k, pm_isa most) {
     k.yuv444_to_rgba = yuv444_to_rgba_avx2;
     k.uyvy_to_rgba = uyvy_to_rgba_avx2;
     k.difference_sums = add_difference_sums_avx2;
+    k.rgb_differences8 = add_rgb_differences8_avx2;
     k.sample16_differences = add_sample16_differences_avx2;
     k.levels8 = add_levels8_avx2;
     k.levels16 = add_levels16_avx2;
