@@ -1,6 +1,8 @@
 // The command line's reports (see reports.h).
 #include "reports/reports.h"
 
+#include "tolvex.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -226,7 +228,7 @@ std::string captures_json(bool whole_a, bool whole_b, long long offset, const un
 
 namespace {
 
-std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string formatted(const char* format, ...) PM_PRINTF(1, 2);
 std::string formatted(const char* format, ...) {
     char text[512];
     va_list args;
