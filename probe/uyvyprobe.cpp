@@ -279,8 +279,8 @@ int sizes_command(const probe_options& o) {
     const size_ranking ranking = suggest_capture_sizes(c, o.layout.format_given, o.layout.format, 8, why);
     close_capture(c);
     if (!why.empty()) trouble(why);
-    if (o.format == output::json) printf("%s\n", size_ranking_json(ranking, c.size).c_str());
-    else fputs(size_ranking_text(ranking, c.size).c_str(), stdout);
+    if (o.format == output::json) printf("%s\n", size_ranking_json(ranking).c_str());
+    else fputs(size_ranking_text(ranking).c_str(), stdout);
     finish_output();
     return 0;
 }
@@ -297,10 +297,10 @@ int order_command(const probe_options& o) {
     const size_t delivered = read_frame(in.c, l, frame);
     check_read(in.c);
     close_capture(in.c);
-    const packed_order order = diagnose_packed_order(frame.data(), delivered, l.stride[0], l.width);
+    const order_answer answer = order_of_frame(frame.data(), delivered, l);
     const std::string path = file_operand(o, 0);
-    if (o.format == output::json) printf("%s\n", packed_order_json(order, l.format, path).c_str());
-    else fputs(packed_order_text(order, l.format, path).c_str(), stdout);
+    if (o.format == output::json) printf("%s\n", order_answer_json(answer, l.format, path).c_str());
+    else fputs(order_answer_text(answer, l.format, path).c_str(), stdout);
     finish_output();
     return 0;
 }

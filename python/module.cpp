@@ -496,10 +496,9 @@ py::object suggest(const std::string& path, const py::object& format) {
         py::gil_scoped_release free;
         ranking = suggest_capture_sizes(c, given, f, 8, why);
     }
-    const long long size = c.size;
     close_capture(c);
     if (!why.empty()) throw py::value_error(why);
-    return parsed(size_ranking_json(ranking, size));
+    return parsed(size_ranking_json(ranking));
 }
 
 }  // namespace

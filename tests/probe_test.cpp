@@ -488,17 +488,21 @@ TEST(probe, order_and_sizes_say_what_the_page_says) {
     ASSERT_EQ(r.status, 0) << r.err;
     // The names quoted for the shell, the quotes in them too, then as JSON.
     const std::string dir = testing::TempDir();
-    EXPECT_EQ(r.out, "{\"order\": \"yuy2\", \"fix\": \"--format yuy2\", \"rewrite\": \"dd conv=swab if='" + dir +
-                         "bars '\\\\''yuyv'\\\\''.yuv' of='" + dir + "bars '\\\\''yuyv'\\\\''_swab.uyvy'\"}\n");
+    EXPECT_EQ(r.out, "{\"order\": \"yuy2\", \"certain\": true, \"fix\": \"--format yuy2\", \"rewrite\": \"dd conv=swab if='" +
+                         dir + "bars '\\\\''yuyv'\\\\''.yuv' of='" + dir +
+                         "bars '\\\\''yuyv'\\\\''_swab.uyvy'\", \"content\": null}\n");
     process_options from_pipe;
     from_pipe.input = bars.str();
     const process_result piped = run_process(probe, {"order", "--json", "720", "480", "-"}, from_pipe);
-    EXPECT_EQ(piped.out, "{\"order\": \"uyvy\", \"fix\": null, \"rewrite\": null}\n");
+    EXPECT_EQ(piped.out, "{\"order\": \"uyvy\", \"certain\": true, \"fix\": null, \"rewrite\": null, \"content\": null}\n");
     const process_result sizes = run_process(probe, {"sizes", "--json", EXAMPLES_DIR "/wizard_480x640.uyvy"});
     ASSERT_EQ(sizes.status, 0) << sizes.err;
-    EXPECT_EQ(sizes.out.rfind("{\"sizes\": [{\"format\": \"uyvy\", \"width\": 480, \"height\": 640, \"frames\": 1}, ", 0), 0u)
+    EXPECT_EQ(sizes.out.rfind("{\"sizes\": [{\"format\": \"uyvy\", \"width\": 480, \"height\": 640, \"frames\": 1, "
+                              "\"short\": false, \"missing_bytes\": 0, \"named\": true}, ",
+                              0),
+              0u)
         << sizes.out;
-    EXPECT_NE(sizes.out.find("], \"guess\": false}\n"), std::string::npos) << sizes.out;
+    EXPECT_NE(sizes.out.find("], \"guess\": false, \"certain\": false}\n"), std::string::npos) << sizes.out;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "run_process.h"
 #include "capture_packers.h"
 #include "inspection/suggest_sizes.h"
+#include "y4m.h"
 
 namespace {
 
@@ -46,7 +47,8 @@ int rank_of(const std::vector<size_suggestion>& suggestions, int width, int heig
 std::string listing(const std::vector<size_suggestion>& suggestions) {
     std::string text;
     for (const size_suggestion& s : suggestions)
-        text += std::to_string(s.width) + "x" + std::to_string(s.height) + " (" + std::to_string(s.score) + ") ";
+        text += std::string(format_name(s.format)) + " " + std::to_string(s.width) + "x" + std::to_string(s.height) +
+                " (" + std::to_string(s.score) + ") ";
     return text;
 }
 
@@ -157,10 +159,15 @@ TEST(suggest_sizes, reads_sizes_in_the_forms_names_give_them) {
 // short frame.
 TEST(suggest_sizes, names_that_cannot_be_the_frame_size_rank_below_those_that_can) {
     const std::string frames = capture(landscape_scene, 1280, 960, 2);
-    std::vector<size_suggestion> got = rank("sensor_4x3_1280x960.yuv", frames, 64).sizes;
+    std::vector<size_suggestion> got = rank("sensor_4x3_1280x960.yuv", frames, 1000).sizes;
     EXPECT_EQ(rank_of(got, 1280, 960), 0) << listing(got);
+    // Every format's 4 x 3 (the content cannot tell UYVY from VYUY here)
+    // comes after every size that fits.
     ASSERT_FALSE(got.back().fits);
-    EXPECT_EQ(rank_of(got, 4, 3), static_cast<int>(got.size()) - 1) << listing(got);
+    const auto first_unfit = std::find_if(got.begin(), got.end(), [](const size_suggestion& s) { return !s.fits; });
+    EXPECT_TRUE(std::all_of(first_unfit, got.end(), [](const size_suggestion& s) { return s.width == 4 && s.height == 3; }))
+        << listing(got);
+    EXPECT_NE(rank_of(got, 4, 3), -1) << listing(got);
     got = rank("thumb_8x8.yuv", frames, 64).sizes;
     EXPECT_NE(rank_of(got, 8, 8), 0) << listing(got);
 
@@ -202,6 +209,15 @@ TEST(suggest_sizes, tells_heights_of_one_width_apart_by_rows_one_frame_apart) {
         const size_ranking got = rank("capture.uyvy", capture(c.make, 1920, c.height, c.frames));
         EXPECT_EQ(rank_of(got.sizes, 1920, c.height), 0) << c.height << ": " << listing(got.sizes);
         EXPECT_FALSE(got.guess) << c.height;
+    }
+}
+
+// Three frames of 1280 x 960, a size of no list, and four of the common
+// 1280 x 720 are the same bytes: rows one frame apart tell them apart.
+TEST(suggest_sizes, three_frames_of_an_uncommon_height_outrank_four_of_a_common_one) {
+    for (const scene make : {wizard_scene, landscape_scene}) {
+        const size_ranking got = rank("take.raw", capture(make, 1280, 960, 3));
+        EXPECT_EQ(rank_of(got.sizes, 1280, 960), 0) << listing(got.sizes);
     }
 }
 
@@ -320,6 +336,136 @@ TEST(suggest_sizes, asks_for_ranges_inside_the_file_and_copes_without_them) {
     const size_ranking without = suggest_sizes("capture.uyvy", static_cast<long long>(frames.size()), data,
                                                suggest_head_bytes, nullptr, 0, 8);
     EXPECT_NE(rank_of(without.sizes, 1920, 1080), -1);
+}
+
+// --- Formats of every sampling, cut-short captures, headers, bars -----------
+
+// The wizard scene's frames as planar samples of format f's sampling and
+// depth (10-bit formats: the 8-bit samples times 4).
+planar_frame wizard_planar(pixel_format f, int width, int height, int frame) {
+    const std::string uyvy = wizard_scene(width, height, frame, 0);
+    planar_frame p{width, height, 8, {}, {}, {}};
+    for (size_t i = 0; i < uyvy.size(); i += 4) {
+        p.cb.push_back(static_cast<uint8_t>(uyvy[i]));
+        p.y.push_back(static_cast<uint8_t>(uyvy[i + 1]));
+        p.cr.push_back(static_cast<uint8_t>(uyvy[i + 2]));
+        p.y.push_back(static_cast<uint8_t>(uyvy[i + 3]));
+    }
+    p = resampled(p, sampling_of(f));
+    return format_depth(f) == 10 ? times_four(p) : p;
+}
+
+std::string capture_of(pixel_format f, int width, int height, int frames,
+                       planar_frame (*make)(pixel_format, int, int, int) = wizard_planar) {
+    std::string bytes;
+    for (int i = 0; i < frames; ++i) bytes += pack_frame(f, make(f, width, height, i));
+    return bytes;
+}
+
+// The format with Cb and Cr the other way round, where there is one.
+bool chroma_twins(pixel_format a, pixel_format b) {
+    using pf = pixel_format;
+    const pf pairs[][2] = {{pf::uyvy, pf::vyuy}, {pf::yuy2, pf::yvyu}, {pf::i420, pf::yv12}, {pf::nv12, pf::nv21}};
+    for (const auto& p : pairs)
+        if ((a == p[0] && b == p[1]) || (a == p[1] && b == p[0])) return true;
+    return false;
+}
+
+// The first suggestion is format f at width x height, or its twin with Cb
+// and Cr the other way round said to be a guess, as the content of little
+// colour cannot tell them apart.
+void expect_first(const size_ranking& got, pixel_format f, int width, int height) {
+    ASSERT_FALSE(got.sizes.empty());
+    const size_suggestion& first = got.sizes[0];
+    EXPECT_TRUE(first.format == f || (chroma_twins(first.format, f) && got.guess))
+        << format_name(first.format) << ": " << listing(got.sizes);
+    EXPECT_EQ(first.width, width) << listing(got.sizes);
+    EXPECT_EQ(first.height, height) << listing(got.sizes);
+}
+
+// Every format from its content alone, whole and with its last frame cut
+// short (by a byte, and by more than a third of a frame), the bytes it
+// lacks said: the sampling, planes or interleaved chroma and the frame size
+// from how the chroma planes continue and how frames repeat, so that no
+// layout of another sampling or of other planes comes before the right one.
+class every_format : public ::testing::TestWithParam<pixel_format> {};
+
+TEST_P(every_format, is_found_whole_and_cut_short) {
+    const pixel_format f = GetParam();
+    const int width = 320, height = 180;
+    const std::string whole = capture_of(f, width, height, 3);
+    const size_t frame = whole.size() / 3;
+    for (const size_t cut : {size_t{0}, size_t{1}, frame * 37 / 100}) {
+        SCOPED_TRACE("cut by " + std::to_string(cut));
+        const size_ranking got = rank("take.raw", whole.substr(0, whole.size() - cut));
+        expect_first(got, f, width, height);
+        ASSERT_FALSE(got.sizes.empty());
+        EXPECT_EQ(got.sizes[0].frames, 3);
+        EXPECT_EQ(got.sizes[0].missing, static_cast<long long>(cut));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(suggest_sizes, every_format, ::testing::ValuesIn(all_formats()),
+                         [](const auto& test_info) { return std::string(format_name(test_info.param)); });
+
+// 75 % colour bars as a bars generator lays them out: seven bars over the
+// top seven twelfths, then a band of their reverse, then black, white and
+// black: rows alike within each band, every frame the same.
+planar_frame bars_planar(pixel_format f, int width, int height, int) {
+    const int bars[7][3] = {{180, 128, 128}, {168, 44, 136}, {145, 147, 44}, {133, 63, 52},
+                            {63, 193, 204},  {51, 109, 212}, {28, 212, 120}};
+    planar_frame p{width, height, 8, {}, {}, {}};
+    for (int r = 0; r < height; ++r) {
+        for (int x = 0; x < width; ++x) {
+            const int bar = x * 7 / width;
+            const int* ycc = r < height * 7 / 12   ? bars[bar]
+                             : r < height * 8 / 12 ? bars[6 - bar]
+                                                   : (x * 3 / width == 1 ? bars[0] : nullptr);
+            const int y = ycc != nullptr ? ycc[0] : 16, cb = ycc != nullptr ? ycc[1] : 128, cr = ycc != nullptr ? ycc[2] : 128;
+            p.y.push_back(static_cast<uint16_t>(y));
+            if (x % 2 == 0) {
+                p.cb.push_back(static_cast<uint16_t>(cb));
+                p.cr.push_back(static_cast<uint16_t>(cr));
+            }
+        }
+    }
+    p = resampled(p, sampling_of(f));
+    return format_depth(f) == 10 ? times_four(p) : p;
+}
+
+// Bars in 4K, whose rows hold two rows of 1920 x 1080 bars side by side,
+// and 8-bit bars in 10-bit words, whose low bits are all 0.
+TEST(suggest_sizes, finds_colour_bars_in_4k_and_in_10_bit_words) {
+    const struct {
+        pixel_format f;
+        int width, height;
+    } cases[] = {{pixel_format::uyvy, 3840, 2160}, {pixel_format::v210, 3840, 2160}, {pixel_format::p210, 1920, 1080},
+                 {pixel_format::i422p10, 1920, 1080}, {pixel_format::p010, 1920, 1080}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(format_name(c.f)) + " " + std::to_string(c.width) + "x" + std::to_string(c.height));
+        expect_first(rank("bars.raw", capture_of(c.f, c.width, c.height, 2, bars_planar)), c.f, c.width, c.height);
+    }
+}
+
+// A YUV4MPEG2 stream's header says its format and size, certain, and its
+// frames, the last one cut short said; a header of a colour space not read
+// is the reason.
+TEST(suggest_sizes, takes_a_yuv4mpeg2_header_as_certain) {
+    const std::string frame = pack_frame(pixel_format::i420, wizard_planar(pixel_format::i420, 64, 48, 0));
+    std::string stream = "YUV4MPEG2 W64 H48 F25:1 Ip A1:1 C420jpeg\n";
+    for (int i = 0; i < 3; ++i) stream += "FRAME\n" + frame;
+    size_ranking got = rank("clip.y4m", stream.substr(0, stream.size() - 100));
+    ASSERT_EQ(got.sizes.size(), 1u);
+    EXPECT_TRUE(got.certain);
+    EXPECT_FALSE(got.guess);
+    EXPECT_EQ(got.sizes[0].format, pixel_format::i420);
+    EXPECT_EQ(got.sizes[0].width, 64);
+    EXPECT_EQ(got.sizes[0].height, 48);
+    EXPECT_EQ(got.sizes[0].frames, 3);
+    EXPECT_EQ(got.sizes[0].missing, 100);
+    got = rank("clip.y4m", "YUV4MPEG2 W64 H48 C411\nFRAME\n" + frame);
+    EXPECT_TRUE(got.sizes.empty());
+    EXPECT_NE(got.why.find("C411"), std::string::npos) << got.why;
 }
 
 }  // namespace

@@ -442,24 +442,24 @@ TEST(viewer, the_ssim_map_and_the_walks_summary) {
 }
 
 TEST(viewer, the_packed_order_is_the_files_and_says_how_to_read_it) {
-    // A smooth, colourful picture, luma first (Y Cb Y Cr): what dd conv=swab
-    // mends.
+    // A smooth, colourful picture, luma first (Y Cb Y Cr): its luma tells
+    // the order, but not which chroma is Cb, so it is a guess, and no
+    // rewrite is offered (a swab of YVYU is no UYVY).
     const int width = 256, height = 64;
     planar_frame p = smooth_planar(width, height, 8, 0);
     const std::string yuy2 = pack_frame(pixel_format::yuy2, p);
     ASSERT_NE(put(a, yuy2, width, height), nullptr);
     const size_t name = put_text("cam.raw");
-    EXPECT_EQ(text(packed_order_of(a, name)),
-              "{\"order\": \"yuy2\", \"fix\": \"--format yuy2\", \"rewrite\": \"dd conv=swab if='cam.raw' "
-              "of='cam_swab.uyvy'\"}");
+    EXPECT_EQ(text(packed_order_of(a, name)), "{\"order\": \"yuy2\", \"certain\": false, \"fix\": \"--format yuy2\", "
+                                              "\"rewrite\": null, \"content\": null}");
     // Read as it is: nothing to mend; the pixels are the UYVY capture's.
     const uint8_t* as_yuy2 = put(a, yuy2, width, height, pixel_format::yuy2);
     ASSERT_NE(as_yuy2, nullptr);
-    EXPECT_EQ(text(packed_order_of(a, name)), "{\"order\": \"yuy2\", \"fix\": null, \"rewrite\": \"dd conv=swab "
-                                              "if='cam.raw' of='cam_swab.uyvy'\"}");
+    EXPECT_EQ(text(packed_order_of(a, name)),
+              "{\"order\": \"yuy2\", \"certain\": false, \"fix\": null, \"rewrite\": null, \"content\": null}");
     ASSERT_NE(put(b, pack_frame(pixel_format::uyvy, p), width, height), nullptr);
     EXPECT_NE(text(compare(a, 1, 1)).find("\"differing_pixels\": 0"), std::string::npos);
-    EXPECT_EQ(text(packed_order_of(b, name)).rfind("{\"order\": \"uyvy\", \"fix\": null,", 0), 0u);
+    EXPECT_EQ(text(packed_order_of(b, name)).rfind("{\"order\": \"uyvy\", \"certain\": false, \"fix\": null,", 0), 0u);
     ASSERT_NE(put(b, pack_frame(pixel_format::v210, random_planar(width, height, 10, 1)), width, height,
                   pixel_format::v210),
               nullptr);
@@ -488,7 +488,7 @@ TEST(viewer, suggests_formats_with_sizes_and_reads_a_stream_header) {
     }
     const std::string ranked = text(suggest(put_text("take_640x48.v210"), static_cast<double>(file.size()), file.size(), total));
     EXPECT_EQ(ranked.rfind("{\"sizes\": [{\"format\": \"v210\", \"width\": 640, \"height\": 48, \"frames\": 2, "
-                           "\"named\": true}",
+                           "\"short\": false, \"missing_bytes\": 0, \"named\": true}",
                            0),
               0u)
         << ranked;
@@ -497,8 +497,8 @@ TEST(viewer, suggests_formats_with_sizes_and_reads_a_stream_header) {
     ASSERT_NE(probe_ranges(put_text("s.y4m"), static_cast<double>(stream.size()), stream.size()), nullptr);
     EXPECT_EQ(probe_ranges(put_text("s.y4m"), static_cast<double>(stream.size()), stream.size())[0], 0);
     EXPECT_EQ(text(suggest(put_text("s.y4m"), static_cast<double>(stream.size()), stream.size(), 0)),
-              "{\"sizes\": [{\"format\": \"i422\", \"width\": 64, \"height\": 4, \"frames\": 1, \"named\": true}], "
-              "\"guess\": false}");
+              "{\"sizes\": [{\"format\": \"i422\", \"width\": 64, \"height\": 4, \"frames\": 1, \"short\": false, "
+              "\"missing_bytes\": 0, \"named\": true}], \"guess\": false, \"certain\": true}");
     const std::string other = "YUV4MPEG2 W64 H4 C411\nFRAME\n";
     memcpy(head_buffer(other.size()), other.data(), other.size());
     EXPECT_EQ(text(suggest(put_text("o.y4m"), static_cast<double>(other.size()), other.size(), 0)).rfind(

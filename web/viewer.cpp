@@ -64,7 +64,8 @@ struct frame_record {
     size_t delivered;          // bytes of the frame that arrived
     bool converted;            // canonical and rgba hold its form and pixels
     canonical_frame canonical;
-    int order;  // its packed order (packed_order), or -1 until looked at
+    bool order_known;   // order holds its bytes' order, once looked at
+    order_answer order;
 };
 struct slot_buffers {
     buffer bytes, canonical, rgba;
@@ -307,7 +308,7 @@ int record_frame(int slot, int format, int width, int height, double stride, siz
         !make_layout(f, width, height, static_cast<long long>(stride), 0, 0, l, why) || delivered > l.frame_bytes ||
         delivered > s.bytes.size)
         return 0;
-    s.record = {l, m, delivered, false, {}, -1};
+    s.record = {l, m, delivered, false, {}, false, {packed_order::unknown, false, nullptr}};
     s.recorded = true;
     return 1;
 }
@@ -723,10 +724,11 @@ EXPORT(packed_order_of) const char* packed_order_of(int slot, size_t name_bytes)
     if (record_of(slot) == nullptr) return nullptr;
     frame_record& f = slots[slot].record;
     if (f.layout.planes != 1 || f.layout.depth != 8) return nullptr;
-    if (f.order < 0)
-        f.order = static_cast<int>(
-            diagnose_packed_order(slots[slot].bytes.data, f.delivered, f.layout.stride[0], f.layout.width));
-    return answered(packed_order_json(static_cast<packed_order>(f.order), f.layout.format, text_of(name_bytes)));
+    if (!f.order_known) {
+        f.order = order_of_frame(slots[slot].bytes.data, f.delivered, f.layout);
+        f.order_known = true;
+    }
+    return answered(order_answer_json(f.order, f.layout.format, text_of(name_bytes)));
 }
 
 // Room for a text of `size` bytes (UTF-8), and its closing NUL: a file
@@ -757,7 +759,6 @@ EXPORT(probes) const double* probe_ranges(size_t name_bytes, double file_size, s
     static std::vector<double> listed;
     if (head_size > head.size || name_bytes >= text.size) return nullptr;
     listed.assign(1, 0);
-    if (is_y4m(head.data, head_size)) return listed.data();
     const std::vector<byte_range> ranges =
         size_probes(text_of(name_bytes), static_cast<long long>(file_size), head.data, head_size);
     listed[0] = static_cast<double>(ranges.size());
@@ -769,39 +770,17 @@ EXPORT(probes) const double* probe_ranges(size_t name_bytes, double file_size, s
 }
 
 // Ranks (format, width, height) from the name, the size, the head and the
-// probes' bytes (probe_size of them, in the order probes() listed): as
-// JSON, {"sizes": [{"format", "width", "height", "frames", "named"}],
-// "guess"}, best first ("named": the file's name gives that size; "guess":
-// nothing in the file told the first from the next). A YUV4MPEG2 stream's
-// is its header's, named; or {"refusal": why} where it cannot be read.
+// probes' bytes (probe_size of them, in the order probes() listed), as
+// size_ranking_json gives them (reports.h); or {"refusal": why} where the
+// file cannot be read (a YUV4MPEG2 header of another colour space).
 EXPORT(suggest) const char* suggest(size_t name_bytes, double file_size, size_t head_size, size_t probe_size) {
     if (head_size > head.size || probe_size > probes.size || name_bytes >= text.size) return nullptr;
     const std::string name = text_of(name_bytes);
-    const long long size = static_cast<long long>(file_size);
-    if (is_y4m(head.data, head_size)) {
-        y4m_stream s;
-        std::string why;
-        if (!read_y4m_header(head.data, head_size, s, why))
-            return answered("{\"refusal\": " + json_string("uyvy2ppm: " + name + " is " + why) + "}");
-        frame_layout l;
-        if (!make_layout(s.format, s.width, s.height, 0, static_cast<long long>(s.frame_line_bytes),
-                         static_cast<long long>(s.header_bytes), l, why))
-            return answered("{\"refusal\": " + json_string("uyvy2ppm: " + name + ": " + why) + "}");
-        return answered("{\"sizes\": [{\"format\": \"" + std::string(format_name(s.format)) + "\", \"width\": " +
-                        std::to_string(s.width) + ", \"height\": " + std::to_string(s.height) + ", \"frames\": " +
-                        std::to_string(frames_in_file(l, size)) + ", \"named\": true}], \"guess\": false}");
-    }
     enum { most = 8 };
-    const size_ranking ranking = suggest_sizes(name, size, head.data, head_size, probes.data, probe_size, most);
-    std::string out = "{\"sizes\": [";
-    for (size_t i = 0; i < ranking.sizes.size(); ++i) {
-        const size_suggestion& s = ranking.sizes[i];
-        out += std::string(i ? ", " : "") + "{\"format\": \"" + format_name(s.format) + "\", \"width\": " +
-               std::to_string(s.width) + ", \"height\": " + std::to_string(s.height) +
-               ", \"frames\": " + std::to_string(suggestion_frames(s, size)) +
-               ", \"named\": " + (s.named ? "true" : "false") + "}";
-    }
-    return answered(out + "], \"guess\": " + (ranking.guess ? "true" : "false") + "}");
+    const size_ranking ranking =
+        suggest_sizes(name, static_cast<long long>(file_size), head.data, head_size, probes.data, probe_size, most);
+    if (!ranking.why.empty()) return answered("{\"refusal\": " + json_string("uyvy2ppm: " + name + " is " + ranking.why) + "}");
+    return answered(size_ranking_json(ranking));
 }
 
 // Gives the sample's memory back once the suggestions are made.

@@ -81,7 +81,8 @@ uint64_t outside_gamut(const uint8_t* frame, size_t rows, size_t stride, int wid
 
 }  // namespace
 
-packed_order diagnose_packed_order(const uint8_t* frame, size_t size, size_t stride, int width) {
+packed_order diagnose_packed_order(const uint8_t* frame, size_t size, size_t stride, int width, bool* chroma_told) {
+    if (chroma_told != nullptr) *chroma_told = false;
     const size_t row_bytes = 2 * static_cast<size_t>(width);
     if (width < 2 || stride < row_bytes) return packed_order::unknown;
     // Luma's place, from rows without their padding.
@@ -107,7 +108,10 @@ packed_order diagnose_packed_order(const uint8_t* frame, size_t size, size_t str
         const uint64_t counted = (rows + step - 1) / step * static_cast<uint64_t>(width);
         // Clearly: four times as many outside, and a part in five hundred of
         // the pixels at least.
-        const bool cr_first = swapped * 4 < as_is && as_is - swapped >= std::max<uint64_t>(16, counted / 500);
+        const uint64_t clearly = std::max<uint64_t>(16, counted / 500);
+        const bool cr_first = swapped * 4 < as_is && as_is - swapped >= clearly;
+        const bool cb_first = as_is * 4 < swapped && swapped - as_is >= clearly;
+        if (chroma_told != nullptr) *chroma_told = cr_first || cb_first;
         order = odd ? (cr_first ? packed_order::vyuy : packed_order::uyvy)
                     : (cr_first ? packed_order::yvyu : packed_order::yuy2);
     }
@@ -136,13 +140,15 @@ std::string shell_word(const std::string& name) {
 
 }  // namespace
 
-order_fix fix_of_order(packed_order order, pixel_format read_as, const std::string& path) {
+order_fix fix_of_order(packed_order order, bool certain, pixel_format read_as, const std::string& path) {
     order_fix f;
     if (order == packed_order::unknown) return f;
     pixel_format named = pixel_format::uyvy;
     format_named(packed_order_name(order), named);
     if (named != read_as) f.fix = std::string("--format ") + packed_order_name(order);
-    if (order == packed_order::yuy2) f.rewrite = swab_command(path);
+    // A swab turns YUY2 into UYVY, but YVYU into VYUY: only a certain
+    // order is rewritten.
+    if (order == packed_order::yuy2 && certain) f.rewrite = swab_command(path);
     return f;
 }
 

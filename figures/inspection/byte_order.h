@@ -25,19 +25,21 @@ const char* byte_order_name(byte_order order);
 // colours converted with Cb and Cr swapped fall outside the gamut (R 103)
 // where the right order keeps them inside, so the order that puts clearly
 // fewer pixels outside is taken. Where nothing tells Cb from Cr (a picture
-// of little colour), the common order of the two is named: UYVY, or YUY2.
+// of little colour, or colour bars, whose colours swapped stay inside), the
+// common order of the two is named, UYVY or YUY2, and chroma_told is false.
 enum class packed_order { uyvy, yuy2, yvyu, vyuy, unknown };
-packed_order diagnose_packed_order(const uint8_t* frame, size_t size, size_t stride, int width);
+packed_order diagnose_packed_order(const uint8_t* frame, size_t size, size_t stride, int width,
+                                   bool* chroma_told = nullptr);
 const char* packed_order_name(packed_order order);
 
 // What mends a file read as format `read_as` whose bytes are in `order`:
 // the option that reads it right ("--format yuy2"; empty when it is read
-// so already or the order is not known), and the command that rewrites it
-// as UYVY (empty where none does).
+// so already or the order is not known), and, where the order is certain,
+// the command that rewrites it as UYVY (empty where none does).
 struct order_fix {
     std::string fix, rewrite;
 };
-order_fix fix_of_order(packed_order order, pixel_format read_as, const std::string& path);
+order_fix fix_of_order(packed_order order, bool certain, pixel_format read_as, const std::string& path);
 
 // The command that rewrites a capture of luma first (YUY2) as UYVY, each
 // byte pair swapped: "dd conv=swab if=PATH of=STEM_swab.uyvy", the names

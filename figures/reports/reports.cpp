@@ -298,37 +298,51 @@ std::string statistics_table_row(long long frame, const frame_statistics& s) {
                            static_cast<unsigned long long>(s.out_of_gamut_pixels));
 }
 
-std::string packed_order_json(packed_order order, pixel_format read_as, const std::string& path) {
-    const order_fix f = fix_of_order(order, read_as, path);
+std::string order_answer_json(const order_answer& a, pixel_format read_as, const std::string& path) {
+    const order_fix f = fix_of_order(a.order, a.certain, read_as, path);
     const auto text = [](const std::string& t) { return t.empty() ? std::string("null") : json_string(t); };
-    return std::string("{\"order\": \"") + packed_order_name(order) + "\", \"fix\": " + text(f.fix) +
-           ", \"rewrite\": " + text(f.rewrite) + "}";
+    return std::string("{\"order\": \"") + packed_order_name(a.order) + "\", \"certain\": " +
+           (a.certain ? "true" : "false") + ", \"fix\": " + text(f.fix) + ", \"rewrite\": " + text(f.rewrite) +
+           ", \"content\": " + text(a.not_packed != nullptr ? a.not_packed : "") + "}";
 }
 
-std::string packed_order_text(packed_order order, pixel_format read_as, const std::string& path) {
-    const order_fix f = fix_of_order(order, read_as, path);
-    std::string out = std::string("order: ") + packed_order_name(order) + "\n";
+std::string order_answer_text(const order_answer& a, pixel_format read_as, const std::string& path) {
+    const order_fix f = fix_of_order(a.order, a.certain, read_as, path);
+    std::string out = std::string("order: ") + packed_order_name(a.order);
+    if (a.order != packed_order::unknown && !a.certain) out += " (a guess: Cb and Cr could not be told apart)";
+    out += "\n";
+    if (a.not_packed != nullptr)
+        out += std::string("content: ") + a.not_packed + ", not 8-bit packed 4:2:2: no order to mend\n";
     if (!f.fix.empty()) out += "fix: " + f.fix + "\n";
     if (!f.rewrite.empty()) out += "rewrite: " + f.rewrite + "\n";
     return out;
 }
 
-std::string size_ranking_json(const size_ranking& r, long long file_size) {
+std::string size_ranking_json(const size_ranking& r) {
     std::string out = "{\"sizes\": [";
     for (size_t i = 0; i < r.sizes.size(); ++i) {
         const size_suggestion& s = r.sizes[i];
         out += std::string(i ? ", " : "") + "{\"format\": \"" + format_name(s.format) + "\", \"width\": " +
                std::to_string(s.width) + ", \"height\": " + std::to_string(s.height) +
-               ", \"frames\": " + std::to_string(suggestion_frames(s, file_size)) + "}";
+               ", \"frames\": " + std::to_string(s.frames) + ", \"short\": " + (s.missing > 0 ? "true" : "false") +
+               ", \"missing_bytes\": " + std::to_string(s.missing) + ", \"named\": " + (s.named ? "true" : "false") +
+               "}";
     }
-    return out + "], \"guess\": " + (r.guess ? "true" : "false") + "}";
+    return out + "], \"guess\": " + (r.guess ? "true" : "false") + ", \"certain\": " + (r.certain ? "true" : "false") +
+           "}";
 }
 
-std::string size_ranking_text(const size_ranking& r, long long file_size) {
+std::string size_ranking_text(const size_ranking& r) {
     std::string out;
-    for (const size_suggestion& s : r.sizes)
-        out += formatted("%-8s %d x %d  %lld frames\n", format_name(s.format), s.width, s.height,
-                         suggestion_frames(s, file_size));
-    if (r.guess) out += "a guess: nothing in the file tells these sizes apart\n";
+    for (size_t i = 0; i < r.sizes.size(); ++i) {
+        const size_suggestion& s = r.sizes[i];
+        std::string line = formatted("%-8s %d x %d  %lld frame%s", format_name(s.format), s.width, s.height, s.frames,
+                                     s.frames == 1 ? "" : "s");
+        if (s.missing > 0) line += formatted(", the last cut short by %lld bytes", s.missing);
+        if (i == 0 && r.guess) line += "  (a guess)";
+        if (i == 0 && r.certain) line += "  (its YUV4MPEG2 header)";
+        out += line + "\n";
+    }
+    if (r.guess) out += "a guess: nothing in the file tells these apart\n";
     return out;
 }

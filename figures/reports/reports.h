@@ -12,6 +12,7 @@
 #include "frame_layout.h"
 #include "inspection/byte_order.h"
 #include "inspection/inspect.h"
+#include "inspection/capture_order.h"
 #include "inspection/suggest_sizes.h"
 
 // A text as a JSON string, quotes included.
@@ -100,18 +101,22 @@ std::string summary_table(const comparison_summary& s, long long offset);
 std::string statistics_table_header();
 std::string statistics_table_row(long long frame, const frame_statistics& s);
 
-// The order of a file's bytes as the order command reports it, for a file
-// read as format `read_as`: {"order": name, "fix": "--format NAME" or null,
-// "rewrite": the command that rewrites it as UYVY, or null}; and the same
-// as lines of text.
-std::string packed_order_json(packed_order order, pixel_format read_as, const std::string& path);
-std::string packed_order_text(packed_order order, pixel_format read_as, const std::string& path);
+// The order of a frame's bytes as the order command, the page and Python
+// report it, for a file read as format `read_as`: {"order": name, "certain":
+// bool, "fix": "--format NAME" or null, "rewrite": the command that
+// rewrites it as UYVY or null, "content": what the bytes are instead of
+// 8-bit packed 4:2:2, or null}; and the same as lines of text, a guess said.
+std::string order_answer_json(const order_answer& a, pixel_format read_as, const std::string& path);
+std::string order_answer_text(const order_answer& a, pixel_format read_as, const std::string& path);
 
-// Size suggestions of a file of `file_size` bytes as the sizes command
-// reports them: {"sizes": [{"format", "width", "height", "frames"}, ...],
-// "guess": bool}, best first; and the same as lines of text, a guess said
-// to be one on its line.
-std::string size_ranking_json(const size_ranking& r, long long file_size);
-std::string size_ranking_text(const size_ranking& r, long long file_size);
+// Size suggestions as the sizes command, the page and Python report them:
+// {"sizes": [{"format", "width", "height", "frames", "short", "missing_bytes",
+// "named"}, ...], "guess": bool, "certain": bool}, best first ("frames"
+// counts a last frame cut short, which "short" says and "missing_bytes"
+// measures; "named": the file's name gives the size; "certain": a
+// YUV4MPEG2 header said it); and the same as lines of text, the first
+// marked a guess or certain, a short last frame said on its line.
+std::string size_ranking_json(const size_ranking& r);
+std::string size_ranking_text(const size_ranking& r);
 
 #endif
