@@ -8,6 +8,7 @@ export function showSuggestions(ranking, failure = '') {
     const list = $('suggestions');
     list.replaceChildren();
     delete list.dataset.guess;
+    delete list.dataset.certain;
     if (failure) {
         list.textContent = `none: ${failure}`;
         list.dataset.state = 'failed';
@@ -20,8 +21,9 @@ export function showSuggestions(ranking, failure = '') {
     for (const s of ranking.sizes) {
         const button = document.createElement('button');
         button.type = 'button';
-        button.textContent = `${s.format} ${s.width} × ${s.height}`;
+        button.textContent = `${s.format} ${s.width} × ${s.height}` + (s.short ? ', the last frame cut short' : '');
         Object.assign(button.dataset, { format: s.format, width: s.width, height: s.height, frames: s.frames });
+        if (s.short) button.dataset.missing = s.missing_bytes;
         list.append(button);
     }
     if (ranking.guess) {
@@ -31,5 +33,6 @@ export function showSuggestions(ranking, failure = '') {
         list.append(note);
         list.dataset.guess = '1';
     }
+    if (ranking.certain) list.dataset.certain = '1';
     list.dataset.state = 'done';
 }
