@@ -28,9 +28,11 @@ const struct {
     const char* commands;
     const char* text;
 } option_help[] = {
-    {nullptr, "  --format NAME        how the frames are packed: uyvy (the default), or any of\n"
-              "                       the formats (see the man page), or an alias (yuv420p,\n"
-              "                       nv12, 2vuy, yuv422p10le, ...)\n"},
+    {"compare stats convert order", "  --format NAME        how the frames are packed: uyvy (the default), or any of\n"
+                                    "                       the formats (see the man page), or an alias (yuv420p,\n"
+                                    "                       nv12, 2vuy, yuv422p10le, ...)\n"},
+    {"sizes", "  --format NAME        rank sizes of this format only (by default, the formats\n"
+              "                       the content may be; a format in the file's name is taken)\n"},
     {"compare stats convert order", "  --stride N           bytes of each row of the first plane (the others in proportion)\n"
                                     "  --frame-header N     bytes before each frame\n"
                                     "  --file-header N      bytes once, at the start of the file\n"},
@@ -41,7 +43,8 @@ const struct {
     {"convert", "  --depth 8|16         PPM samples of 8 bits (the default) or 16\n"
                 "  -o PATTERN           a file a frame, named by a printf-style pattern\n"
                 "                       (out_%06d.ppm); without it, one frame to standard output\n"},
-    {"compare stats sizes order", "  --json               JSON Lines: an object a frame, then {\"summary\": ...}\n"},
+    {"compare stats", "  --json               JSON Lines: an object a frame, then {\"summary\": ...}\n"},
+    {"sizes order", "  --json               one JSON object: the answer (see the man page)\n"},
     {"compare stats", "  --csv                CSV, a row a frame\n"},
     {"compare", "  --stats-file PATH    ffmpeg's psnr log lines, a frame a line\n"
                 "  --min-psnr CH=DB     fail a frame whose PSNR of CH is below DB\n"
@@ -79,8 +82,14 @@ std::string probe_usage(const std::string& command) {
            "Options:\n";
     for (const auto& o : option_help)
         if (takes(o.commands, command)) out += o.text;
-    out += "Exit status: 0 all within thresholds, 1 a threshold failed or a frame missing\n"
-           "or cut short, 2 trouble.\n";
+    if (command == "sizes" || command == "order")
+        out += "Exit status: 0 answered, 2 trouble (an empty input, a read error, a bad option).\n";
+    else if (command == "convert")
+        out += "Exit status: 0 every frame written, 1 a frame cut short (its part written),\n"
+               "2 trouble.\n";
+    else
+        out += "Exit status: 0 all within thresholds, 1 a threshold failed or a frame missing\n"
+               "or cut short, 2 trouble.\n";
     return out;
 }
 
