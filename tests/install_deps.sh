@@ -24,7 +24,7 @@ package="g++-aarch64-linux-gnu g++-mingw-w64-x86-64 gzip"
 python="pybind11-dev python3-dev python3-numpy"
 python_tests="python3-pytest python3-pip python3-venv python3-wheel python3-setuptools python3-opencv python3-skimage
               python3-matplotlib"
-tests="clang valgrind imagemagick ffmpeg nodejs chromium chromium-driver python3-selenium python3-numpy lintian $cross
+tests="clang valgrind imagemagick ffmpeg jq nodejs chromium chromium-driver python3-selenium python3-numpy lintian $cross
        $python $python_tests"
 # The page's WebAssembly: clang and its wasm32 libraries, whose names carry
 # clang's major version (added below), and the WASI C library.
