@@ -356,6 +356,17 @@ TEST(probe_formats, reads_yuv4mpeg2_streams_by_their_header) {
         const process_result piped = run_process(probe, {"stats", "--json", "-"}, from_pipe);
         EXPECT_EQ(lines_of(piped.out).size(), 4u) << piped.err;
         EXPECT_EQ(lines_of(piped.out)[2], lines_of(want.out)[2]);
+        // A stream against the raw frames it holds: B takes A's format and
+        // size, and no W and H are needed.
+        const process_result against = run_process(probe, {"compare", "--json", stream, raw});
+        EXPECT_EQ(against.status, 0) << against.err;
+        EXPECT_NE(against.out.find("{\"summary\": {\"frames_compared\": 3, \"frames_a\": 3, \"frames_b\": 3, "
+                                   "\"psnr\": {\"y\": \"inf\""),
+                  std::string::npos)
+            << against.out;
+        size_t same = 0;
+        for (const std::string& line : lines_of(against.out)) same += line.find("\"differing_pixels\": 0,") != std::string::npos;
+        EXPECT_EQ(same, 3u) << against.out;
     }
 }
 

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "capture_packers.h"
 #include "uyvy_frames.h"
 
 #include "measures/compare.h"
@@ -441,6 +442,10 @@ TEST(probe, a_wrong_command_line_or_a_missing_file_is_status_2_with_a_reason) {
          false},
         {{"stats", "64", "48", write_file("empty.uyvy", "")}, "empty.uyvy is empty: there is no frame to read", false},
         {{"convert", "64", "48", "-"}, "standard input is empty: there is no frame to read", false},
+        {{"sizes", write_file("empty.uyvy", "")}, "empty.uyvy is empty: there is no frame to read", false},
+        {{"order", "64", "48", write_file("empty.uyvy", "")}, "empty.uyvy is empty: there is no frame to read", false},
+        {{"compare", "64", "48", a, write_file("empty.uyvy", "")}, "empty.uyvy is empty: there is no frame to read",
+         false},
         {{"convert", "--allow-short", "64", "48", a}, "--allow-short is for compare and stats", true},
         {{"stats", "64", "48", testing::TempDir() + "no_such.uyvy"}, "cannot open", false},
         {{"order", "64", "48", testing::TempDir()}, "cannot open", false},
@@ -475,6 +480,25 @@ TEST(probe, a_wrong_command_line_or_a_missing_file_is_status_2_with_a_reason) {
     const process_result convert_help = run_process(probe, {"convert", "--help"});
     EXPECT_NE(convert_help.out.find("--depth"), std::string::npos);
     EXPECT_EQ(convert_help.out.find("--min-ssim"), std::string::npos);
+}
+
+// A file of 10-bit words has no 8-bit packed order: order says what its
+// content is, and offers neither a format nor a swab, which would damage it.
+TEST(probe, order_offers_no_swab_for_ten_bit_words) {
+    for (const pixel_format f : {pixel_format::v210, pixel_format::y210, pixel_format::i422p10, pixel_format::p210}) {
+        SCOPED_TRACE(format_name(f));
+        const std::string path = write_file("cap.raw", pack_frame(f, smooth_planar(192, 64, 10, 0)));
+        const process_result r = run_process(probe, {"order", "--json", "192", "64", path});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out.rfind("{\"order\": \"unknown\", \"certain\": false, \"fix\": null, \"rewrite\": null, "
+                              "\"content\": \"",
+                              0),
+                  0u)
+            << r.out;
+        const process_result text = run_process(probe, {"order", "192", "64", path});
+        EXPECT_NE(text.out.find("no order to mend"), std::string::npos) << text.out;
+        EXPECT_EQ(text.out.find("swab"), std::string::npos) << text.out;
+    }
 }
 
 TEST(probe, order_and_sizes_say_what_the_page_says) {
