@@ -75,4 +75,27 @@ TEST(consumer, ffmpeg_agrees_within_its_rounding) {
     EXPECT_LT(rounded_up, ours.size() / 2);
 }
 
+// Below black the two part: we limit y to 0 before the matrix, ffmpeg does
+// not, so a saturated red at Y = 4 is brighter in ours (178) than in its
+// (lower by more than its rounding).
+TEST(consumer, ffmpeg_is_darker_below_black) {
+    const std::string ffmpeg = tool("ffmpeg", FFMPEG);
+    char directory[] = "/tmp/uyvy2ppm-consumer-XXXXXX";
+    ASSERT_NE(mkdtemp(directory), nullptr);
+    const std::string path = std::string(directory) + "/below_black.uyvy";
+    std::string frame;
+    for (int i = 0; i < 16 * 4 / 2; ++i) frame += std::string{'\x80', '\x04', '\xf0', '\x04'};
+    write_file(path, frame);
+    const process_result theirs =
+        run_process(ffmpeg, {"-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "uyvy422", "-s", "16x4", "-i", path,
+                             "-sws_flags", "neighbor+accurate_rnd+full_chroma_int", "-f", "rawvideo", "-pix_fmt",
+                             "rgb24", "-"});
+    system(("rm -rf " + std::string(directory)).c_str());
+    ASSERT_EQ(theirs.status, 0) << theirs.err;
+    const std::string ours = reference_rgb(frame, 16, 4);
+    ASSERT_EQ(theirs.out.size(), ours.size());
+    EXPECT_EQ(static_cast<uint8_t>(ours[0]), 178);
+    EXPECT_LT(static_cast<uint8_t>(theirs.out[0]) + 1, static_cast<uint8_t>(ours[0]));
+}
+
 }  // namespace
