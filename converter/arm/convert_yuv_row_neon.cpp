@@ -36,20 +36,15 @@ inline uint8x16_t side_by_side(int16x8_t first, int16x8_t second) {
     return vtrn2q_u8(vreinterpretq_u8_u16(vqshluq_n_s16(first, 8)), vreinterpretq_u8_u16(vqshluq_n_s16(second, 8)));
 }
 
-// A chroma coefficient's factor, and the factor times 128, in registers.
-struct chroma_factor {
-    uint8x8_t factor;
-    uint16x8_t centre;
-};
-inline chroma_factor factor_of(const matrix_coefficient& k) {
-    return {vdup_n_u8(static_cast<uint8_t>(k.factor)), vdupq_n_u16(static_cast<uint16_t>(128 * k.factor))};
-}
+// A chroma coefficient's factor (at most 32), as a signed byte in each lane.
+inline int8x8_t factor_of(const matrix_coefficient& k) { return vdup_n_s8(static_cast<int8_t>(k.factor)); }
 
-// Chroma bytes times a factor, less the factor times 128: the factor times
-// the signed difference, as signed 16 bits (wrapping arithmetic).
-inline int16x8_t scaled_chroma(uint8x8_t bytes, const chroma_factor& k) {
-    return vreinterpretq_s16_u16(vsubq_u16(vmull_u8(bytes, k.factor), k.centre));
-}
+// Chroma bytes less 128, as signed bytes: the top bit flipped.
+inline int8x8_t centred(uint8x8_t bytes) { return vreinterpret_s8_u8(veor_u8(bytes, vdup_n_u8(0x80))); }
+
+// The factor times a centred chroma sample, exact in signed 16 bits: one
+// multiply, the centring shared by the two terms of each chroma.
+inline int16x8_t scaled_chroma(int8x8_t centred_bytes, int8x8_t factor) { return vmull_s8(centred_bytes, factor); }
 
 }  // namespace
 
@@ -57,8 +52,8 @@ inline int16x8_t scaled_chroma(uint8x8_t bytes, const chroma_factor& k) {
 // stores could alias the matrix, and would have each step load them again.
 void convert_yuv_row_neon(const uint8_t* yuv, int width, pixel* row, const yuv_matrix& m) {
     const int pairs = width / 2;
-    const chroma_factor red_factor = factor_of(m.red_v), blue_factor = factor_of(m.blue_u),
-                        green_v_factor = factor_of(m.green_v), green_u_factor = factor_of(m.green_u);
+    const int8x8_t red_factor = factor_of(m.red_v), blue_factor = factor_of(m.blue_u),
+                   green_v_factor = factor_of(m.green_v), green_u_factor = factor_of(m.green_u);
     const uint8x8_t sixteen = vdup_n_u8(16);
     const uint8x8_t luma_factor = vdup_n_u8(static_cast<uint8_t>(m.luma.factor));
     const uint16_t luma_word = static_cast<uint16_t>(m.luma.word);
@@ -70,7 +65,7 @@ void convert_yuv_row_neon(const uint8_t* yuv, int width, pixel* row, const yuv_m
     for (; yuv != end; yuv += 32, row += 16) {
         // Eight pairs, split into Cb, left Y, Cr and right Y.
         const uint8x8x4_t in = vld4_u8(yuv);
-        const uint8x8_t cb = in.val[0], cr = in.val[2];
+        const int8x8_t cb = centred(in.val[0]), cr = centred(in.val[2]);
         // The factor times y, with Y below 16 counted as 16; above 235 not
         // limited.
         const uint16x8_t y0 = vmull_u8(vqsub_u8(in.val[1], sixteen), luma_factor);
