@@ -702,10 +702,14 @@ void prefer_the_period(std::vector<candidate>& candidates, const std::vector<dou
 }
 
 // A last frame cut short is a capture stopped early, which a name's size
-// or the content must say: a size the file ends well on is likelier.
+// or the content must say: a size the file ends well on is likelier, and
+// one of which the file holds a whole frame at least likelier still.
 void score_short_frames(std::vector<candidate>& candidates) {
-    for (candidate& c : candidates)
-        if (c.missing > 0 && !c.named) c.points -= short_points;
+    for (candidate& c : candidates) {
+        if (c.missing == 0 || c.named) continue;
+        // Less than a frame: not one whole frame to hold the size up.
+        c.points -= c.frames == 1 ? 2 * short_points : short_points;
+    }
 }
 
 // --- The order ------------------------------------------------------------------
