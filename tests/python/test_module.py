@@ -292,3 +292,50 @@ def test_help_says_what_each_argument_is():
         for word in words:
             assert word in function.__doc__, (function.__name__, word)
     assert uyvy2ppm.__version__ == run(os.path.join(programs, "uyvy2ppm"), "--version").decode().split()[1]
+
+
+# The formats beyond 4:2:2: their chroma's (horizontal, vertical) shifts,
+# None for grey, and depth.
+OTHER_SAMPLINGS = {
+    "i420": ((1, 1), 8), "yv12": ((1, 1), 8), "nv12": ((1, 1), 8), "nv21": ((1, 1), 8),
+    "i420p10": ((1, 1), 10), "p010": ((1, 1), 10), "i444": ((0, 0), 8), "nv24": ((0, 0), 8),
+    "i444p10": ((0, 0), 10), "p410": ((0, 0), 10), "v410": ((0, 0), 10), "v308": ((0, 0), 8),
+    "ayuv": ((0, 0), 8), "gray": (None, 8), "gray10": (None, 10),
+}
+
+
+def planes_at(width, height, shifts, depth, seed=2):
+    """Random Y, Cb and Cr planes at a sampling (None: Y only), the extremes
+    among them."""
+    rng = numpy.random.default_rng(seed)
+    top_code = (1 << depth) - 1
+    dtype = numpy.uint8 if depth == 8 else numpy.uint16
+    y = rng.integers(0, top_code + 1, size=(height, width)).astype(dtype)
+    y.ravel()[:4] = [0, 3, top_code - 3, top_code]
+    if shifts is None:
+        return y, None, None
+    chroma = (-(-height >> shifts[1]), -(-width >> shifts[0]))
+    return (y, rng.integers(0, top_code + 1, size=chroma).astype(dtype),
+            rng.integers(0, top_code + 1, size=chroma).astype(dtype))
+
+
+@pytest.mark.parametrize("fmt", sorted(OTHER_SAMPLINGS))
+def test_formats_of_every_sampling_convert_as_uyvyprobe_and_give_their_planes(fmt, capture_of):
+    shifts, depth = OTHER_SAMPLINGS[fmt]
+    # Odd sizes where the sampling takes them.
+    width, height = (64, 6) if shifts == (1, 1) else (63, 5)
+    y, cb, cr = planes_at(width, height, shifts, depth)
+    little = [p.astype("<u2") if depth == 10 else p for p in (y, cb, cr) if p is not None]
+    frame = pack(fmt, width, height, b"".join(p.tobytes() for p in little))
+    path = capture_of(f"cap.{fmt}", frame)
+    for out_depth in (8, 16):
+        got = uyvy2ppm.convert(frame, width, height, format=fmt, depth=out_depth)
+        numpy.testing.assert_array_equal(got, probe_ppm("--format", fmt, "--depth", out_depth, width, height, path),
+                                         err_msg=f"{fmt} {out_depth}")
+    got = uyvy2ppm.planes(frame, width, height, format=fmt)
+    for name, want, have in zip(("y", "cb", "cr"), (y, cb, cr), got):
+        if want is None:
+            assert have is None, name
+        else:
+            assert have.shape == want.shape and have.dtype == want.dtype, name
+            numpy.testing.assert_array_equal(have, want, err_msg=f"{fmt} {name}")
