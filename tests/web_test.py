@@ -715,7 +715,11 @@ class page(unittest.TestCase):
                 shown = driver.execute_script("return document.getElementById('compare').dataset.figures")
                 self.assertEqual(shown, probed[n - 1], "the page and uyvyprobe disagree")
                 got = json.loads(shown)
-                want = figures_of(a[n - 1], b[n - 1], width, height)
+                # A frame of B cut short is measured over what arrived in
+                # both, here the same bytes as A's, and said to be short.
+                short = len(b[n - 1]) < frame
+                want = figures_of(a[n - 1], a[n - 1] if short else b[n - 1], width, height)
+                self.assertEqual(got.get("short", False), short)
                 self.assertEqual(got["frame"], n)
                 for channel, value in want["psnr"].items():
                     if value == "inf":
@@ -727,7 +731,8 @@ class page(unittest.TestCase):
                 self.assertEqual(got["differing_pixels"], want["differing_pixels"])
                 self.assertEqual(got["first"], want["first"])
                 text = driver.execute_script("return document.getElementById('compare').textContent")
-                self.assertEqual("identical" in text, n == 1, text)
+                self.assertEqual("A and B are identical" in text, n == 1, text)
+                self.assertEqual("cut short" in text, short, text)
                 self.assertIn("6 frames in common", text)
         # The short frame is reported as the converter reports it.
         self.assertIn("uyvy2ppm: short input: b.uyvy ended after 1000 of 6144 bytes (64 x 48 x 2)",
@@ -1176,8 +1181,9 @@ class page(unittest.TestCase):
         b[4] = b[4][:2000]                         # cut short: B has 5 frames, A 7
         b = [bytes(f) for f in b]
         load_page()
-        open_file(make_file("walk_64x48.uyvy", b"".join(a)))
-        driver.find_element(By.ID, "file-b").send_keys(make_file("walk_b.uyvy", b"".join(b)))
+        path_a, path_b = make_file("walk_64x48.uyvy", b"".join(a)), make_file("walk_b.uyvy", b"".join(b))
+        open_file(path_a)
+        driver.find_element(By.ID, "file-b").send_keys(path_b)
         wait_for("return document.getElementById('compare').dataset.figures")
         # The CSV's blob, kept as the page makes it (the page may fetch
         # nothing, its own blobs included).
@@ -1200,12 +1206,24 @@ class page(unittest.TestCase):
             self.assertEqual(name, f"{name_of_a}_vs_walk_b.csv")
             lines = text.splitlines()
             self.assertEqual(lines[0], "frame,psnr_y,psnr_cb,psnr_cr,psnr_r,psnr_g,psnr_b,max_y,max_cb,max_cr,max_r,"
-                                       "max_g,max_b,differing_pixels,ssim_y,ssim_cb,ssim_cr,ssim_all")
+                                       "max_g,max_b,differing_pixels,ssim_y,ssim_cb,ssim_cr,ssim_all,short")
             self.assertEqual(len(lines), 1 + 5)
             channels = ("y", "cb", "cr", "r", "g", "b")
             for n, line in enumerate(lines[1:], 1):
                 with self.subTest(frame=n, swapped=swapped):
                     cells = line.split(",")
+                    # B's last frame is cut short: measured over the part
+                    # that arrived in both, as uyvyprobe measures it (A
+                    # swapped is A read as YUY2), and said to be short.
+                    short = len(b[n - 1]) < frame
+                    self.assertEqual(cells[-1], "true" if short else "false")
+                    if short:
+                        probed = subprocess.run(
+                            [probe_program(), "compare", "--csv", "--ssim", "--allow-short", "--format",
+                             "yuy2" if swapped else "uyvy", "--format-b", "uyvy", "64", "48", path_a, path_b],
+                            capture_output=True, text=True).stdout.splitlines()
+                        self.assertEqual(line, probed[n])
+                        continue
                     want = figures_of(swab(a[n - 1]) if swapped else a[n - 1], b[n - 1], width, height)
                     self.assertEqual(int(cells[0]), n)
                     for channel, cell in zip(channels, cells[1:7]):

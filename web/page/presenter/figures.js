@@ -10,6 +10,7 @@ export const countOfFrames = (n) => `${n} frame${n === 1 ? '' : 's'}`;
 export function showFigures(frame, hasB) {
     const box = $('compare');
     delete box.dataset.figures;
+    delete box.dataset.short;
     box.replaceChildren();
     if (!frame || !frame.figures) {
         if (frame && hasB) box.textContent = `frame ${frame.number}: B has no frame ${frame.partner}`;
@@ -17,11 +18,17 @@ export function showFigures(frame, hasB) {
     }
     box.dataset.figures = frame.figures;
     const figures = JSON.parse(frame.figures);
+    if (figures.short) box.dataset.short = '1';
+    else delete box.dataset.short;
     const against = frame.partner !== frame.number ? ` against B's frame ${frame.partner}` : '';
     const header = document.createElement('p');
+    // A frame cut short is measured over the part that arrived in both,
+    // and never called identical.
+    const same = figures.differing_pixels === 0 && Object.values(figures.max).every((m) => m === 0);
     header.textContent = `frame ${figures.frame}${against}: ` +
-        (figures.differing_pixels === 0 && Object.values(figures.max).every((m) => m === 0)
-            ? 'A and B are identical'
+        (figures.short ? 'cut short, measured over the part that arrived in both: ' : '') +
+        (same
+            ? (figures.short ? 'that part is identical' : 'A and B are identical')
             : `${figures.differing_pixels} pixels differ` +
               (figures.first ? `, the first at x ${figures.first[0]} y ${figures.first[1]}` : '')) +
         `; ${countOfFrames(frame.common)} in common (A ${frame.framesA}, B ${frame.framesB})` +
