@@ -82,7 +82,10 @@ std::string probe_usage(const std::string& command) {
            "Options:\n";
     for (const auto& o : option_help)
         if (takes(o.commands, command)) out += o.text;
-    if (command == "sizes" || command == "order")
+    if (command == "sizes")
+        out += "Exit status: 0 sizes found, 1 none, 2 trouble (an empty input, a read error, a bad\n"
+               "option).\n";
+    else if (command == "order")
         out += "Exit status: 0 answered, 2 trouble (an empty input, a read error, a bad option).\n";
     else if (command == "convert")
         out += "Exit status: 0 every frame written, 1 a frame cut short (its part written),\n"

@@ -282,7 +282,7 @@ int sizes_command(const probe_options& o) {
     if (o.format == output::json) printf("%s\n", size_ranking_json(ranking).c_str());
     else fputs(size_ranking_text(ranking).c_str(), stdout);
     finish_output();
-    return 0;
+    return ranking.sizes.empty() ? 1 : 0;
 }
 
 int order_command(const probe_options& o) {

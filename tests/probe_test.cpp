@@ -501,6 +501,20 @@ TEST(probe, order_offers_no_swab_for_ten_bit_words) {
     }
 }
 
+// A file too small for any frame size: said so, with status 1, in both
+// forms; never an empty answer that passes for one.
+TEST(probe, sizes_says_when_no_size_fits) {
+    std::string tiny;
+    for (int i = 0; i < 100; ++i) tiny += static_cast<char>(i * 37 + 11);
+    const std::string path = write_file("tiny.raw", tiny);
+    const process_result text = run_process(probe, {"sizes", path});
+    EXPECT_EQ(text.status, 1) << text.err;
+    EXPECT_EQ(text.out, "no frame size found: neither the name nor the content gives one\n");
+    const process_result json = run_process(probe, {"sizes", "--json", path});
+    EXPECT_EQ(json.status, 1) << json.err;
+    EXPECT_EQ(json.out, "{\"sizes\": [], \"guess\": false, \"certain\": false}\n");
+}
+
 TEST(probe, order_and_sizes_say_what_the_page_says) {
     std::ifstream in(EXAMPLES_DIR "/colorbars_720x480.uyvy", std::ios::binary);
     std::stringstream bars;

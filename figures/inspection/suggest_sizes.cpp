@@ -243,7 +243,7 @@ void add_common_sizes(std::vector<candidate>& out, long long file_size, const st
         const auto likes = [&](int width) {
             if (std::find(liked[k].begin(), liked[k].end(), width) != liked[k].end()) return true;
             const double u = best < 0 ? -1 : rows.at(f, width);
-            return u >= 0 && u <= best + 0.5;
+            return u >= 0 && u <= best + 1;
         };
         for (int i = 0; i < common_count; ++i) {
             const int width = common_sizes[i].width, height = common_sizes[i].height;
@@ -649,8 +649,11 @@ std::vector<bool> score_periods(std::vector<candidate>& candidates, const std::v
         // no more than three times as unlike as neighbouring rows.
         const double neighbours = candidates[i].unlikeness;
         const double reference = neighbours < 0 ? least + 1 : std::min(least + 1, 3 * (neighbours + 1));
-        const double points =
+        // Less than the telling points is a picture that moves, not a
+        // wrong height.
+        double points =
             std::clamp(-points_per_halving * std::log2((period[i] + 1) / reference), -most_period_points, 0.0);
+        if (points > -telling_points) points = 0;
         candidates[i].points += points;
         candidates[i].evidence += points;
         telling[i] = points > -telling_points &&

@@ -333,6 +333,7 @@ std::string size_ranking_json(const size_ranking& r) {
 }
 
 std::string size_ranking_text(const size_ranking& r) {
+    if (r.sizes.empty()) return "no frame size found: neither the name nor the content gives one\n";
     std::string out;
     for (size_t i = 0; i < r.sizes.size(); ++i) {
         const size_suggestion& s = r.sizes[i];
