@@ -5,6 +5,10 @@
   - of all 2^24 (Y, Cb, Cr) inputs, how many OpenCV converts otherwise
     than the converter (uyvy2ppm itself, on a frame holding every input
     once), and how many the module does;
+  - convert of a 4K NV12 frame in memory, against cvtColor
+    (COLOR_YUV2RGB_NV12); of all 2^24 inputs in one NV12 frame, how many
+    OpenCV converts otherwise than the module's UYVY conversion, which the
+    converter holds, and how many the module's NV12 conversion does;
   - compare(ssim=True) of two 1080p frames, against scikit-image's
     structural_similarity on their Y planes and uyvyprobe compare --ssim's
     own time per frame pair;
@@ -91,6 +95,33 @@ legal = ((y.ravel() >= 16) & (y.ravel() <= 235) & (cb.ravel() >= 16) & (cb.ravel
 result["opencv_differs_on_legal_inputs"] = int((opencv_differs & legal).sum())
 result["legal_inputs"] = int(legal.sum())
 result["opencv_largest_difference"] = int(numpy.abs(theirs.astype(int) - converter.astype(int)).max())
+
+# NV12, 4K, in memory: the Y plane, then Cb Cr pairs, a pair to a square of
+# four pixels.
+y_plane = numpy.frombuffer(frame, numpy.uint8)[1::2].reshape(height, width)
+chroma = numpy.frombuffer(frame, numpy.uint8)[0::2].reshape(height, width)[0::2]
+nv12 = numpy.concatenate([y_plane.ravel(), chroma.ravel()]).reshape(height * 3 // 2, width)
+result["convert_nv12_4k_ms"] = timed(lambda: uyvy2ppm.convert(nv12, width, height, format="nv12"), 30)
+result["opencv_cvtcolor_nv12_4k_ms"] = timed(lambda: cv2.cvtColor(nv12, cv2.COLOR_YUV2RGB_NV12), 30)
+
+# Every (Y, Cb, Cr) once in a 4096 x 4096 NV12 frame: each (Cb, Cr) covers 64
+# squares, whose four pixels take Y 4k .. 4k + 3.
+side = 4096
+square = numpy.arange(side // 2 * side // 2)  # the squares, row by row
+pair, k = square // 64, square % 64
+cb_of, cr_of = (pair >> 8).astype(numpy.uint8), (pair & 255).astype(numpy.uint8)
+y_square = (4 * k[:, None] + numpy.arange(4)).astype(numpy.uint8)  # top left, top right, bottom left, bottom right
+squares = y_square.reshape(side // 2, side // 2, 2, 2).transpose(0, 2, 1, 3).reshape(side, side)
+nv12_every = numpy.concatenate([squares.ravel(), numpy.stack([cb_of, cr_of], 1).ravel()]).reshape(side * 3 // 2, side)
+module_nv12 = uyvy2ppm.convert(nv12_every, side, side, format="nv12")
+cb_full = numpy.repeat(cb_of.reshape(side // 2, side // 2), 2, 0)
+cr_full = numpy.repeat(cr_of.reshape(side // 2, side // 2), 2, 0)
+uyvy_every = numpy.stack([cb_full, squares[:, 0::2], cr_full, squares[:, 1::2]], -1)
+module_uyvy = uyvy2ppm.convert(uyvy_every, side, side)
+opencv_nv12 = cv2.cvtColor(nv12_every, cv2.COLOR_YUV2RGB_NV12)
+result["nv12_module_differs_from_converter"] = int(numpy.any(module_nv12 != module_uyvy, axis=2).sum())
+result["nv12_opencv_differs_from_converter"] = int(numpy.any(opencv_nv12 != module_uyvy, axis=2).sum())
+result["nv12_opencv_largest_difference"] = int(numpy.abs(opencv_nv12.astype(int) - module_uyvy.astype(int)).max())
 
 # compare with SSIM, 1080p, against scikit-image and uyvyprobe.
 from skimage.metrics import structural_similarity  # noqa: E402

@@ -15,6 +15,8 @@ browser page's figures are taken from WORK/web.json, written by tests/web_test.p
 (replaces only uyvyprobe's figures, written by bench/probe.sh, in this machine's section)
        bench/report.py --formats FORMATS_JSON
 (replaces only the capture family's figures, written by bench/formats.sh, in this machine's section)
+       bench/report.py --sampling SAMPLING_JSON
+(replaces only the 4:2:0 and 4:4:4 figures, written by bench/sampling.sh, in this machine's section)
 """
 import datetime
 import json
@@ -240,6 +242,39 @@ def formats_section(path):
     return out
 
 
+SAMPLING_HEADING = ("### 4:2:0 and 4:4:4 (two 3840 x 2160 I420 captures of 20 frames, and one frame as NV12, "
+                    "I444 and UYVY, in the page cache)")
+
+
+def sampling_section(path):
+    p = json.load(open(path))
+    ms, kib = p["ms"], p["peak_kib"]
+    both = ms["ffmpeg psnr"] + ms["ffmpeg ssim"]
+    rows = [("uyvyprobe convert --format nv12, one frame", ms["convert nv12"],
+             "uyvyprobe convert of the same picture as UYVY", ms["convert uyvy"],
+             ms["convert nv12"] / ms["convert uyvy"], "<=", 1.1),
+            ("uyvyprobe convert --format nv12, one frame", ms["convert nv12"], "ffmpeg decoding it to a PPM",
+             ms["ffmpeg decode"], ms["ffmpeg decode"] / ms["convert nv12"], ">=", 8),
+            ("uyvyprobe convert --format i444, one frame", ms["convert i444"],
+             "uyvyprobe convert of the same picture as UYVY", ms["convert uyvy"],
+             ms["convert i444"] / ms["convert uyvy"], "<=", 1.5),
+            ("uyvyprobe compare --format i420 --ssim", ms["compare i420 --ssim"],
+             "ffmpeg's psnr and ssim filters on the same files", both, both / ms["compare i420 --ssim"], ">=", 10),
+            ("uyvyprobe compare --format i420", ms["compare i420"], "cat of both", ms["cat"],
+             ms["compare i420"] / ms["cat"], "<=", 3)]
+    out = [SAMPLING_HEADING, "", "Medians of hyperfine's runs (ffmpeg's two filters each run alone, their times "
+           "added); peak memory from GNU time:", "", "| command | time | beside | its time | ratio | target | |",
+           "|---|---|---|---|---|---|---|"]
+    for name, value, other, base, ratio, op, target in rows:
+        out.append(f"| {name} | {value:.0f} ms | {other} | {base:.0f} ms | {ratio:.2f} | {op} {target} | "
+                   f"{check(ratio, op, target)} |")
+    most = max(kib.values())
+    out.append(f"\nPeak memory: {kib['compare i420 --ssim'] / 1024:.1f} MiB comparing with the SSIM, "
+               f"{kib['convert nv12'] / 1024:.1f} MiB converting NV12, {kib['convert i444'] / 1024:.1f} MiB "
+               f"converting I444 (target <= 64 MiB: {'met' if most <= 65536 else 'missed'}).")
+    return out
+
+
 PYTHON_HEADING = "### Python module (bench/python_bench.py: Debian's python3, numpy, OpenCV and scikit-image)"
 
 
@@ -248,6 +283,9 @@ def python_section(path):
     rows = [("convert, one 3840 x 2160 UYVY frame in memory", p["convert_4k_ms"],
              f"OpenCV cvtColor COLOR_YUV2RGB_UYVY ({p['opencv_threads']} threads)", p["opencv_cvtcolor_4k_ms"],
              p["opencv_cvtcolor_4k_ms"] / p["convert_4k_ms"], ">=", 1),
+            ("convert, one 3840 x 2160 NV12 frame in memory", p["convert_nv12_4k_ms"],
+             f"OpenCV cvtColor COLOR_YUV2RGB_NV12 ({p['opencv_threads']} threads)", p["opencv_cvtcolor_nv12_4k_ms"],
+             p["opencv_cvtcolor_nv12_4k_ms"] / p["convert_nv12_4k_ms"], ">=", 1),
             ("compare(ssim=True), two 1920 x 1080 frames", p["compare_ssim_1080p_ms"],
              "scikit-image structural_similarity of their Y planes", p["skimage_ssim_y_1080p_ms"],
              p["skimage_ssim_y_1080p_ms"] / p["compare_ssim_1080p_ms"], ">=", 20),
@@ -271,7 +309,9 @@ def python_section(path):
                f"{p['opencv_differs_from_converter']} otherwise than uyvy2ppm ({p['opencv_differs_on_legal_inputs']} "
                f"of the {p['legal_inputs']} legal ones; by up to {p['opencv_largest_difference']} level"
                f"{'' if p['opencv_largest_difference'] == 1 else 's'}); the "
-               f"module, {p['module_differs_from_converter']}.")
+               f"module, {p['module_differs_from_converter']}. In one NV12 frame holding every input, "
+               f"cvtColor's COLOR_YUV2RGB_NV12 converts {p['nv12_opencv_differs_from_converter']} otherwise (by up "
+               f"to {p['nv12_opencv_largest_difference']}); the module, {p['nv12_module_differs_from_converter']}.")
     return out
 
 
@@ -363,6 +403,9 @@ def main():
     formats = os.path.join(work, "formats.json")
     if os.path.exists(formats):
         out += [""] + formats_section(formats)
+    sampling = os.path.join(work, "sampling.json")
+    if os.path.exists(sampling):
+        out += [""] + sampling_section(sampling)
     python = os.path.join(work, "python.json")
     if os.path.exists(python):
         out += [""] + python_section(python)
@@ -414,5 +457,7 @@ if __name__ == "__main__":
         replace_subsection(PYTHON_HEADING, python_section(sys.argv[2]))
     elif sys.argv[1] == "--formats":
         replace_subsection(FORMATS_HEADING, formats_section(sys.argv[2]))
+    elif sys.argv[1] == "--sampling":
+        replace_subsection(SAMPLING_HEADING, sampling_section(sys.argv[2]))
     else:
         main()

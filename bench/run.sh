@@ -102,6 +102,9 @@ cmake -S . -B build/bench-tools -G Ninja -DCMAKE_BUILD_TYPE=Release -DUYVY2PPM_T
 cmake --build build/bench-tools --target pack_capture >/dev/null
 ./bench/formats.sh "$root/build/bench/uyvyprobe" "$root/build/bench-tools/tests/pack_capture" "$work/formats.json"
 
+# uyvyprobe at 4:2:0 and 4:4:4 beside its own 4:2:2, cat and ffmpeg.
+./bench/sampling.sh "$root/build/bench/uyvyprobe" "$work/sampling.json"
+
 # The Python module beside OpenCV, scikit-image and uyvyprobe.
 make -s python >/dev/null
 /usr/bin/python3 bench/python_bench.py "$root/build/bench" "$work" > "$work/python.json"
