@@ -1642,6 +1642,39 @@ class page(unittest.TestCase):
         self.assertEqual([len(counts[c]) for c in ("y", "cb", "cr", "r", "g", "b")], [1024] * 3 + [256] * 3)
         self.assertEqual(sum(counts["y"]), width * height)
 
+    def test_a_y4m_a_against_a_raw_b_reads_b_by_the_librarys_rule(self):
+        # A 4:2:0 stream, and B its frames raw with one sample changed, named
+        # by nothing: B takes A's format and the header's size, as uyvyprobe
+        # takes them with no W and H.
+        stream = os.path.join(scratch, "rule_a.y4m")
+        subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                        "testsrc2=size=64x48:rate=25", "-frames:v", "3", "-pix_fmt", "yuv420p", stream], check=True)
+        raw = subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-i", stream, "-f", "rawvideo", "-"],
+                             capture_output=True, check=True).stdout
+        changed = bytearray(raw)
+        changed[64 * 48 * 3 // 2 + 100] ^= 0x10  # a Y sample of frame 2
+        b = make_file("rule_b.raw", bytes(changed))
+        load_page()
+        self.assertEqual(open_file(stream), "shown", state()["message"])
+        driver.find_element(By.ID, "file-b").send_keys(b)
+        wait_for("return document.getElementById('compare').dataset.figures")
+        lines = subprocess.run([probe_program(), "compare", "--json", "--ssim", stream, b], capture_output=True,
+                               text=True).stdout.splitlines()
+        for n in (1, 2):
+            self.assertEqual(set_fields(frame=n), "shown")
+            self.assertEqual(driver.execute_script("return document.getElementById('compare').dataset.figures"),
+                             lines[n - 1])
+        self.assertIn('"format": "i420"', lines[1])
+        self.assertNotIn("format_b", lines[1])  # B read as A is
+        # A B stream of another size is refused with the library's words.
+        other = os.path.join(scratch, "rule_other.y4m")
+        subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                        "testsrc2=size=32x48:rate=25", "-frames:v", "1", "-pix_fmt", "yuv420p", other], check=True)
+        driver.find_element(By.ID, "file-b").send_keys(other)
+        wait_for("return document.getElementById('image').dataset.state === 'refused'")
+        self.assertIn("B: rule_a.y4m is 64 x 48, rule_other.y4m 32 x 48: frames of one size compare",
+                      state()["message"])
+
     def test_a_4k_walk_with_ssim_is_cancelled_in_the_worker_at_once(self):
         # Both captures 4K: each frame's comparison, SSIM included, is the
         # longest the worker works without looking at its messages.

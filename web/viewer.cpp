@@ -212,28 +212,37 @@ EXPORT(start_buffer) uint8_t* start_buffer(int file, size_t size) {
 }
 EXPORT(start_size) size_t start_size() { return y4m_most_header_bytes + y4m_most_frame_line_bytes; }
 
-// How the frames of capture `file` lie, read as format (its number) at
-// width x height, with the stride and headers given (0 for none), for a
-// file of file_size bytes named by the text buffer's name_bytes: as JSON,
-// {"format", "depth", "width", "height", "stride" (the first plane's),
-// "frame_bytes", "first" (where
-// frame 1's bytes start), "step" (from one frame's bytes to the next's),
-// "frames", "whole" (whether the file holds whole frames)}; or
-// {"refusal": the converter's or the library's message}. A YUV4MPEG2
-// stream's layout is its header's, which the size and format must match.
-EXPORT(frame_plan)
-const char* frame_plan(int file, int format, int width, int height, double stride, double frame_header,
-                       double file_header, double file_size, size_t name_bytes) {
-    pixel_format f;
-    if (file < 0 || file > 1 || !format_of(format, f)) return nullptr;
-    const std::string name = text_of(name_bytes);
-    const auto refused = [](const std::string& why) { return answered("{\"refusal\": " + json_string(why) + "}"); };
+namespace {
+
+const char* refused(const std::string& why) { return answered("{\"refusal\": " + json_string(why) + "}"); }
+
+// The layout of capture `file` (0 A, 1 B) as the options give it, for a file
+// of `size` bytes named `name`: false, with the converter's or the
+// library's message, where there is none.
+bool plan_layout(int file, const layout_options& o, long long size, const std::string& name, frame_layout& l,
+                 std::string& why) {
+    bool is_stream = false;
+    if (!layout_from_start(name, size, starts[file].data, start_bytes[file], o, is_stream, l, why))
+        return why = "uyvy2ppm: " + why, false;
+    if (!holdable(l.width, l.height)) return why = too_large(l.width, l.height), false;
+    if (size <= static_cast<long long>(l.file_header + l.frame_header)) {
+        const std::string x = l.format == pixel_format::uyvy ? "" : format_name(l.format);
+        why = "uyvy2ppm: " + short_input_message(name, 0, static_cast<long long>(l.frame_bytes), l.width, l.height,
+                                                 x.empty() ? nullptr : x.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The options of A, laid out as asked: false, with the message, where the
+// size cannot be a frame's.
+bool options_of_a(int file, pixel_format f, int width, int height, double stride, double frame_header,
+                  double file_header, layout_options& o, std::string& why) {
     const bool y4m = is_y4m(starts[file].data, start_bytes[file]);
-    if (!y4m && (width <= 0 || height <= 0)) return refused("uyvy2ppm: usage: uyvy2ppm <width> <height> [yuvfile]");
+    if (!y4m && (width <= 0 || height <= 0)) return why = "uyvy2ppm: usage: uyvy2ppm <width> <height> [yuvfile]", false;
     if (!y4m && width % 2 != 0 && format_sampling(f).shift_x == 1)
-        return refused("uyvy2ppm: " + odd_width_message(width));
-    if (!y4m && !holdable(width, height)) return refused(too_large(width, height));
-    layout_options o;
+        return why = "uyvy2ppm: " + odd_width_message(width), false;
+    if (!y4m && !holdable(width, height)) return why = too_large(width, height), false;
     o.format_given = true;
     o.format = f;
     o.width = width;
@@ -241,18 +250,10 @@ const char* frame_plan(int file, int format, int width, int height, double strid
     o.stride = static_cast<long long>(stride);
     o.frame_header = static_cast<long long>(frame_header);
     o.file_header = static_cast<long long>(file_header);
-    const long long size = static_cast<long long>(file_size);
-    frame_layout l;
-    bool is_stream = false;
-    std::string why;
-    if (!layout_from_start(name, size, starts[file].data, start_bytes[file], o, is_stream, l, why))
-        return refused("uyvy2ppm: " + why);
-    if (!holdable(l.width, l.height)) return refused(too_large(l.width, l.height));
-    if (size <= static_cast<long long>(l.file_header + l.frame_header)) {
-        const std::string x = l.format == pixel_format::uyvy ? "" : format_name(l.format);
-        return refused("uyvy2ppm: " + short_input_message(name, 0, static_cast<long long>(l.frame_bytes), l.width,
-                                                           l.height, x.empty() ? nullptr : x.c_str()));
-    }
+    return true;
+}
+
+const char* plan_answer(const frame_layout& l, long long size) {
     bool whole = true;
     const long long frames = frames_in_file(l, size, &whole);
     char plan[384];
@@ -264,6 +265,62 @@ const char* frame_plan(int file, int format, int width, int height, double strid
              static_cast<double>(l.file_header + l.frame_header), static_cast<double>(l.frame_header + l.frame_bytes),
              frames, whole ? "true" : "false");
     return answered(plan);
+}
+
+}  // namespace
+
+// How the frames of capture A lie, read as format (its number) at width x
+// height, with the stride and headers given (0 for none), for a file of
+// file_size bytes named by the text buffer's name_bytes: as JSON,
+// {"format", "depth", "width", "height", "stride" (the first plane's),
+// "frame_bytes", "first" (where frame 1's bytes start), "step" (from one
+// frame's bytes to the next's), "frames", "whole" (whether the file holds
+// whole frames)}; or {"refusal": the converter's or the library's message}.
+// A YUV4MPEG2 stream's layout is its header's, which the size and format
+// must match.
+EXPORT(frame_plan)
+const char* frame_plan(int format, int width, int height, double stride, double frame_header, double file_header,
+                       double file_size, size_t name_bytes) {
+    pixel_format f;
+    if (!format_of(format, f)) return nullptr;
+    layout_options o;
+    frame_layout l;
+    std::string why;
+    const long long size = static_cast<long long>(file_size);
+    if (!options_of_a(0, f, width, height, stride, frame_header, file_header, o, why) ||
+        !plan_layout(0, o, size, text_of(name_bytes), l, why))
+        return refused(why);
+    return plan_answer(l, size);
+}
+
+// How the frames of capture B lie where it is compared with A (A's options
+// as frame_plan takes them, A's file of a_size bytes), by the library's one
+// rule for B: format_b the format asked for B, or -1 for none (B's name's,
+// else A's). The text buffer's name_bytes hold A's name, a NUL, B's name.
+// As frame_plan's JSON, or {"refusal"} (where B cannot be read so, or its
+// frames are of another size or chroma sampling than A's).
+EXPORT(frame_plan_b)
+const char* frame_plan_b(int format_b, int format, int width, int height, double stride, double frame_header,
+                         double file_header, double a_size, double b_size, size_t name_bytes) {
+    pixel_format f;
+    b_options asked;
+    if (!format_of(format, f) || (format_b >= 0 && !format_of(format_b, asked.format))) return nullptr;
+    asked.format_given = format_b >= 0;
+    const std::string names = text_of(name_bytes);
+    const size_t nul = names.find('\0');
+    const std::string name_a = names.substr(0, nul), name_b = nul == std::string::npos ? "" : names.substr(nul + 1);
+    layout_options oa;
+    frame_layout la, lb;
+    std::string why;
+    if (!options_of_a(0, f, width, height, stride, frame_header, file_header, oa, why) ||
+        !plan_layout(0, oa, static_cast<long long>(a_size), name_a, la, why))
+        return refused(why);
+    const long long size = static_cast<long long>(b_size);
+    const layout_options ob = layout_of_b(la, is_y4m(starts[0].data, start_bytes[0]), asked, name_b);
+    if (!plan_layout(1, ob, size, name_b, lb, why)) return refused(why);
+    why = size_mismatch(name_a, la, name_b, lb);
+    if (!why.empty()) return refused(why);
+    return plan_answer(lb, size);
 }
 
 // Room for a frame of `size` bytes in slot `slot` (A, B or a walk's), which

@@ -90,40 +90,38 @@ function formatRead(name, swap) {
 
 // How the frames of A and B lie for a record of what the page asks (see
 // the controls): {a, b (null without B), notes}, each a plan (see
-// frame_plan), or {refusal: [lines]}. B is read with A's stride and
-// headers when its format is A's, and with its format's own layout
-// otherwise.
+// frame_plan), or {refusal: [lines]}. B is read by the library's one rule
+// (frame_plan_b): the format chosen for it, else its name's, else the one
+// chosen for A (the swap is a view of A alone), with A's stride and headers
+// where that is A's format.
 export function planFrames(record) {
     const width = typedSize(record.width, 'width'), height = typedSize(record.height, 'height');
     const notes = [width.note, height.note].filter(Boolean);
-    let stride, frameHeader, fileHeader, formatA, formatB;
+    let stride, frameHeader, fileHeader, formatA;
     try {
         stride = typedBytes(record.stride, 'stride');
         frameHeader = typedBytes(record.frameHeader, 'frame header');
         fileHeader = typedBytes(record.fileHeader, 'file header');
         formatA = formatRead(record.format, record.swap);
-        formatB = captures.b ? formatRead(record.formatB || record.format, false) : null;
+        if (captures.b && record.formatB) formatRead(record.formatB, false);
     } catch (error) {
         if (error.refusal) return { refusal: [...notes, error.message] };
         throw error;
     }
-    const plan = (which, format, own) => {
-        const file = captures[which];
-        const text = answer(module.wasm.frame_plan(which === 'a' ? 0 : 1, formatNumber(format), width.value,
-                                                   height.value, own ? stride : 0, own ? frameHeader : 0,
-                                                   own ? fileHeader : 0, file.size, putText(file.name)));
+    const parsed = (text) => {
         if (!text) throw new Error('out of memory');
         return JSON.parse(text);
     };
-    const a = plan('a', formatA, true);
+    const a = parsed(answer(module.wasm.frame_plan(formatNumber(formatA), width.value, height.value, stride,
+                                                   frameHeader, fileHeader, captures.a.size, putText(captures.a.name))));
     if (a.refusal) return { refusal: [...notes, a.refusal] };
     let b = null;
     if (captures.b) {
-        b = plan('b', formatB, formatB === record.format);
+        b = parsed(answer(module.wasm.frame_plan_b(record.formatB ? formatNumber(record.formatB) : -1,
+                                                   formatNumber(record.format), width.value, height.value, stride,
+                                                   frameHeader, fileHeader, captures.a.size, captures.b.size,
+                                                   putText(`${captures.a.name}\0${captures.b.name}`))));
         if (b.refusal) return { refusal: [...notes, `B: ${b.refusal}`] };
-        if (b.width !== a.width || b.height !== a.height)
-            return { refusal: [...notes, `B: ${captures.b.name} is ${b.width} x ${b.height}, A ${a.width} x ${a.height}: ` +
-                               'frames of one size compare'] };
     }
     return { a, b, notes };
 }
