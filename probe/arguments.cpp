@@ -61,6 +61,12 @@ const struct {
     {nullptr, "  --help, --version\n"},
 };
 
+bool known_command(const std::string& name) {
+    for (const auto& c : commands)
+        if (name == c.name) return true;
+    return false;
+}
+
 bool takes(const char* commands_of_option, const std::string& command) {
     if (commands_of_option == nullptr || command.empty()) return true;
     const std::string list = std::string(" ") + commands_of_option + " ";
@@ -176,6 +182,7 @@ bool parse_probe_arguments(const std::vector<std::string>& args, probe_options& 
         } else if (arg == "--") {
             operands_only = true;
         } else if (arg == "--help" || arg == "-h") {
+            if (!o.command.empty() && !known_command(o.command)) return wrong("unknown command " + o.command);
             o.help = true;
             return true;
         } else if (arg == "--version") {

@@ -423,6 +423,7 @@ TEST(probe, a_wrong_command_line_or_a_missing_file_is_status_2_with_a_reason) {
     } cases[] = {
         {{}, "no command", true},
         {{"frobnicate", "64", "48", a}, "unknown command frobnicate", true},
+        {{"frobnicate", "--help"}, "unknown command frobnicate", true},
         {{"compare", "64", "48", a}, "compare takes 4 arguments (or 2 for YUV4MPEG2 streams), not 3", true},
         {{"compare", "--min-psnr", "q=3", "64", "48", a, a}, "--min-psnr takes CH=VALUE", true},
         {{"compare", "--min-psnr", "y=lots", "64", "48", a, a}, "'lots' is not a number", true},

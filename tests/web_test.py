@@ -69,6 +69,11 @@ def pack_program():
 # Each format of the family by the name the page lists it under, its depth.
 FORMATS = {"uyvy": 8, "yuy2": 8, "yvyu": 8, "vyuy": 8, "nv16": 8, "i422": 8,
            "v210": 10, "y210": 10, "p210": 10, "i422p10": 10, "uyvp": 10}
+# The formats of other samplings: depth, and the chroma's shifts (None for grey).
+OTHER_SAMPLINGS = {"i420": (8, 1, 1), "yv12": (8, 1, 1), "nv12": (8, 1, 1), "nv21": (8, 1, 1),
+                   "i420p10": (10, 1, 1), "p010": (10, 1, 1), "i444": (8, 0, 0), "nv24": (8, 0, 0),
+                   "i444p10": (10, 0, 0), "p410": (10, 0, 0), "v410": (10, 0, 0), "v308": (8, 0, 0),
+                   "ayuv": (8, 0, 0), "gray": (8, None, None), "gray10": (10, None, None)}
 
 
 def planar_frames(width, height, depth, frames, seed):
@@ -1538,6 +1543,57 @@ class page(unittest.TestCase):
                 self.assertEqual(name, f"family_{width}x{height}_frame2_16bit.ppm")
                 self.assertTrue(deep == probe_convert(path, width, height, "--format", format, "--frames", "2",
                                                       "--depth", "16"))
+
+    def test_every_other_sampling_opens_reads_out_and_saves_its_planes_at_their_own_sizes(self):
+        # 4:2:0 at 64 x 48; 4:4:4 and grey at odd sizes. The readout gives the
+        # pixel's Y and the Cb and Cr that cover it; a plane saves at its
+        # own size.
+        load_page()
+        for format, (depth, shift_x, shift_y) in OTHER_SAMPLINGS.items():
+            width, height = (64, 48) if shift_y else (63, 47)
+            cw, ch = (width + shift_x) >> shift_x, (height + shift_y) >> shift_y
+            rng = numpy.random.default_rng(len(format))
+            chroma = 0 if shift_x is None else 2 * cw * ch
+            samples = rng.integers(0, 1 << depth, size=2 * (width * height + chroma), dtype=numpy.uint16)
+            planar = samples.astype(numpy.uint8 if depth == 8 else "<u2")
+            y_plane = planar[:width * height].reshape(height, width)
+            frame2 = planar[width * height + chroma:]
+            with self.subTest(format):
+                path = make_file(f"sampling_{width}x{height}.{format}", pack(format, width, height, planar.tobytes()))
+                self.assertEqual(open_file(path), "shown", state()["message"])
+                self.assertEqual(driver.execute_script("return document.getElementById('format').value"), format)
+                self.assertEqual(set_fields(frame=2), "shown")
+                ppm = probe_convert(path, width, height, "--format", format, "--frames", "2")
+                self.assertTrue(canvas_rgb()[3] == rgb_of_ppm(ppm))
+                rgb = rgb_of_ppm(ppm)
+                driver.execute_script("""
+                    const c = document.getElementById('image'), r = c.getBoundingClientRect();
+                    c.dispatchEvent(new MouseEvent('mousemove', {clientX: r.left + 5.5 * r.width / c.width,
+                                                                 clientY: r.top + 3.5 * r.height / c.height}));""")
+                readout = wait_for("const t = document.getElementById('readout').textContent; return t && t")
+                y2 = frame2[:width * height].reshape(height, width)
+                if shift_x is None:
+                    codes = f"Y {y2[3, 5]}"
+                else:
+                    cb = frame2[width * height:width * height + cw * ch].reshape(ch, cw)
+                    cr = frame2[width * height + cw * ch:].reshape(ch, cw)
+                    codes = f"Cb {cb[3 >> shift_y, 5 >> shift_x]} Y {y2[3, 5]} Cr {cr[3 >> shift_y, 5 >> shift_x]}"
+                self.assertEqual(readout, f"x 5 y 3   {codes}   R {rgb[3 * (3 * width + 5)]} "
+                                          f"G {rgb[3 * (3 * width + 5) + 1]} B {rgb[3 * (3 * width + 5) + 2]}")
+                # The planes, at their own sizes: 8-bit codes, as uyvyprobe
+                # planes writes them.
+                channels = ("y",) if shift_x is None else ("y", "cb", "cr")
+                for channel in channels:
+                    settled(f"{CHANGE}('channel', '{channel}')")
+                    name, pgm = save("save-ppm")
+                    self.assertEqual(name, f"sampling_{width}x{height}_frame2_{channel}.pgm")
+                    size = (width, height) if channel == "y" else (cw, ch)
+                    self.assertTrue(pgm.startswith(f"P5\n{size[0]} {size[1]}\n255\n".encode()), pgm[:20])
+                    if channel == "y":
+                        want = y2 if depth == 8 else (y2 >> 2).astype(numpy.uint8)
+                        self.assertTrue(pgm.endswith(want.tobytes()))
+                settled(f"{CHANGE}('channel', 'rgb')")
+        del y_plane
 
     def test_a_padded_stride_headers_bt709_and_a_stream_are_read_as_uyvyprobe_reads_them(self):
         width, height = 1280, 4

@@ -31,7 +31,8 @@ export function showReadout() {
         if (asking !== question) return;
         asking = null;
         if (!p) return;
-        const codes = p.cb === null ? 'Cb Y Cr not in the file' : `Cb ${p.cb} Y ${p.y} Cr ${p.cr}`;
+        // Grey has Y alone; a pixel whose bytes did not arrive has none.
+        const codes = p.y === null ? 'Cb Y Cr not in the file' : p.cb === null ? `Y ${p.y}` : `Cb ${p.cb} Y ${p.y} Cr ${p.cr}`;
         out.textContent = `x ${p.x} y ${p.row}   ${codes}   R ${p.r} G ${p.g} B ${p.b}` +
             (p.ssim ? `   SSIM ${p.ssim.ssim.toFixed(6)} (window at x ${p.ssim.x} y ${p.ssim.y})` : '');
         out.dataset.frame = p.frame;
