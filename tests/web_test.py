@@ -1547,53 +1547,46 @@ class page(unittest.TestCase):
     def test_every_other_sampling_opens_reads_out_and_saves_its_planes_at_their_own_sizes(self):
         # 4:2:0 at 64 x 48; 4:4:4 and grey at odd sizes. The readout gives the
         # pixel's Y and the Cb and Cr that cover it; a plane saves at its
-        # own size.
+        # own size, its codes at the capture's depth.
         load_page()
         for format, (depth, shift_x, shift_y) in OTHER_SAMPLINGS.items():
             width, height = (64, 48) if shift_y else (63, 47)
-            cw, ch = (width + shift_x) >> shift_x, (height + shift_y) >> shift_y
-            rng = numpy.random.default_rng(len(format))
-            chroma = 0 if shift_x is None else 2 * cw * ch
-            samples = rng.integers(0, 1 << depth, size=2 * (width * height + chroma), dtype=numpy.uint16)
+            grey = shift_x is None
+            cw, ch = (0, 0) if grey else ((width + shift_x) >> shift_x, (height + shift_y) >> shift_y)
+            per_frame = width * height + 2 * cw * ch
+            samples = numpy.random.default_rng(len(format)).integers(0, 1 << depth, size=2 * per_frame)
             planar = samples.astype(numpy.uint8 if depth == 8 else "<u2")
-            y_plane = planar[:width * height].reshape(height, width)
-            frame2 = planar[width * height + chroma:]
+            second = planar[per_frame:]
+            planes = {"y": second[:width * height].reshape(height, width)}
+            if not grey:
+                planes["cb"] = second[width * height:width * height + cw * ch].reshape(ch, cw)
+                planes["cr"] = second[width * height + cw * ch:].reshape(ch, cw)
             with self.subTest(format):
                 path = make_file(f"sampling_{width}x{height}.{format}", pack(format, width, height, planar.tobytes()))
                 self.assertEqual(open_file(path), "shown", state()["message"])
                 self.assertEqual(driver.execute_script("return document.getElementById('format').value"), format)
                 self.assertEqual(set_fields(frame=2), "shown")
-                ppm = probe_convert(path, width, height, "--format", format, "--frames", "2")
-                self.assertTrue(canvas_rgb()[3] == rgb_of_ppm(ppm))
-                rgb = rgb_of_ppm(ppm)
+                rgb = rgb_of_ppm(probe_convert(path, width, height, "--format", format, "--frames", "2"))
+                self.assertTrue(canvas_rgb()[3] == rgb)
                 driver.execute_script("""
                     const c = document.getElementById('image'), r = c.getBoundingClientRect();
                     c.dispatchEvent(new MouseEvent('mousemove', {clientX: r.left + 5.5 * r.width / c.width,
                                                                  clientY: r.top + 3.5 * r.height / c.height}));""")
                 readout = wait_for("const t = document.getElementById('readout').textContent; return t && t")
-                y2 = frame2[:width * height].reshape(height, width)
-                if shift_x is None:
-                    codes = f"Y {y2[3, 5]}"
-                else:
-                    cb = frame2[width * height:width * height + cw * ch].reshape(ch, cw)
-                    cr = frame2[width * height + cw * ch:].reshape(ch, cw)
-                    codes = f"Cb {cb[3 >> shift_y, 5 >> shift_x]} Y {y2[3, 5]} Cr {cr[3 >> shift_y, 5 >> shift_x]}"
-                self.assertEqual(readout, f"x 5 y 3   {codes}   R {rgb[3 * (3 * width + 5)]} "
-                                          f"G {rgb[3 * (3 * width + 5) + 1]} B {rgb[3 * (3 * width + 5) + 2]}")
-                # The planes, at their own sizes: 8-bit codes, as uyvyprobe
-                # planes writes them.
-                channels = ("y",) if shift_x is None else ("y", "cb", "cr")
-                for channel in channels:
+                y = planes["y"][3, 5]
+                codes = f"Y {y}" if grey else (f"Cb {planes['cb'][3 >> shift_y, 5 >> shift_x]} Y {y} "
+                                               f"Cr {planes['cr'][3 >> shift_y, 5 >> shift_x]}")
+                at = 3 * (3 * width + 5)
+                self.assertEqual(readout, f"x 5 y 3   {codes}   R {rgb[at]} G {rgb[at + 1]} B {rgb[at + 2]}")
+                for channel, plane in planes.items():
                     settled(f"{CHANGE}('channel', '{channel}')")
                     name, pgm = save("save-ppm")
                     self.assertEqual(name, f"sampling_{width}x{height}_frame2_{channel}.pgm")
-                    size = (width, height) if channel == "y" else (cw, ch)
-                    self.assertTrue(pgm.startswith(f"P5\n{size[0]} {size[1]}\n255\n".encode()), pgm[:20])
-                    if channel == "y":
-                        want = y2 if depth == 8 else (y2 >> 2).astype(numpy.uint8)
-                        self.assertTrue(pgm.endswith(want.tobytes()))
+                    body = plane.tobytes() if depth == 8 else plane.astype(">u2").tobytes()
+                    head = f"P5\n{plane.shape[1]} {plane.shape[0]}\n{(1 << depth) - 1}\n".encode()
+                    self.assertEqual(pgm[:len(head)], head)
+                    self.assertTrue(pgm == head + body, channel)
                 settled(f"{CHANGE}('channel', 'rgb')")
-        del y_plane
 
     def test_a_padded_stride_headers_bt709_and_a_stream_are_read_as_uyvyprobe_reads_them(self):
         width, height = 1280, 4
