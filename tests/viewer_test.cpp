@@ -21,8 +21,10 @@ const char* slot_names();
 const char* formats();
 int format_in_file_name(size_t name_bytes);
 uint8_t* start_buffer(int file, size_t size);
-const char* frame_plan(int file, int format, int width, int height, double stride, double frame_header,
-                       double file_header, double file_size, size_t name_bytes);
+const char* frame_plan(int format, int width, int height, double stride, double frame_header, double file_header,
+                       double file_size, size_t name_bytes);
+const char* frame_plan_b(int format_b, int format, int width, int height, double stride, double frame_header,
+                         double file_header, double a_size, double b_size, size_t name_bytes);
 uint8_t* frame_buffer(int slot, size_t size);
 void release_frame(int slot);
 int record_frame(int slot, int format, int width, int height, double stride, size_t delivered, int matrix);
@@ -105,10 +107,10 @@ TEST(viewer, plans_the_frames_of_a_file_or_says_why_not) {
     start_buffer(0, 0);
     const size_t name = put_text("cap.v210");
     const int v210 = static_cast<int>(pixel_format::v210);
-    EXPECT_EQ(text(frame_plan(0, v210, 1280, 720, 0, 0, 0, 3 * 3456.0 * 720, name)),
+    EXPECT_EQ(text(frame_plan(v210, 1280, 720, 0, 0, 0, 3 * 3456.0 * 720, name)),
               "{\"format\": \"v210\", \"depth\": 10, \"width\": 1280, \"height\": 720, \"stride\": 3456, "
               "\"frame_bytes\": 2488320, \"first\": 0, \"step\": 2488320, \"frames\": 3, \"whole\": true}");
-    EXPECT_EQ(text(frame_plan(0, v210, 1280, 720, 3584, 16, 100, 100 + 2.5 * (16 + 3584 * 720), name)),
+    EXPECT_EQ(text(frame_plan(v210, 1280, 720, 3584, 16, 100, 100 + 2.5 * (16 + 3584 * 720), name)),
               "{\"format\": \"v210\", \"depth\": 10, \"width\": 1280, \"height\": 720, \"stride\": 3584, "
               "\"frame_bytes\": 2580480, \"first\": 116, \"step\": 2580496, \"frames\": 3, \"whole\": false}");
     struct {
@@ -132,28 +134,71 @@ TEST(viewer, plans_the_frames_of_a_file_or_says_why_not) {
     for (const auto& r : refusals) {
         SCOPED_TRACE(r.said);
         const std::string plan =
-            text(frame_plan(0, r.format, r.width, r.height, r.stride, r.frame_header, r.file_header, r.size, name));
+            text(frame_plan(r.format, r.width, r.height, r.stride, r.frame_header, r.file_header, r.size, name));
         EXPECT_EQ(plan, "{\"refusal\": \"" + std::string(r.said) + "\"}");
     }
-    EXPECT_EQ(frame_plan(2, uyvy, 64, 4, 0, 0, 0, 512, name), nullptr);
-    EXPECT_EQ(frame_plan(0, pixel_format_count, 64, 4, 0, 0, 0, 512, name), nullptr);
+    EXPECT_EQ(frame_plan(pixel_format_count, 64, 4, 0, 0, 0, 512, name), nullptr);
     // An odd width where the sampling takes one; an odd height where 4:2:0 does not.
-    EXPECT_EQ(text(frame_plan(0, static_cast<int>(pixel_format::i444), 63, 5, 0, 0, 0, 63 * 5 * 3, name)).rfind(
+    EXPECT_EQ(text(frame_plan(static_cast<int>(pixel_format::i444), 63, 5, 0, 0, 0, 63 * 5 * 3, name)).rfind(
                   "{\"format\": \"i444\"", 0),
               0u);
-    EXPECT_EQ(text(frame_plan(0, static_cast<int>(pixel_format::nv12), 64, 5, 0, 0, 0, 1e6, name)),
+    EXPECT_EQ(text(frame_plan(static_cast<int>(pixel_format::nv12), 64, 5, 0, 0, 0, 1e6, name)),
               "{\"refusal\": \"uyvy2ppm: a height of 5 is odd: nv12 frames (4:2:0) need an even height\"}");
     // A YUV4MPEG2 stream: its header's layout, which the size asked must match.
     const std::string stream = "YUV4MPEG2 W64 H4 F25:1 C422p10\nFRAME\n";
     memcpy(start_buffer(0, stream.size()), stream.data(), stream.size());
     const double size = static_cast<double>(stream.size() - 6 + 2 * (2 * 64 * 4 * 2 + 6));
     const int i422p10 = static_cast<int>(pixel_format::i422p10);
-    EXPECT_EQ(text(frame_plan(0, i422p10, 64, 4, 0, 0, 0, size, put_text("s.y4m"))),
+    EXPECT_EQ(text(frame_plan(i422p10, 64, 4, 0, 0, 0, size, put_text("s.y4m"))),
               "{\"format\": \"i422p10\", \"depth\": 10, \"width\": 64, \"height\": 4, \"stride\": 128, "
               "\"frame_bytes\": 1024, \"first\": 37, \"step\": 1030, \"frames\": 2, \"whole\": true}");
-    EXPECT_EQ(text(frame_plan(0, i422p10, 32, 4, 0, 0, 0, size, put_text("s.y4m"))),
+    EXPECT_EQ(text(frame_plan(i422p10, 32, 4, 0, 0, 0, size, put_text("s.y4m"))),
               "{\"refusal\": \"uyvy2ppm: s.y4m is a YUV4MPEG2 stream of 64 x 4, not 32 x 4\"}");
     start_buffer(0, 0);
+}
+
+// B's plan by the one rule for B: the format asked, else its name's, else
+// A's, with A's stride and headers where that is A's format; a YUV4MPEG2
+// A's size; and a B of another size or sampling refused.
+TEST(viewer, plans_b_by_the_rule_for_b) {
+    start_buffer(0, 0);
+    start_buffer(1, 0);
+    const int v210 = static_cast<int>(pixel_format::v210), p210 = static_cast<int>(pixel_format::p210);
+    const double a_size = 100 + 2 * (16 + 3584 * 720.0);
+    const auto names = [](const std::string& name_a, const std::string& name_b) {
+        return put_text(name_a + std::string(1, '\0') + name_b);
+    };
+    const auto plan_b = [&](int format_b, const std::string& b_name, double b_size) {
+        return text(frame_plan_b(format_b, v210, 1280, 720, 3584, 16, 100, a_size, b_size, names("cap.v210", b_name)));
+    };
+    EXPECT_EQ(plan_b(-1, "ref.raw", a_size),
+              "{\"format\": \"v210\", \"depth\": 10, \"width\": 1280, \"height\": 720, \"stride\": 3584, "
+              "\"frame_bytes\": 2580480, \"first\": 116, \"step\": 2580496, \"frames\": 2, \"whole\": true}");
+    EXPECT_EQ(plan_b(-1, "ref.uyvy", 2 * 2560 * 720.0),
+              "{\"format\": \"uyvy\", \"depth\": 8, \"width\": 1280, \"height\": 720, \"stride\": 2560, "
+              "\"frame_bytes\": 1843200, \"first\": 0, \"step\": 1843200, \"frames\": 2, \"whole\": true}");
+    EXPECT_EQ(plan_b(p210, "ref.uyvy", 2 * 2 * 2560 * 720.0).rfind("{\"format\": \"p210\", \"depth\": 10, "
+                                                                    "\"width\": 1280, \"height\": 720, \"stride\": 2560, ", 0),
+              0u);
+    EXPECT_EQ(plan_b(-1, "ref.nv12", 1e7),
+              "{\"refusal\": \"cap.v210 is 4:2:2 (v210), ref.nv12 4:2:0 (nv12): frames of one chroma sampling "
+              "compare, as no one way of resampling chroma is right for a measure\"}");
+    // A YUV4MPEG2 A gives B its format and size; B's own layout.
+    const std::string stream = "YUV4MPEG2 W64 H4 F25:1 C420\nFRAME\n";
+    memcpy(start_buffer(0, stream.size()), stream.data(), stream.size());
+    const double stream_size = static_cast<double>(stream.size() + 64 * 4 * 3 / 2);
+    EXPECT_EQ(text(frame_plan_b(-1, static_cast<int>(pixel_format::i420), 0, 0, 0, 0, 0, stream_size, 2 * 384,
+                                names("a.y4m", "b.raw"))),
+              "{\"format\": \"i420\", \"depth\": 8, \"width\": 64, \"height\": 4, \"stride\": 64, "
+              "\"frame_bytes\": 384, \"first\": 0, \"step\": 384, \"frames\": 2, \"whole\": true}");
+    // A B stream of another size.
+    const std::string other = "YUV4MPEG2 W32 H4 F25:1 C420\nFRAME\n";
+    memcpy(start_buffer(1, other.size()), other.data(), other.size());
+    EXPECT_EQ(text(frame_plan_b(-1, static_cast<int>(pixel_format::i420), 0, 0, 0, 0, 0, stream_size, 1000,
+                                names("a.y4m", "b.y4m"))),
+              "{\"refusal\": \"a.y4m is 64 x 4, b.y4m 32 x 4: frames of one size compare\"}");
+    start_buffer(0, 0);
+    start_buffer(1, 0);
 }
 
 TEST(viewer, the_exports_work_from_the_record_and_nothing_else) {
