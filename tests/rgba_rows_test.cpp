@@ -1,6 +1,7 @@
-// The RGBA rows: every kernel against the converter's reference row, over
-// every input under both matrices and at every width and alignment; the
-// 16-bit rows through the table's kernel against the reference.
+// The RGBA and RGB rows: every kernel against the converter's reference
+// row, over every input under both matrices and at every width and
+// alignment; the 16-bit rows through the table's kernel against the
+// reference.
 #include <cstring>
 #include <random>
 #include <string>
@@ -20,29 +21,36 @@ namespace {
 struct named_kernel {
     std::string name;
     rgba_row_kernel convert;
+    size_t channels;  // 4 RGBA, 3 RGB
 };
 void PrintTo(const named_kernel& kernel, std::ostream* out) { *out << kernel.name; }
 
 std::vector<named_kernel> kernels() {
-    std::vector<named_kernel> all = {{"c", uyvy_to_rgba_c}, {"rows", uyvy_to_rgba_rows},
+    std::vector<named_kernel> all = {{"c", uyvy_to_rgba_c, 4}, {"rows", uyvy_to_rgba_rows, 4},
 #if defined(PM_ARCH_WASM_SIMD128)
-                                     {"wasm_simd128", uyvy_to_rgba_wasm_simd128},
+                                     {"wasm_simd128", uyvy_to_rgba_wasm_simd128, 4},
 #endif
-                                     {"table", figure_kernels_of_cpu().uyvy_to_rgba}};
+                                     {"table", figure_kernels_of_cpu().uyvy_to_rgba, 4},
+                                     {"rgb_c", uyvy_to_rgb_c, 3}, {"rgb_rows", uyvy_to_rgb_rows, 3},
+                                     {"rgb_table", figure_kernels_of_cpu().uyvy_to_rgb, 3}};
 #if defined(PM_ARCH_X86_64)
-    if (pm_cpu_has(pm_isa::avx2)) all.push_back({"avx2", uyvy_to_rgba_avx2});
+    if (pm_cpu_has(pm_isa::avx2)) {
+        all.push_back({"avx2", uyvy_to_rgba_avx2, 4});
+        all.push_back({"rgb_avx2", uyvy_to_rgb_avx2, 3});
+    }
 #endif
     return all;
 }
 
-
-// What the converter's reference row gives for the row, as RGBA.
-std::vector<uint8_t> reference_rgba(const uint8_t* yuv, int width, const yuv_matrix& m) {
+// What the converter's reference row gives for the row, as RGBA or RGB.
+std::vector<uint8_t> reference_rgba(const uint8_t* yuv, int width, const yuv_matrix& m, size_t channels = 4) {
     std::vector<pixel> pixels(static_cast<size_t>(width));
     convert_yuv_row_c(yuv, width, pixels.data(), m);
     std::vector<uint8_t> rgba;
-    for (const pixel& p : pixels)
-        for (int sample : {p.r, p.g, p.b, 255}) rgba.push_back(static_cast<uint8_t>(sample));
+    for (const pixel& p : pixels) {
+        for (int sample : {p.r, p.g, p.b}) rgba.push_back(static_cast<uint8_t>(sample));
+        if (channels == 4) rgba.push_back(255);
+    }
     return rgba;
 }
 
@@ -53,7 +61,8 @@ class rgba_kernel : public ::testing::TestWithParam<named_kernel> {};
 // right of a pair (the right one 128 further on).
 TEST_P(rgba_kernel, gives_the_reference_for_every_input) {
     const named_kernel& kernel = GetParam();
-    std::vector<uint8_t> yuv(1024), got(2048);
+    const size_t channels = kernel.channels;
+    std::vector<uint8_t> yuv(1024), got(512 * channels);
     for (const yuv_matrix* m : {&bt601_matrix, &bt709_matrix})
     for (int chroma = 0; chroma < 65536; ++chroma) {
         for (size_t k = 0; k < 256; ++k) {
@@ -63,12 +72,12 @@ TEST_P(rgba_kernel, gives_the_reference_for_every_input) {
             yuv[4 * k + 3] = static_cast<uint8_t>(k + 128);
         }
         kernel.convert(yuv.data(), 512, got.data(), *m);
-        const std::vector<uint8_t> expected = reference_rgba(yuv.data(), 512, *m);
+        const std::vector<uint8_t> expected = reference_rgba(yuv.data(), 512, *m, channels);
         if (memcmp(expected.data(), got.data(), got.size()) == 0) continue;
         for (size_t i = 0; i < got.size(); ++i)
-            ASSERT_EQ(int(got[i]), int(expected[i])) << "sample " << i % 4 << " of pixel " << i / 4 << ": Cb "
-                                                     << (chroma & 0xFF) << " Cr " << (chroma >> 8) << " Y "
-                                                     << int(yuv[2 * (i / 4) + 1]) << " BT." << m->name;
+            ASSERT_EQ(int(got[i]), int(expected[i]))
+                << "sample " << i % channels << " of pixel " << i / channels << ": Cb " << (chroma & 0xFF) << " Cr "
+                << (chroma >> 8) << " Y " << int(yuv[2 * (i / channels) + 1]) << " BT." << m->name;
     }
 }
 
@@ -85,7 +94,8 @@ TEST_P(rgba_kernel, converts_each_pair_alone_at_every_width_and_alignment) {
             for (size_t shift = 0; shift <= most_shift; ++shift) {
                 SCOPED_TRACE("width " + std::to_string(width) + " shift " + std::to_string(shift) + " guard " +
                              (side == guard_side::before ? "before" : "after"));
-                const size_t in_bytes = 2 * static_cast<size_t>(width), out_bytes = 4 * static_cast<size_t>(width);
+                const size_t in_bytes = 2 * static_cast<size_t>(width);
+                const size_t out_bytes = kernel.channels * static_cast<size_t>(width);
                 guarded_block in_block(in_bytes + most_shift, side), out_block(out_bytes + most_shift, side);
                 uint8_t* in = in_block.data() + shift;
                 uint8_t* out = out_block.data() + shift;
@@ -97,8 +107,9 @@ TEST_P(rgba_kernel, converts_each_pair_alone_at_every_width_and_alignment) {
                 for (size_t b = shift + out_bytes; b < out_bytes + most_shift; ++b)
                     ASSERT_EQ(out_block.data()[b], 0x7f) << "written after the row";
                 for (int k = 0; k < width / 2; ++k) {
-                    const std::vector<uint8_t> alone = reference_rgba(in + 4 * k, 2, bt709_matrix);
-                    ASSERT_EQ(0, memcmp(out + 8 * k, alone.data(), 8)) << "pair " << k;
+                    const std::vector<uint8_t> alone = reference_rgba(in + 4 * k, 2, bt709_matrix, kernel.channels);
+                    ASSERT_EQ(0, memcmp(out + 2 * kernel.channels * static_cast<size_t>(k), alone.data(), alone.size()))
+                        << "pair " << k;
                 }
             }
         }

@@ -8,10 +8,11 @@
 
 #include "convert_yuv16_row.h"
 #include "kernels/figure_kernels.h"
+#include "pack_bytes.h"
 
 namespace {
 
-enum { piece = 1024 };  // pixels, even: the buffers below take 8 KiB of the stack
+enum { piece = 1024 };  // pixels, even: the buffers below take at most 12 KiB of the stack
 
 bool grey(const canonical_span& s) { return s.sampling.components == 1; }
 
@@ -67,19 +68,41 @@ canonical_span span_of_frame(const canonical_frame& f, int r, int x, int pixels)
     return {y, f.plane[1] + c, f.plane[2] + c, pixels, f.depth, s};
 }
 
-void span_pixels(const canonical_span& s, pixel* out, const yuv_matrix& m) {
+namespace {
+
+// Pixels x .. x + n of the span as the converter's pixel records, into out.
+void piece_pixels(const canonical_span& s, int x, int n, pixel* out, const yuv_matrix& m) {
     const figure_kernels& k = figure_kernels_of_cpu();
+    if (as_uyvy(s)) {
+        uint8_t uyvy[2 * piece];
+        k.convert_row(uyvy_piece(s, x, n, uyvy), n, out, m);
+        return;
+    }
+    piece16 buffer;
+    const yuv16_row in = piece_of(s, x, n, buffer);
+    if (grey(s)) convert_grey_row(in.y, n, s.depth, out);
+    else if (s.sampling.shift_x == 1) k.convert_row16(in.y, in.cb, in.cr, n, s.depth, out, m);
+    else k.convert_row444(in.y, in.cb, in.cr, n, s.depth, out, m);
+}
+
+}  // namespace
+
+void span_pixels(const canonical_span& s, pixel* out, const yuv_matrix& m) {
+    by_pieces(s, [&](int x, int n) { piece_pixels(s, x, n, out + x, m); });
+}
+
+// 8-bit pairs straight to bytes; the rest through the pixel records.
+void span_rgb(const canonical_span& s, uint8_t* rgb, const yuv_matrix& m) {
     by_pieces(s, [&](int x, int n) {
+        uint8_t* to = rgb + 3 * static_cast<size_t>(x);
         if (as_uyvy(s)) {
             uint8_t uyvy[2 * piece];
-            k.convert_row(uyvy_piece(s, x, n, uyvy), n, out + x, m);
+            figure_kernels_of_cpu().uyvy_to_rgb(uyvy_piece(s, x, n, uyvy), n, to, m);
             return;
         }
-        piece16 buffer;
-        const yuv16_row in = piece_of(s, x, n, buffer);
-        if (grey(s)) convert_grey_row(in.y, n, s.depth, out + x);
-        else if (s.sampling.shift_x == 1) k.convert_row16(in.y, in.cb, in.cr, n, s.depth, out + x, m);
-        else k.convert_row444(in.y, in.cb, in.cr, n, s.depth, out + x, m);
+        pixel pixels[piece];
+        piece_pixels(s, x, n, pixels, m);
+        pm_pack_bytes(&pixels[0].r, 3 * static_cast<size_t>(n), to);
     });
 }
 

@@ -32,6 +32,8 @@ canonical_span span_of_frame(const canonical_frame& f, int r, int x, int pixels)
 void span_pixels(const canonical_span& s, pixel* out, const yuv_matrix& m);
 // The same as 16-bit samples: R, G, B of each pixel.
 void span_deep(const canonical_span& s, uint16_t* rgb, const yuv_matrix& m);
+// The same as RGB bytes, as a PPM's rows hold them.
+void span_rgb(const canonical_span& s, uint8_t* rgb, const yuv_matrix& m);
 // The same as RGBA bytes, alpha 255.
 void span_rgba(const canonical_span& s, uint8_t* rgba, const yuv_matrix& m);
 // Adds the counts of the span's pixels whose R, G or B is limited or lies

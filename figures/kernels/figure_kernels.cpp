@@ -16,6 +16,7 @@ figure_kernels plain_kernels() {
     k.convert_row16 = convert_yuv16_row_c;
     k.convert_row444 = convert_yuv444_row_c;
     k.uyvy_to_rgba = uyvy_to_rgba_c;
+    k.uyvy_to_rgb = uyvy_to_rgb_rows;  // the converter's row kernel the architecture's init chose
     k.yuv16_to_rgba = yuv16_to_rgba_c;
     k.yuv444_to_rgba = yuv444_to_rgba_c;
     k.difference_sums = add_difference_sums_c;

@@ -27,12 +27,13 @@ struct figure_kernels {
     // Canonical rows converted: 8-bit rows whose pairs share chroma as the
     // converter's UYVY bytes, which convert_row and uyvy_to_rgba take; 16-bit
     // rows whose pairs share chroma; 4:4:4 rows. To the converter's pixel
-    // records, and to RGBA bytes.
+    // records, to RGBA bytes, and (8-bit pairs) to RGB bytes.
     pack_uyvy_kernel pack_uyvy;
     yuv_row_kernel convert_row;
     yuv16_row_kernel convert_row16;
     yuv444_row_kernel convert_row444;
     rgba_row_kernel uyvy_to_rgba;
+    rgba_row_kernel uyvy_to_rgb;  // three bytes a pixel
     rgba16_row_kernel yuv16_to_rgba;
     rgba16_row_kernel yuv444_to_rgba;
     // The comparison, the statistics and the SSIM, a plane at a time, but

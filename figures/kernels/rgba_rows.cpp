@@ -4,6 +4,7 @@
 #include "convert_yuv16_row.h"
 #include "convert_yuv_row.h"
 #include "kernels/figure_kernels.h"
+#include "pack_bytes.h"
 
 namespace {
 
@@ -20,12 +21,17 @@ void as_rgba(const pixel* pixels, int n, uint8_t* out) {
     }
 }
 
-void through_records(yuv_row_kernel convert, const uint8_t* yuv, int width, uint8_t* rgba, const yuv_matrix& m) {
+void as_rgb(const pixel* pixels, int n, uint8_t* out) { pm_pack_bytes(&pixels[0].r, 3 * static_cast<size_t>(n), out); }
+
+// `channels`: 4 for RGBA, 3 for RGB.
+void through_records(yuv_row_kernel convert, const uint8_t* yuv, int width, uint8_t* out, const yuv_matrix& m,
+                     int channels) {
     pixel pixels[piece];
     for (int x = 0; x < width; x += piece) {
         const int n = width - x < piece ? width - x : piece;
         convert(yuv + 2 * x, n, pixels, m);
-        as_rgba(pixels, n, rgba + 4 * x);
+        if (channels == 4) as_rgba(pixels, n, out + 4 * x);
+        else as_rgb(pixels, n, out + 3 * x);
     }
 }
 
@@ -43,11 +49,19 @@ void through_records16(yuv16_row_kernel convert, const yuv16_row& in, int width,
 }  // namespace
 
 void uyvy_to_rgba_c(const uint8_t* yuv, int width, uint8_t* rgba, const yuv_matrix& m) {
-    through_records(convert_yuv_row_c, yuv, width, rgba, m);
+    through_records(convert_yuv_row_c, yuv, width, rgba, m, 4);
 }
 
 void uyvy_to_rgba_rows(const uint8_t* yuv, int width, uint8_t* rgba, const yuv_matrix& m) {
-    through_records(figure_kernels_of_cpu().convert_row, yuv, width, rgba, m);
+    through_records(figure_kernels_of_cpu().convert_row, yuv, width, rgba, m, 4);
+}
+
+void uyvy_to_rgb_c(const uint8_t* yuv, int width, uint8_t* rgb, const yuv_matrix& m) {
+    through_records(convert_yuv_row_c, yuv, width, rgb, m, 3);
+}
+
+void uyvy_to_rgb_rows(const uint8_t* yuv, int width, uint8_t* rgb, const yuv_matrix& m) {
+    through_records(figure_kernels_of_cpu().convert_row, yuv, width, rgb, m, 3);
 }
 
 void yuv16_to_rgba_c(const yuv16_row& in, int width, int depth, uint8_t* rgba, const yuv_matrix& m) {

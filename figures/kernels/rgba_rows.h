@@ -21,6 +21,13 @@ void uyvy_to_rgba_rows(const uint8_t* yuv, int width, uint8_t* rgba, const yuv_m
 void uyvy_to_rgba_avx2(const uint8_t* yuv, int width, uint8_t* rgba, const yuv_matrix& m);
 void uyvy_to_rgba_wasm_simd128(const uint8_t* yuv, int width, uint8_t* rgba, const yuv_matrix& m);
 
+// The same into RGB bytes (3 * width of them), as a PPM's rows hold them:
+// through the converter's reference row, through the row kernel the table
+// chose and the image library's packing of its pixel records, and AVX2.
+void uyvy_to_rgb_c(const uint8_t* yuv, int width, uint8_t* rgb, const yuv_matrix& m);
+void uyvy_to_rgb_rows(const uint8_t* yuv, int width, uint8_t* rgb, const yuv_matrix& m);
+void uyvy_to_rgb_avx2(const uint8_t* yuv, int width, uint8_t* rgb, const yuv_matrix& m);
+
 // The same from a 16-bit row of depth 8 or 10 whose pairs share their
 // chroma: through the converter's reference row, through the 16-bit row
 // kernel the table chose, or AVX2.

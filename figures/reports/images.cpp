@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "kernels/canonical_spans.h"
-#include "pack_bytes.h"
 #include "platform.h"
 
 std::string pnm_header(char kind, int width, int height, int maxval) {
@@ -21,27 +20,24 @@ size_t ppm_row_bytes(int width, bool deep) { return (deep ? 6 : 3) * static_cast
 
 namespace {
 
-// Row r of a band as PPM bytes: the converter's pixel records packed to
-// bytes, or 16-bit samples, big-endian, a piece at a time.
+// Row r of a band as PPM bytes: 8-bit samples, or 16-bit ones, big-endian,
+// a piece at a time.
 void ppm_row(const yuv_band& band, int r, const yuv_matrix& m, bool deep, uint8_t* out) {
-    enum { piece = 256 };  // pixels, even
-    pixel pixels[piece];
-    uint16_t deep_samples[3 * piece];
     const int width = band.layout->width;
+    if (!deep) {
+        span_rgb(span_of_band(band, r, 0, width), out, m);
+        return;
+    }
+    enum { piece = 256 };  // pixels, even
+    uint16_t deep_samples[3 * piece];
     for (int x = 0; x < width; x += piece) {
         const int n = width - x < piece ? width - x : piece;
-        const canonical_span span = span_of_band(band, r, x, n);
-        uint8_t* to = out + ppm_row_bytes(x, deep);
-        if (deep) {
-            span_deep(span, deep_samples, m);
-            for (int i = 0; i < 3 * n; ++i) {
-                to[2 * i] = static_cast<uint8_t>(deep_samples[i] >> 8);
-                to[2 * i + 1] = static_cast<uint8_t>(deep_samples[i] & 0xFF);
-            }
-            continue;
+        span_deep(span_of_band(band, r, x, n), deep_samples, m);
+        uint8_t* to = out + ppm_row_bytes(x, true);
+        for (int i = 0; i < 3 * n; ++i) {
+            to[2 * i] = static_cast<uint8_t>(deep_samples[i] >> 8);
+            to[2 * i + 1] = static_cast<uint8_t>(deep_samples[i] & 0xFF);
         }
-        span_pixels(span, pixels, m);
-        pm_pack_bytes(&pixels[0].r, 3 * static_cast<size_t>(n), to);
     }
 }
 

@@ -23,6 +23,7 @@ void init_figure_kernels_x86(figure_kernels& k, pm_isa most) {
     k.yuv16_to_rgba = yuv16_to_rgba_avx2;
     k.yuv444_to_rgba = yuv444_to_rgba_avx2;
     k.uyvy_to_rgba = uyvy_to_rgba_avx2;
+    k.uyvy_to_rgb = uyvy_to_rgb_avx2;
     k.difference_sums = add_difference_sums_avx2;
     k.rgb_differences8 = add_rgb_differences8_avx2;
     k.sample16_differences = add_sample16_differences_avx2;
@@ -35,6 +36,7 @@ void init_figure_kernels_x86(figure_kernels& k, pm_isa most) {
     k.ssim_blocks16 = ssim_blocks16_avx2;
     if (most < pm_isa::avx512bw) return;
     k.convert_row = convert_yuv_row_avx512bw;
+    k.uyvy_to_rgb = uyvy_to_rgb_rows;  // through the AVX-512 row kernels, which pack 32 pixels a step
     k.convert_row16 = convert_yuv16_row_avx512bw;
     k.difference_sums = add_difference_sums_avx512bw;
     if (most < pm_isa::avx512vbmi) return;
