@@ -40,6 +40,7 @@ KERNELS = [
     ("convert avx512vbmi", "converter/x86/convert_yuv_row_avx512vbmi.cpp", ["g++", "-mavx512f", "-mavx512bw", "-mavx512vbmi"],
      "convert_yuv_row_avx512vbmi", 64, VBMI),
     ("convert neon", "converter/arm/convert_yuv_row_neon.cpp", ["aarch64-linux-gnu-g++"], "convert_yuv_row_neon", 16, ARM),
+    ("rgb avx2", "figures/kernels/x86/uyvy_to_rgb_avx2.cpp", ["g++", "-mavx2"], "uyvy_to_rgb_avx2", 16, AVX2),
     ("pack avx2", "imagelib/pack_bytes_avx2.cpp", ["g++", "-mavx2"], "pm_pack_bytes_avx2", 32 / 3, AVX2),
     ("pack avx512bw", "imagelib/pack_bytes_avx512bw.cpp", ["g++", "-mavx512f", "-mavx512bw"], "pm_pack_bytes_avx512bw",
      64 / 3, AVX512BW),
@@ -49,7 +50,8 @@ KERNELS = [
 
 def assembly(compiler, source):
     command = compiler[:1] + ["-O3", "-std=c++17", "-S", "-o", "-", "-I", os.path.join(ROOT, "imagelib"),
-                              "-I", os.path.join(ROOT, "converter"), "-D_FILE_OFFSET_BITS=64"] + compiler[1:]
+                              "-I", os.path.join(ROOT, "converter"), "-I", os.path.join(ROOT, "figures"),
+                              "-D_FILE_OFFSET_BITS=64"] + compiler[1:]
     return subprocess.run(command + [os.path.join(ROOT, source)], check=True, capture_output=True, text=True).stdout
 
 

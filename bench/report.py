@@ -67,6 +67,16 @@ MCA_TARGETS = [("convert avx2", "skylake-avx512", 11), ("convert avx2", "sapphir
                ("pack neon", "cortex-a55", 28)]
 
 
+# The NEON conversion kernel's figures in llvm-mca 22.1.8 as its code
+# changed, for the record: they are not measured again.
+NEON_HISTORY = [
+    "The NEON conversion kernel under llvm-mca 22.1.8, before the matrix became a parameter, after it (the "
+    "matrix's chroma centres reloaded, and a spill in the loop) and now (the chroma centred once with a flip of "
+    "its top bit and multiplied as signed bytes, which takes two operations a step and four registers fewer):",
+    "", "| CPU model | before the matrix table | regressed | now (the table above) |", "|---|---|---|---|",
+    "| cortex-a72 | 32.3 | 41.3 | 32.3 |", "| neoverse-n1 | 33.3 | 39.7 | 33.3 |", "| cortex-a55 | 60.0 | 67.0 | 59.0 |"]
+
+
 def mca_targets(lines):
     """The llvm-mca table's figures beside their targets."""
     modelled = {}
@@ -438,7 +448,7 @@ def main():
            "latencies, the scheduler's size and, on the A55, issue in program order.", ""]
     mca_lines = open(os.path.join(work, "mca.md")).read().splitlines()
     mca += mca_lines
-    mca += [""] + mca_targets(mca_lines)
+    mca += [""] + NEON_HISTORY + [""] + mca_targets(mca_lines)
     body = "\n\n".join(sections[k] for k in sorted(sections))
     open(RESULTS, "w").write("\n".join(head) + "\n" + body + "\n\n" + "\n".join(mca) + "\n")
 
