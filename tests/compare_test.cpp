@@ -13,6 +13,7 @@
 
 #include "uyvy_frames.h"
 
+#include "kernels/ssim_blocks.h"
 #include "measures/compare.h"
 #include "reference_image.h"
 
@@ -164,7 +165,8 @@ TEST(compare_frames, a_region_is_the_frames_cut_to_it) {
 }
 
 // The SSIM counted plainly: each 8 x 8 window on the grid of 4 of each
-// plane, its means, variances and covariance from its 64 samples.
+// plane, its means, variances and covariance from its 64 samples; C2 =
+// (0.03 peak)^2 and C1 = (0.01 peak)^2 / 64, as ffmpeg's filter has them.
 double plain_ssim(const std::string& a, const std::string& b, int w, int h, int plane) {
     const int pw = plane == 0 ? w : w / 2;
     const auto sample = [&](const std::string& f, int x, int y) {
@@ -172,7 +174,7 @@ double plain_ssim(const std::string& a, const std::string& b, int w, int h, int 
                           (plane == 0 ? 2 * static_cast<size_t>(x) + 1 : 4 * static_cast<size_t>(x) + (plane == 1 ? 0 : 2));
         return static_cast<double>(static_cast<uint8_t>(f[at]));
     };
-    const double c1 = (0.01 * 255) * (0.01 * 255), c2 = (0.03 * 255) * (0.03 * 255);
+    const double c1 = (0.01 * 255) * (0.01 * 255) / 64, c2 = (0.03 * 255) * (0.03 * 255);
     double sum = 0;
     int windows = 0;
     for (int y = 0; y + 8 <= h; y += 4)
@@ -195,6 +197,37 @@ double plain_ssim(const std::string& a, const std::string& b, int w, int h, int 
             ++windows;
         }
     return windows == 0 ? NAN : sum / windows;
+}
+
+// One window of dark 10-bit samples (codes 0-15), where the constants
+// weigh most: the window's SSIM from its blocks is the plain formula's with
+// the constants of peak 1023 (C1 over 64, as plain_ssim has it), and far
+// from what peak 255's would give.
+TEST(compare_frames, a_10_bit_window_takes_the_constants_of_peak_1023) {
+    std::mt19937 rng(12);
+    uint16_t a[64], b[64];
+    for (int i = 0; i < 64; ++i) {
+        a[i] = static_cast<uint16_t>(rng() % 16);
+        b[i] = static_cast<uint16_t>(std::min<unsigned long>(15, a[i] + rng() % 3));
+    }
+    ssim_block blocks[4];  // top left, top right, bottom left, bottom right
+    ssim_blocks16_c(a, 8, b, 8, 8, blocks);
+    ssim_blocks16_c(a + 32, 8, b + 32, 8, 8, blocks + 2);
+    const auto plain = [&](double peak) {
+        const double c1 = (0.01 * peak) * (0.01 * peak) / 64, c2 = (0.03 * peak) * (0.03 * peak);
+        double ma = 0, mb = 0;
+        for (int i = 0; i < 64; ++i) ma += a[i] / 64.0, mb += b[i] / 64.0;
+        double va = 0, vb = 0, cov = 0;
+        for (int i = 0; i < 64; ++i) {
+            va += (a[i] - ma) * (a[i] - ma) / 63;
+            vb += (b[i] - mb) * (b[i] - mb) / 63;
+            cov += (a[i] - ma) * (b[i] - mb) / 63;
+        }
+        return (2 * ma * mb + c1) * (2 * cov + c2) / ((ma * ma + mb * mb + c1) * (va + vb + c2));
+    };
+    const double got = window_ssim(blocks[0], blocks[1], blocks[2], blocks[3], 1023);
+    EXPECT_NEAR(got, plain(1023), 1e-12);
+    EXPECT_GT(std::fabs(plain(1023) - plain(255)), 1e-3);
 }
 
 // Every plane's SSIM against the plain count, on a frame whose rows of

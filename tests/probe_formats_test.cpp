@@ -20,6 +20,7 @@
 #include "capture_packers.h"
 #include "measures/compare.h"
 #include "run_process.h"
+#include "test_folder.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ std::vector<pixel_format> formats_of(const test_sampling& s, int depth) {
     return out;
 }
 
-std::string path_of(const std::string& name) { return testing::TempDir() + name; }
+std::string path_of(const std::string& name) { return test_folder() + name; }
 
 std::string write(const std::string& name, const std::string& bytes) {
     write_file(path_of(name), bytes);
@@ -139,17 +140,36 @@ void expect_logs_agree(const std::string& ours, const std::string& theirs, doubl
     }
 }
 
+// The frames with every sample squeezed into codes lowest .. lowest +
+// span - 1, as dark or bright pictures lie: where the SSIM's c1, which the
+// depth's peak sets, weighs most.
+std::vector<planar_frame> squeezed(std::vector<planar_frame> frames, int lowest, int span) {
+    for (planar_frame& p : frames)
+        for (auto* plane : {&p.y, &p.cb, &p.cr})
+            for (uint16_t& v : *plane) v = static_cast<uint16_t>(lowest + (v * span >> p.depth));
+    return frames;
+}
+
 // At every sampling and depth the psnr and ssim filters' logs of ffmpeg
 // reading the same samples: PSNR and MSE within 0.01 (two decimals), SSIM
 // within 5e-5; for every format of the sampling and depth. Grey has Y only.
+// Dark and bright pictures too (the lowest 16 codes and the highest).
 TEST(probe_formats, figures_are_ffmpegs_psnr_and_ssim_logs_at_every_sampling) {
     ASSERT_EQ(access(FFMPEG, X_OK), 0) << "ffmpeg is missing: `make check` installs it";
+    struct level {
+        const char* name;
+        int lowest, span;  // span 0: the pictures as they are
+    };
+    const level levels[] = {{"mid-range", 0, 0}, {"dark", 0, 16}, {"bright", -16, 16}};  // -16: the top's
     for (const sampling_case& c : samplings) {
-        for (const int depth : {8, 10}) {
-            SCOPED_TRACE(std::string(c.name) + " depth " + std::to_string(depth));
+        for (const int depth : {8, 10})
+        for (const level& l : levels) {
+            SCOPED_TRACE(std::string(c.name) + " depth " + std::to_string(depth) + " " + l.name);
             const int w = c.width, h = c.height;  // rows of chroma windows that are not multiples of 4
-            const std::vector<planar_frame> a = pictures(w, h, depth, 3, 0, c.sampling),
-                                            b = pictures(w, h, depth, 3, 7, c.sampling);
+            std::vector<planar_frame> a = pictures(w, h, depth, 3, 0, c.sampling),
+                                      b = pictures(w, h, depth, 3, 7, c.sampling);
+            const int lowest = l.lowest < 0 ? (1 << depth) + l.lowest : l.lowest;
+            if (l.span != 0) a = squeezed(a, lowest, l.span), b = squeezed(b, lowest, l.span);
             const std::string pa = write("f_a.raw", planar_bytes(a)), pb = write("f_b.raw", planar_bytes(b));
             const std::string size = std::to_string(w) + "x" + std::to_string(h);
             const std::string ff_psnr = path_of("ff_psnr.log"), ff_ssim = path_of("ff_ssim.log");

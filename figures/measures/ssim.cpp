@@ -40,10 +40,13 @@ double ssim_decibels(double all) {
 }
 
 double window_ssim(const ssim_block& t0, const ssim_block& t1, const ssim_block& b0, const ssim_block& b1, int peak) {
-    // The constants scaled as the sums are: the means' by 64^2, the
-    // variances' by 64 * 63.
+    // The constants as ffmpeg's ssim filter (after x264) scales them: C2 =
+    // (0.03 peak)^2 by the variances' 64 * 63, C1 = (0.01 peak)^2 by 64
+    // alone, though the means' terms are scaled by 64^2. Its figures are
+    // the ones users hold ours to, and on dark or bright pictures, where C1
+    // weighs, the two scalings differ in the fourth decimal.
     const double top = peak;
-    const double c1 = 0.01 * 0.01 * top * top * 64 * 64, c2 = 0.03 * 0.03 * top * top * 64 * 63;
+    const double c1 = 0.01 * 0.01 * top * top * 64, c2 = 0.03 * 0.03 * top * top * 64 * 63;
     const int64_t s1 = int64_t{t0.a} + t1.a + b0.a + b1.a, s2 = int64_t{t0.b} + t1.b + b0.b + b1.b;
     const int64_t ss = int64_t{t0.squares} + t1.squares + b0.squares + b1.squares;
     const int64_t s12 = int64_t{t0.product} + t1.product + b0.product + b1.product;
