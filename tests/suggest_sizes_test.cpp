@@ -193,6 +193,20 @@ TEST(suggest_sizes, a_named_size_and_whole_frames_alike_outrank_a_repeating_half
     EXPECT_NE(rank_of(got, 2560, 1440), 0) << listing(got);
 }
 
+// A size the name gives comes first even where the content argues for
+// another: three frames of 1280 x 960 named as four of 1280 x 720 (which
+// the rows one frame apart refute). Of two sizes in a name the first comes
+// first, even where the content is a frame of the second: a 4K frame named
+// "a_1920x1080_from_3840x2160" is four 1080p frames to the one who named it.
+TEST(suggest_sizes, a_named_size_comes_first_whatever_the_content_says) {
+    std::vector<size_suggestion> got = suggest("take_1280x720.raw", capture(wizard_scene, 1280, 960, 3));
+    EXPECT_EQ(rank_of(got, 1280, 720), 0) << listing(got);
+    EXPECT_TRUE(got[0].named);
+    got = suggest("a_1920x1080_from_3840x2160.uyvy", capture(wizard_scene, 3840, 2160, 1));
+    EXPECT_EQ(rank_of(got, 1920, 1080), 0) << listing(got);
+    EXPECT_EQ(rank_of(got, 3840, 2160), 1) << listing(got);
+}
+
 // One width, two common heights, the same number of bytes: 9 frames of
 // 1920 x 1200 or 10 of 1920 x 1080. Rows one frame apart tell them apart.
 TEST(suggest_sizes, tells_heights_of_one_width_apart_by_rows_one_frame_apart) {

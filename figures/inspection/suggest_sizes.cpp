@@ -60,6 +60,7 @@ struct candidate {
     double evidence;   // the content's part of them
     bool fits;         // see size_suggestion
     bool named;
+    int name_place;    // 1 for the name's first size, 2 its second, ...; 0 unnamed
     long long frames;  // in the file, a last one cut short counted
     long long missing; // bytes the last one lacks
     bool refused;      // the content says it cannot be
@@ -137,11 +138,14 @@ bool plausible_shape(long long width, long long height) {
            width <= 4 * height && height <= 4 * width;
 }
 
+// `place`: the size's place in the file's name (1 the first), 0 for none.
 void add(std::vector<candidate>& candidates, long long file_size, pixel_format f, int width, int height, double points,
-         bool named) {
+         int place = 0) {
+    const bool named = place > 0;
     for (candidate& c : candidates) {
         if (c.format == f && c.width == width && c.height == height) {
             c.points += points;
+            if (named && !c.named) c.name_place = place;
             c.named = c.named || named;
             return;
         }
@@ -151,11 +155,11 @@ void add(std::vector<candidate>& candidates, long long file_size, pixel_format f
     bool whole = true;
     const long long frames = l.frame_bytes > 0 ? frames_in_file(l, file_size, &whole) : 0;
     const long long missing = whole || l.frame_bytes == 0 ? 0 : frames * static_cast<long long>(l.frame_bytes) - file_size;
-    candidates.push_back({f, width, height, points, 0, l.frame_bytes > 0, named, frames, missing, false, -1});
+    candidates.push_back({f, width, height, points, 0, l.frame_bytes > 0, named, place, frames, missing, false, -1});
 }
 
 // Every "<digits>x<digits>" in the name (x or X), in order: the first
-// counts most. A size that no layout of a format takes (an odd width at
+// counts most, and comes first. A size that no layout of a format takes (an odd width at
 // 4:2:2) is none of its candidates; one under 16 pixels a side is one that
 // cannot fit.
 void add_named_sizes(std::vector<candidate>& out, const std::string& name, long long file_size,
@@ -174,7 +178,7 @@ void add_named_sizes(std::vector<candidate>& out, const std::string& name, long 
         ++found;
         for (const pixel_format f : formats)
             if (layout_at(f, width, height).frame_bytes > 0)
-                add(out, file_size, f, width, height, named_points / found, true);
+                add(out, file_size, f, width, height, named_points / found, found);
     }
     for (candidate& c : out) c.fits = c.fits && c.width >= smallest_side && c.height >= smallest_side;
 }
@@ -186,7 +190,7 @@ void add_whole_frames(std::vector<candidate>& out, long long file_size, pixel_fo
     const long long rows = file_size / row;
     for (long long frames = single ? 1 : 2; frames <= (single ? 1 : rows / smallest_side); ++frames)
         if (rows % frames == 0 && plausible_shape(width, rows / frames) && frame_bytes(f, width, static_cast<int>(rows / frames)) > 0)
-            add(out, file_size, f, width, static_cast<int>(rows / frames), 0, false);
+            add(out, file_size, f, width, static_cast<int>(rows / frames), 0);
 }
 
 // Whether two formats' first planes hold the same samples the same way
@@ -250,8 +254,8 @@ void add_common_sizes(std::vector<candidate>& out, long long file_size, const st
             const long long frame = frame_bytes(f, width, height);
             if (frame <= 0) continue;
             const double points = common_points + double(common_count - i) / common_count;
-            if (file_size % frame == 0) add(out, file_size, f, width, height, points, false);
-            else if (2 * file_size >= frame && likes(width)) add(out, file_size, f, width, height, points / 2, false);
+            if (file_size % frame == 0) add(out, file_size, f, width, height, points);
+            else if (2 * file_size >= frame && likes(width)) add(out, file_size, f, width, height, points / 2);
         }
     }
 }
@@ -345,7 +349,7 @@ void add_content_sizes(std::vector<candidate>& out, long long file_size, const u
                 if (w != width && std::find(liked[k].begin(), liked[k].end(), w) != liked[k].end()) continue;
                 const int height = repeating_height(formats[k], w, head, bytes);
                 if (height > 0 && plausible_shape(w, height)) {
-                    add(out, file_size, formats[k], w, height, 0, false);
+                    add(out, file_size, formats[k], w, height, 0);
                     break;
                 }
             }
@@ -717,8 +721,8 @@ void score_short_frames(std::vector<candidate>& candidates) {
 
 // --- The order ------------------------------------------------------------------
 
-// A fitting size in the name comes first, whatever the content says; then
-// the points. A guess: no fitting name, and another fitting size (or format)
+// A fitting size in the name comes first, whatever the content says, the
+// name's first size before its others; then the points. A guess: no fitting name, and another fitting size (or format)
 // that the content likes about as well as the first.
 size_ranking ranked(std::vector<candidate> candidates, size_t most) {
     candidates.erase(std::remove_if(candidates.begin(), candidates.end(), [](const candidate& c) { return c.refused; }),
@@ -726,6 +730,7 @@ size_ranking ranked(std::vector<candidate> candidates, size_t most) {
     std::stable_sort(candidates.begin(), candidates.end(), [](const candidate& a, const candidate& b) {
         if (a.fits != b.fits) return a.fits;
         if (a.named != b.named) return a.named;
+        if (a.name_place != b.name_place) return a.name_place < b.name_place;
         return a.points > b.points;
     });
     size_ranking ranking{{}, false, false, ""};
