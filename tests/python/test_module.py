@@ -4,6 +4,7 @@ library's messages."""
 import mmap
 import os
 import subprocess
+import sys
 import threading
 
 import numpy
@@ -283,6 +284,40 @@ def test_eight_threads_at_once_give_one_threads_results():
         for (pixels, figures), (want_pixels, want_figures) in zip(got, alone):
             numpy.testing.assert_array_equal(pixels, want_pixels)
             assert figures == want_figures
+
+
+def test_other_threads_run_while_a_call_works(capture_of):
+    # With a switch interval of a minute no thread takes the GIL from
+    # another: the waiting thread resumes while the call still works only
+    # where the call let the GIL go. Each call takes tens of milliseconds
+    # or more; the waiting thread needs a wake-up.
+    width, height = 7680, 4320
+    a = numpy.random.default_rng(1).integers(16, 236, size=2 * width * height, dtype=numpy.uint8)
+    b = numpy.roll(a, 2)
+    path_a = capture_of("gil_a.uyvy", a.tobytes()[:2 * 3840 * 2160] * 3)
+    path_b = capture_of("gil_b.uyvy", b.tobytes()[:2 * 3840 * 2160] * 3)
+    calls = {"convert": lambda: uyvy2ppm.convert(a, width, height),
+             "compare": lambda: uyvy2ppm.compare(a, b, width, height, ssim=True),
+             "compare_captures": lambda: list(uyvy2ppm.compare_captures(path_a, path_b, 3840, 2160, ssim=True))}
+    interval = sys.getswitchinterval()
+    try:
+        sys.setswitchinterval(60)
+        for name, call in calls.items():
+            started, state = threading.Event(), {"done": False}
+
+            def work():
+                started.set()
+                call()
+                state["done"] = True
+
+            worker = threading.Thread(target=work)
+            worker.start()
+            started.wait()
+            done_when_resumed = state["done"]
+            worker.join()
+            assert not done_when_resumed, f"{name} kept the GIL"
+    finally:
+        sys.setswitchinterval(interval)
 
 
 def test_help_says_what_each_argument_is():
