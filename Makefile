@@ -19,13 +19,15 @@ demo: build
 deps:
 	./tests/install_deps.sh
 
-# Every test: the native suites, every foreign target, the browser page, the
-# packages, a minute of fuzzing, then the native suites again under ASan and
-# UBSan, and what runs on several threads under TSan.
+# Every test: the native suites (and two runs of the probe suites side by
+# side), every foreign target, the browser page, the packages, a minute of
+# fuzzing, then the native suites again under ASan and UBSan, and what runs
+# on several threads under TSan.
 check: deps
 	cmake --preset check
 	cmake --build --preset check
 	ctest --preset check
+	./tests/side_by_side_test.sh build/check
 	$(MAKE) cross
 	$(MAKE) web-check
 	$(MAKE) python-check

@@ -26,6 +26,7 @@
 #include "convert_yuv_row.h"
 #include "reference_image.h"
 #include "run_process.h"
+#include "test_folder.h"
 
 namespace {
 
@@ -79,20 +80,14 @@ std::string plain_as_raw(const std::string& plain, int width, int height) {
 
 class cli : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        char pattern[] = "/tmp/uyvy2ppm-cli-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    static void TearDownTestSuite() { system(("rm -rf '" + dir + "'").c_str()); }
     static std::string file(const std::string& name, const std::string& contents) {
-        const std::string path = dir + "/" + name;
+        const std::string path = test_folder() + name;
         write_file(path, contents);
         return path;
     }
-    static std::string dir;
+    // The test's folder, as a path to name in a message.
+    static std::string dir() { return test_folder().substr(0, test_folder().size() - 1); }
 };
-std::string cli::dir;
 
 // The road of one run: 4 x 2 from standard input.
 const std::string road_input = bytes({128, 16, 128, 235, 0, 128, 0, 128, 255, 128, 255, 128, 100, 150, 160, 200});
@@ -247,7 +242,7 @@ TEST_F(cli, refuses_bad_command_lines_before_any_output) {
     const std::string odd3 =
         "uyvy2ppm: Number of columns (3) is odd.  A YUV image must have an even number of columns.\n";
     const std::string usage = usage_line + "uyvy2ppm: try 'uyvy2ppm --help' for more information\n";
-    const std::string missing = dir + "/missing.yuv";
+    const std::string missing = dir() + "/missing.yuv";
     const std::string existing = file("existing.yuv", road_input);
     const refusal cases[] = {
         {{}, 2, usage},
@@ -270,7 +265,7 @@ TEST_F(cli, refuses_bad_command_lines_before_any_output) {
         // The file is opened before surplus arguments and parity are tested.
         {{"4", "2", missing, "extra"}, 1, "uyvy2ppm: " + missing + ": No such file or directory\n"},
         {{"3", "2", missing}, 1, "uyvy2ppm: " + missing + ": No such file or directory\n"},
-        {{"4", "2", dir}, 1, "uyvy2ppm: " + dir + ": Is a directory\n"},
+        {{"4", "2", dir()}, 1, "uyvy2ppm: " + dir() + ": Is a directory\n"},
         // 2 x width must fit a signed 32-bit count.
         {{"1073741824", "1"}, 1, "Number of columns (1073741824) is too large..."},
         {{"2147483646", "1"}, 1, "Number of columns (2147483646) is too large..."},
@@ -297,7 +292,7 @@ TEST_F(cli, names_in_any_script_are_opened_and_reported) {
                                                  " holds 6 bytes, not a whole number of frames of 4 bytes: the width "
                                                  "or height may be wrong\n");
 
-    const std::string missing = dir + "/" + name + "_missing.uyvy";
+    const std::string missing = dir() + "/" + name + "_missing.uyvy";
     expect_refused({{}, 1, "uyvy2ppm: " + missing + ": No such file or directory\n"}, run({"4", "2", missing}));
 }
 
@@ -423,7 +418,7 @@ TEST_F(cli, a_file_past_4_gib_is_opened_and_sized_in_full) {
 TEST_F(cli, library_options_are_taken_out_wherever_they_stand) {
     const process_result version = run({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "uyvy2ppm 1.3.0\n");
+    EXPECT_EQ(version.out, "uyvy2ppm 1.4.0\n");
     EXPECT_EQ(version.err, "");
 
     for (const std::vector<std::string>& args :
@@ -504,7 +499,7 @@ TEST_F(cli, a_read_error_is_reported_after_the_whole_image) {
     process_options closed, directory;
     closed.stdin_setup = stream_setup::closed;
     directory.stdin_setup = stream_setup::file;
-    directory.stdin_file = dir;
+    directory.stdin_file = dir();
     const std::string blank_row = expected_row(bytes({0, 0, 0, 0}));
     for (const process_options& options : {closed, directory}) {
         const process_result result = run_process(program, {"2", "2"}, options);

@@ -9,6 +9,7 @@
 
 #include "reference_image.h"
 #include "run_process.h"
+#include "test_folder.h"
 
 namespace {
 
@@ -31,13 +32,12 @@ std::string tool(const char* name, const char* path) {
 }
 
 TEST(consumer, imagemagick_decodes_both_forms_to_our_pixels) {
-    char directory[] = "/tmp/uyvy2ppm-consumer-XXXXXX";
-    ASSERT_NE(mkdtemp(directory), nullptr);
+    const std::string directory = test_folder();
     const std::string convert = tool("ImageMagick's convert", IMAGEMAGICK_CONVERT);
     for (const sample& s : samples) {
         for (const char* form : {"--quiet", "--plain"}) {
             SCOPED_TRACE(s.file + " " + form);
-            const std::string ppm = std::string(directory) + "/out.ppm";
+            const std::string ppm = directory + "out.ppm";
             const process_result ours = run_process(
                 program, {form, std::to_string(s.width), std::to_string(s.height), examples + "/" + s.file});
             ASSERT_EQ(ours.status, 0) << ours.err;
@@ -80,9 +80,8 @@ TEST(consumer, ffmpeg_agrees_within_its_rounding) {
 // (lower by more than its rounding).
 TEST(consumer, ffmpeg_is_darker_below_black) {
     const std::string ffmpeg = tool("ffmpeg", FFMPEG);
-    char directory[] = "/tmp/uyvy2ppm-consumer-XXXXXX";
-    ASSERT_NE(mkdtemp(directory), nullptr);
-    const std::string path = std::string(directory) + "/below_black.uyvy";
+    const std::string directory = test_folder();
+    const std::string path = directory + "below_black.uyvy";
     std::string frame;
     for (int i = 0; i < 16 * 4 / 2; ++i) frame += std::string{'\x80', '\x04', '\xf0', '\x04'};
     write_file(path, frame);

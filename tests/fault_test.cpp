@@ -15,6 +15,7 @@
 
 #include "reference_image.h"
 #include "run_process.h"
+#include "test_folder.h"
 
 namespace {
 
@@ -41,9 +42,7 @@ process_result run_with(const std::vector<std::string>& args, const std::string&
 std::string preload(const std::string& fault, long at) { return fault + "=" + std::to_string(at); }
 
 TEST(fault, a_fifo_whose_writer_stops_early_is_a_short_input) {
-    char directory[] = "/tmp/uyvy2ppm-fifo-XXXXXX";
-    ASSERT_NE(mkdtemp(directory), nullptr);
-    const std::string fifo = std::string(directory) + "/frames";
+    const std::string fifo = test_folder() + "frames";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::thread writer([&] {
         const int fd = open(fifo.c_str(), O_WRONLY);
@@ -58,8 +57,6 @@ TEST(fault, a_fifo_whose_writer_stops_early_is_a_short_input) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out.size(), std::string("P6\n16 8\n255\n").size() + 16 * 8 * 3) << "every row is written";
     EXPECT_EQ(result.err, "uyvy2ppm: short input: " + fifo + " ended after 100 of 256 bytes (16 x 8 x 2)\n");
-    unlink(fifo.c_str());
-    rmdir(directory);
 }
 
 struct injected {

@@ -18,6 +18,7 @@
 #include "frame_layout.h"
 #include "run_process.h"
 #include "unpack_rows.h"
+#include "test_folder.h"
 
 namespace {
 
@@ -71,14 +72,13 @@ TEST_P(read_by_ffmpeg, gives_the_samples_our_unpackers_give) {
     ASSERT_EQ(access(FFMPEG, X_OK), 0) << "ffmpeg is missing: `make check` installs it";
     const test_sampling sampling = sampling_of(r.format);
     const int depth = format_depth(r.format), height = 6;
-    char directory[] = "/tmp/uyvy2ppm-formats-XXXXXX";
-    ASSERT_NE(mkdtemp(directory), nullptr);
+    const std::string directory = test_folder();
     std::vector<int> widths = {64, 640, 1280};
     if (sampling.shift_x == 0) widths.insert(widths.end(), {63, 641});
     for (const int width : widths) {
         SCOPED_TRACE(std::string(format_name(r.format)) + " " + std::to_string(width) + " x " + std::to_string(height));
         const planar_frame p = random_planar(width, height, depth, static_cast<unsigned>(width) + 5, sampling);
-        const std::string frame = pack_frame(r.format, p), in = std::string(directory) + "/in";
+        const std::string frame = pack_frame(r.format, p), in = directory + "in";
         write_file(in, frame);
         std::vector<std::string> args = {"-nostdin", "-loglevel", "error"};
         args.insert(args.end(), r.input.begin(), r.input.end());

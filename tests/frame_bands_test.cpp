@@ -17,6 +17,7 @@
 #include "inspection/inspect.h"
 #include "measures/compare.h"
 #include "native/frame_bands.h"
+#include "test_folder.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ std::string write_file(const std::string& name, const std::string& data) {
     const testing::TestInfo* t = testing::UnitTest::GetInstance()->current_test_info();
     std::string file = name + "_" + t->name();
     std::replace(file.begin(), file.end(), '/', '_');
-    const std::string path = testing::TempDir() + file;
+    const std::string path = test_folder() + file;
     std::ofstream(path, std::ios::binary) << data;
     return path;
 }

@@ -23,6 +23,7 @@
 #include "inspection/inspect.h"
 #include "reports/reports.h"
 #include "run_process.h"
+#include "test_folder.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ std::string random_bytes(size_t n, unsigned start) {
 }
 
 std::string write_file(const std::string& name, const std::string& data) {
-    const std::string path = testing::TempDir() + name;
+    const std::string path = test_folder() + name;
     std::ofstream(path, std::ios::binary) << data;
     return path;
 }
@@ -167,7 +168,7 @@ TEST(probe, the_stats_file_is_ffmpegs_psnr_log) {
     p.a.pop_back();  // ffmpeg drops a part frame; the whole ones are compared
     p.b.pop_back();
     const std::string a = write_file("ff_a.uyvy", joined(p.a)), b = write_file("ff_b.uyvy", joined(p.b));
-    const std::string ours = testing::TempDir() + "ours.log", theirs = testing::TempDir() + "theirs.log";
+    const std::string ours = test_folder() + "ours.log", theirs = test_folder() + "theirs.log";
     ASSERT_EQ(run_process(probe, {"compare", "--stats-file", ours, "64", "48", a, b}).status, 0);
     const process_result ff = ffmpeg_filter("psnr", "64x48", a, b, theirs);
     ASSERT_EQ(ff.status, 0) << ff.err;
@@ -227,7 +228,7 @@ TEST(probe, the_ssim_stats_file_is_ffmpegs_ssim_log) {
         const auto pair = natural_pair(w, h, 3);
         const std::string a = write_file("ss_a.uyvy", pair.first + pair.first),
                           b = write_file("ss_b.uyvy", pair.second + pair.first);  // the last three equal
-        const std::string ours = testing::TempDir() + "ours_ssim.log", theirs = testing::TempDir() + "theirs_ssim.log";
+        const std::string ours = test_folder() + "ours_ssim.log", theirs = test_folder() + "theirs_ssim.log";
         const std::string dims = std::to_string(w) + "x" + std::to_string(h);
         ASSERT_EQ(run_process(probe, {"compare", "--ssim-stats-file", ours, std::to_string(w), std::to_string(h), a, b})
                       .status,
@@ -448,8 +449,8 @@ TEST(probe, a_wrong_command_line_or_a_missing_file_is_status_2_with_a_reason) {
         {{"compare", "64", "48", a, write_file("empty.uyvy", "")}, "empty.uyvy is empty: there is no frame to read",
          false},
         {{"convert", "--allow-short", "64", "48", a}, "--allow-short is for compare and stats", true},
-        {{"stats", "64", "48", testing::TempDir() + "no_such.uyvy"}, "cannot open", false},
-        {{"order", "64", "48", testing::TempDir()}, "cannot open", false},
+        {{"stats", "64", "48", test_folder() + "no_such.uyvy"}, "cannot open", false},
+        {{"order", "64", "48", test_folder()}, "cannot open", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.said);
@@ -526,7 +527,7 @@ TEST(probe, order_and_sizes_say_what_the_page_says) {
     const process_result r = run_process(probe, {"order", "--json", "720", "480", path});
     ASSERT_EQ(r.status, 0) << r.err;
     // The names quoted for the shell, the quotes in them too, then as JSON.
-    const std::string dir = testing::TempDir();
+    const std::string dir = test_folder();
     EXPECT_EQ(r.out, "{\"order\": \"yuy2\", \"certain\": true, \"fix\": \"--format yuy2\", \"rewrite\": \"dd conv=swab if='" +
                          dir + "bars '\\\\''yuyv'\\\\''.yuv' of='" + dir +
                          "bars '\\\\''yuyv'\\\\''_swab.uyvy'\", \"content\": null}\n");
