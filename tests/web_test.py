@@ -1625,6 +1625,33 @@ class page(unittest.TestCase):
         set_fields(frame=2)
         self.assertTrue(canvas_rgb()[3] == rgb_of_ppm(probe_convert(stream, 320, 240, "--frames", "2")))
 
+    def test_a_size_typed_after_the_file_is_chosen_wins_over_a_later_suggestion(self):
+        # 32 MiB of noise, named by nothing: the suggestion takes longer than
+        # the 10 ms after which a person types 256 x 16384 (4 frames).
+        path = make_file("typed.raw", random.Random(41).randbytes(32 << 20))
+        load_page()
+        driver.execute_script("""
+            window.typedWhile = null;
+            document.getElementById('file').addEventListener('change', () => setTimeout(() => {
+                window.typedWhile = document.getElementById('suggestions').dataset.state;
+                for (const [id, value] of [['width', '256'], ['height', '16384']]) {
+                    const input = document.getElementById(id);
+                    input.value = value;
+                    input.dispatchEvent(new Event('input'));
+                    input.dispatchEvent(new Event('change'));
+                }
+            }, 10), {once: true});""")
+        driver.find_element(By.ID, "file").send_keys(os.path.abspath(path))
+        wait_for("return document.getElementById('suggestions').dataset.state === 'done'", timeout=120)
+        self.assertEqual(driver.execute_script("return window.typedWhile"), "reading")  # typed before it came
+        wait_for("return document.getElementById('image').dataset.state === 'shown'", timeout=120)
+        time.sleep(0.5)  # any late draw of the suggestion's size would have begun
+        wait_for("return document.getElementById('image').dataset.state === 'shown'", timeout=120)
+        self.assertEqual(driver.execute_script("return ['width', 'height'].map((id) => "
+                                               "document.getElementById(id).value)"), ["256", "16384"])
+        self.assertEqual(driver.execute_script(
+            "const c = document.getElementById('image'); return [c.width, c.height]"), [256, 16384])
+
     def test_a_refused_layout_says_the_librarys_reason_and_leaves_nothing_stale(self):
         width, height = 1280, 16
         load_page()

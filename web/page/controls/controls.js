@@ -18,6 +18,10 @@ import { captureRecord, playbackSettings, viewSettings } from './settings.js';
 
 const files = { a: null, b: null };
 let formatList = [];  // the formats, as the module lists them
+// Whether the width, height or format was typed since A's file was chosen:
+// a suggestion that comes later then changes none of them.
+let typedSinceOpen = false;
+const sizeFields = ['width', 'height', 'format'];
 
 const record = () => captureRecord(files);
 
@@ -59,12 +63,13 @@ function step(by) {
 // best suggestion where none is typed; its first frame.
 async function openFile(file) {
     files.a = file;
+    typedSinceOpen = false;
     $('frame').value = 1;
     forgetWalk();
     const sizeTyped = $('width').value !== '' || $('height').value !== '';
     const opened = await openA(file, sizeTyped);
     if (opened.taken || files.a !== file) return;
-    if (opened.best) {
+    if (opened.best && !typedSinceOpen) {
         const { format, width, height } = opened.best;
         $('width').value = width;
         $('height').value = height;
@@ -247,6 +252,8 @@ function wire() {
             if (id !== 'swap-bytes') forgetWalk();
             drawAsked();
         });
+    for (const id of sizeFields)
+        for (const type of ['input', 'change']) $(id).addEventListener(type, () => { typedSinceOpen = true; });
     $('frame').addEventListener('change', (e) => drawAsked(e.timeStamp));
     $('seek').addEventListener('input', () => {
         $('frame').value = $('seek').value;
