@@ -317,6 +317,18 @@ def inspected(data, width, height, region):
 
 
 class page(unittest.TestCase):
+    def setUp(self):
+        # Each test's files in a folder of its own, within the run's, and
+        # removed after it.
+        global scratch
+        self.run_folder = scratch
+        scratch = tempfile.mkdtemp(dir=self.run_folder)
+
+    def tearDown(self):
+        global scratch
+        shutil.rmtree(scratch, ignore_errors=True)
+        scratch = self.run_folder
+
     def assert_shows(self, width, height, frame_bytes, frame=1):
         """The canvas holds exactly what uyvy2ppm makes of frame_bytes."""
         now = state()
