@@ -89,17 +89,20 @@ ir_harness=$(instructions "$harness" 3840 2160 "$big")
     --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
     --benchmark_format=json > "$work/kernels.json"
 
+# The tests' own packer of captures, for the page's playback of v210 and
+# for the capture family, built with the tests beside a program of its own.
+cmake -S . -B build/bench-tools -G Ninja -DCMAKE_BUILD_TYPE=Release -DUYVY2PPM_TESTS=ON >/dev/null
+cmake --build build/bench-tools --target uyvy2ppm uyvyprobe pack_capture >/dev/null
+
 # The browser page: a 4K capture stepped through in headless Chromium.
 make -s web >/dev/null
-./tests/web_test.py build/web/uyvy2ppm.html "$ours" examples --bench 20 > "$work/web.json"
+./tests/web_test.py build/web/uyvy2ppm.html "$root/build/bench-tools/uyvy2ppm" examples --bench 20 > "$work/web.json"
 
 # uyvyprobe beside cat and ffmpeg's psnr filter.
 cmake --build build/bench --target uyvyprobe >/dev/null
 ./bench/probe.sh "$root/build/bench/uyvyprobe" "$work/probe.json"
 
 # uyvyprobe on the capture family: v210 beside cat and ffmpeg.
-cmake -S . -B build/bench-tools -G Ninja -DCMAKE_BUILD_TYPE=Release -DUYVY2PPM_TESTS=ON >/dev/null
-cmake --build build/bench-tools --target pack_capture >/dev/null
 ./bench/formats.sh "$root/build/bench/uyvyprobe" "$root/build/bench-tools/tests/pack_capture" "$work/formats.json"
 
 # uyvyprobe at 4:2:0 and 4:4:4 beside its own 4:2:2, cat and ffmpeg.
