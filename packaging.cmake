@@ -18,9 +18,13 @@ pixel pair, often called UYVY), as capture cards and camera sensors deliver
 it, into a PPM image, exactly as its 16.16 fixed-point arithmetic says, one
 row at a time.
 .
-uyvyprobe compares two captures frame by frame (PSNR, largest differences,
-the first differing pixel), gives the statistics of each frame, suggests
-frame sizes and tells the byte order, with statuses a CI job can test.
+uyvyprobe reads the raw frames that cameras, codecs and GPUs write (4:2:2,
+4:2:0, 4:4:4 and grey, at 8 and 10 bits: UYVY, v210, NV12, I420, P010,
+I444, Y800 and more, and YUV4MPEG2 streams), converts them with the same
+arithmetic, compares two captures frame by frame (PSNR, SSIM, largest
+differences, the first differing pixel), gives the statistics of each
+frame, suggests frame sizes and tells the byte order, with statuses a CI
+job can test.
 .
 A browser page, /usr/share/uyvy2ppm/uyvy2ppm.html, shows the frames of a
 capture with the same arithmetic, with nothing else installed.")
@@ -96,9 +100,9 @@ else()
         set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "python3 (>= ${python_version}~), python3 (<< 3.${python_minor_next}), python3-numpy, libc6, libstdc++6, libgcc-s1")
         # (Each package's synopsis is the summary above.)
         set(CPACK_DEBIAN_PYTHON_DESCRIPTION "This package holds the Python 3 module uyvy2ppm: it gives numpy users
-uyvy2ppm's exact conversion of raw 4:2:2 captures (UYVY, v210, P210 and
-the rest of the family) and uyvyprobe's figures: PSNR, SSIM and
-statistics, frame by frame.")
+uyvy2ppm's exact conversion of raw YUV captures (UYVY, v210, NV12, I420,
+P010, I444, grey and the rest of the family) and uyvyprobe's figures:
+PSNR, SSIM and statistics, frame by frame.")
         set(CPACK_DEBIAN_MAIN_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
         install(FILES doc/copyright DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/python3-uyvy2ppm COMPONENT python)
         install(FILES ${debian_dir}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/python3-uyvy2ppm

@@ -1,4 +1,4 @@
-"""uyvy2ppm: the exact conversion and figures of raw 4:2:2 frames.
+"""uyvy2ppm: the exact conversion and figures of raw YUV frames (4:2:2, 4:2:0, 4:4:4, grey).
 
 The conversion is uyvy2ppm's 16.16 fixed-point arithmetic (BT.601, or
 BT.709 in the same convention), at 8 and 10 bits; the figures (PSNR, SSIM,
