@@ -181,7 +181,7 @@ outcome predict(const command_line& line, const std::string& input, const std::s
         return expected;
     }
     if (line.version) {
-        expected.out = "uyvy2ppm 1.3.0\n";
+        expected.out = "uyvy2ppm " UYVY2PPM_VERSION "\n";  // the version the build names
         return expected;
     }
     const std::vector<std::string>& args = line.args;
